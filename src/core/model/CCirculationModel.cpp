@@ -1,0 +1,504 @@
+#include "CCirculationModel.h"
+
+#include "CHeartChamber.h"
+#include "Devices.h"
+
+#include <cmath>
+
+using namespace compartment;
+
+namespace {
+
+// The fields of a state that one evaluation reads or writes; the Runge-Kutta stages use
+// it as scratch so that a step copies no more than it needs.
+struct StageState {
+    int32_t StepInCycle;
+    double Time;
+    double CycleStartTime;
+    double EjectionTime;
+    std::array<double, kConnectionCount> F;
+    std::array<double, kCompartmentCount> V;
+    std::array<double, kCompartmentCount> P;
+};
+
+void SetExtremesToStart(ModelState& X) {
+    X.Vmin.fill(kExtremeMinStart);
+    X.Pmin.fill(kExtremeMinStart);
+    X.Vmax.fill(kExtremeMaxStart);
+    X.Pmax.fill(kExtremeMaxStart);
+}
+
+// The laws, shared by the straight-line evaluation of a step and the per-index access.
+// Each reads Active through the model and the state through S.
+class Laws {
+public:
+    explicit Laws(const CCirculationModel& m) : m_(m), a_(m.Active) {}
+
+    double Elastic(int i, double V) const {
+        const int slot = kElasticSlot[i];
+        return (V - a_.VU[slot]) / a_.C[slot];
+    }
+
+    template <class S>
+    double VesselFactor(int i, const S& X) const {
+        return std::pow(X.V[i] / a_.VU[kElasticSlot[i]], 2.0);
+    }
+
+    double ChamberPressure(int chamber, double V) const {
+        return m_.Chambers[chamber]->Pressure(V);
+    }
+
+    template <class S>
+    double Pressure(int i, const S& X) const {
+        switch (i) {
+        case RA:
+            return ChamberPressure(0, X.V[RA]);
+        case RV:
+            return ChamberPressure(1, X.V[RV]);
+        case LA:
+            return ChamberPressure(2, X.V[LA]);
+        case LV:
+            return ChamberPressure(3, X.V[LV]);
+        case Pa:
+            return (a_.ViscosityCoef[0] * VolumeRate(Pa, X) + X.V[Pa] - a_.VU[0]) / a_.C[0];
+        case Ao:
+            return (a_.ViscosityCoef[1] * VolumeRate(Ao, X) + X.V[Ao] - a_.VU[4]) / a_.C[4];
+        case IRP:
+        case ORP:
+            return m_.PumpOn() ? Elastic(i, X.V[i]) : 0;
+        case RP:
+            return m_.PumpOn() ? Elastic(ORP, X.V[ORP]) - Elastic(IRP, X.V[IRP]) : 0;
+        case SaaSvShunt:
+            return m_.ShuntOn() ? Elastic(i, X.V[i]) : 0;
+        case DialysisPump:
+            return m_.DialysisOn()
+                       ? DialysisPressure(X.CycleStartTime + X.Time, a_.DialysisPeriod, a_.PAmpl)
+                       : 0;
+        default:
+            return Elastic(i, X.V[i]);
+        }
+    }
+
+    // Algebraic flows other than the two valve flows, which move their valve first.
+    template <class S>
+    double PassiveFlow(int k, const S& X) const {
+        const auto& P = X.P;
+        switch (k) {
+        case 3:
+            return VesselFactor(Paa, X) * (P[Paa] - P[Pc]) / a_.R[3];
+        case 4:
+            return VesselFactor(Pc, X) * (P[Pc] - P[PV]) / a_.R[4];
+        case 5:
+            return (P[PV] - P[LA]) / a_.R[5];
+        case 9:
+            return VesselFactor(Saa, X) * (P[Saa] - P[Sc]) / a_.R[9];
+        case 10:
+            return VesselFactor(Sc, X) * (P[Sc] - P[Sv]) / a_.R[10];
+        case 11:
+            return (P[Sv] - P[RA]) / a_.R[11];
+        case 13:
+            return (P[Haa] - P[Hv]) / a_.R[13];
+        case 14:
+            return VesselFactor(Hv, X) * (P[Hv] - P[Sv]) / a_.R[14];
+        case 17:
+        case 18:
+            return m_.PumpOn() ? PumpFlow(a_.Speed, P[RP]) : 0;
+        case 19:
+            return VesselFactor(Saa, X) * (P[Saa] - P[Kidney]) / a_.R[17];
+        case 20:
+            return VesselFactor(Kidney, X) * (P[Kidney] - P[Sv]) / a_.R[18];
+        case 21:
+            return m_.ShuntOn() ? VesselFactor(Saa, X) * (P[Saa] - P[SaaSvShunt]) / a_.R[19] : 0;
+        case 22:
+            return m_.ShuntOn() ? VesselFactor(SaaSvShunt, X) * (P[SaaSvShunt] - P[Sv]) / a_.R[20]
+                                : 0;
+        case 23:
+            return m_.DialysisOn() ? VesselFactor(Saa, X) * (P[Saa] - P[DialysisPump]) / a_.R[21]
+                                   : 0;
+        default:
+            return 0;
+        }
+    }
+
+    template <class S>
+    double VolumeRate(int i, const S& X) const {
+        const auto& F = X.F;
+        switch (i) {
+        case RA:
+            return F[11] - F[0];
+        case RV:
+            return F[0] - F[1];
+        case Pa:
+            return F[1] - F[2];
+        case Paa:
+            return F[2] - F[3];
+        case Pc:
+            return F[3] - F[4];
+        case PV:
+            return F[4] - F[5];
+        case LA:
+            return m_.PumpOn() ? F[5] - F[6] - F[15] : F[5] - F[6];
+        case LV:
+            return F[6] - F[7];
+        case Ao:
+            return m_.PumpOn() ? F[7] - F[8] - F[12] + F[16] : F[7] - F[8] - F[12];
+        case Saa: {
+            double rate = F[8] - F[9] - F[19];
+            if (m_.ShuntOn()) {
+                rate -= F[21];
+            }
+            if (m_.DialysisOn()) {
+                rate -= F[23];
+            }
+            return rate;
+        }
+        case Sc:
+            return F[9] - F[10];
+        case Sv: {
+            double rate = F[20] + F[14] + F[10] - F[11];
+            if (m_.ShuntOn()) {
+                rate += F[22];
+            }
+            if (m_.DialysisOn()) {
+                rate += F[24];
+            }
+            return rate;
+        }
+        case Haa:
+            return F[12] - F[13];
+        case Hv:
+            return F[13] - F[14];
+        case IRP:
+            return m_.PumpOn() ? F[15] - F[17] : 0;
+        case ORP:
+            return m_.PumpOn() ? F[18] - F[16] : 0;
+        case RP:
+            return m_.PumpOn() ? F[17] - F[18] : 0;
+        case Kidney:
+            return F[19] - F[20];
+        case SaaSvShunt:
+            return m_.ShuntOn() ? F[21] - F[22] : 0;
+        case DialysisPump:
+            return m_.DialysisOn() ? F[23] - F[24] : 0;
+        default:
+            return 0;
+        }
+    }
+
+    // (EjectionTime * Frequency * coefficient / 60)^2, the share of the pressure
+    // difference an outflow tract loses to its inertia.
+    double InertiaLoss(int c) const {
+        return std::pow(
+            m_.State.EjectionTime * a_.Frequency * a_.InertiaCoef[c] * 0.016666666666666666, 2.0);
+    }
+
+    template <class S>
+    double InertialRate(int k, const S& X) const {
+        const auto& P = X.P;
+        const auto& F = X.F;
+        switch (k) {
+        case 1:
+            return ((1 - InertiaLoss(0)) * (P[RV] - P[Pa]) - a_.R[1] * F[1]) / a_.L[0];
+        case 2:
+            return (P[Pa] - P[Paa] - a_.R[2] * F[2]) / a_.L[1];
+        case 7:
+            return ((1 - InertiaLoss(1)) * (P[LV] - P[Ao]) - a_.R[7] * F[7]) / a_.L[2];
+        case 8:
+            return (P[Ao] - P[Saa] - a_.R[8] * F[8]) / a_.L[3];
+        case 12:
+            return (P[Ao] - P[Haa] - a_.R[12] * F[12]) / a_.L[4];
+        case 15:
+            return m_.PumpOn() ? CannulaRate(P[LA] - P[IRP], F[15], a_.Consistency, a_.FlowArea[0],
+                                             a_.R[15], a_.L[5])
+                               : 0;
+        case 16:
+            return m_.PumpOn() ? CannulaRate(P[ORP] - P[Ao], F[16], a_.Consistency, a_.FlowArea[1],
+                                             a_.R[16], a_.L[6])
+                               : 0;
+        case 24:
+            return m_.DialysisOn() ? CannulaRate(P[DialysisPump] - P[Sv], F[24], a_.Consistency,
+                                                 a_.FlowArea[2], a_.R[22], a_.L[7])
+                                   : 0;
+        default:
+            return 0;
+        }
+    }
+
+private:
+    const CCirculationModel& m_;
+    const ModelParameters& a_;
+};
+
+constexpr int kAlgebraicOrder[] = {0, 3, 4, 5, 6, 9, 10, 11, 13, 14, 17, 18, 19, 20, 21, 22, 23};
+
+template <class S>
+void EvaluateState(CCirculationModel& m, S& X) {
+    const Laws laws(m);
+    X.Time = X.StepInCycle * m.Dt;
+    for (int i = 0; i < kCompartmentCount; ++i) {
+        X.P[i] = laws.Pressure(i, X);
+    }
+    for (int k : kAlgebraicOrder) {
+        if (k == 0) {
+            const double dP = X.P[RA] - X.P[RV];
+            m.MoveValve(0, dP);
+            X.F[0] = dP / m.Active.R[0] * m.ValveOpen[0];
+        } else if (k == 6) {
+            const double dP = X.P[LA] - X.P[LV];
+            m.MoveValve(2, dP);
+            X.F[6] = dP / m.Active.R[6] * m.ValveOpen[2];
+        } else {
+            X.F[k] = laws.PassiveFlow(k, X);
+        }
+    }
+}
+
+template <class S>
+void Derivatives(CCirculationModel& m, int stage, S& X) {
+    EvaluateState(m, X);
+    const Laws laws(m);
+    for (int i = 0; i < kCompartmentCount; ++i) {
+        m.kV[i][stage] = laws.VolumeRate(i, X) * m.Dt;
+    }
+    for (int j = 0; j < kInertialCount; ++j) {
+        m.kF[j][stage] = laws.InertialRate(kInertialConnections[j], X) * m.Dt;
+    }
+}
+
+// A scratch stage: bookkeeping from State, the integrated part from State plus
+// weight times the increments of the previous stage.
+void PrepareStage(const CCirculationModel& m, StageState& X, int previousStage, double weight) {
+    const ModelState& s = m.State;
+    X.StepInCycle = s.StepInCycle;
+    X.Time = s.Time;
+    X.CycleStartTime = s.CycleStartTime;
+    X.EjectionTime = s.EjectionTime;
+    for (int i = 0; i < kCompartmentCount; ++i) {
+        X.V[i] = m.kV[i][previousStage] * weight + s.V[i];
+    }
+    for (int j = 0; j < kInertialCount; ++j) {
+        const int k = kInertialConnections[j];
+        X.F[k] = m.kF[j][previousStage] * weight + s.F[k];
+    }
+}
+
+void PrepareLastStage(const CCirculationModel& m, StageState& X) {
+    const ModelState& s = m.State;
+    X.StepInCycle = s.StepInCycle;
+    X.Time = s.Time;
+    X.CycleStartTime = s.CycleStartTime;
+    X.EjectionTime = s.EjectionTime;
+    for (int i = 0; i < kCompartmentCount; ++i) {
+        X.V[i] = s.V[i] + m.kV[i][2];
+    }
+    for (int j = 0; j < kInertialCount; ++j) {
+        const int k = kInertialConnections[j];
+        X.F[k] = s.F[k] + m.kF[j][2];
+    }
+}
+
+double RungeKuttaSum(const double k[4], double y) {
+    return ((k[1] + k[2]) * 2 + k[3] + k[0]) * 0.16666666666666666 + y;
+}
+
+} // namespace
+
+CCirculationModel::CCirculationModel()
+    : Dt(3e-5), ApplyParametersPending(0), RefreshVolumesPending(0), RestoreInitialValues(0) {
+    State.StepInCycle = 0;
+    State.Time = 0;
+    State.CycleStartTime = 0;
+    SetInitialState();
+    CopyIntegrated(State, CycleStart);
+    CopyIntegrated(State, Initial);
+    SetDefaultParameters();
+    UpdateTiming();
+    SetExtremesToStart(State);
+}
+
+void CCirculationModel::AttachChambers(CHeartChamber& ra, CHeartChamber& rv, CHeartChamber& la,
+                                       CHeartChamber& lv) {
+    Chambers = {&ra, &rv, &la, &lv};
+}
+
+void CCirculationModel::SetDefaultParameters() {
+    ModelParameters& a = Active;
+    a.FlowArea = {0.0005, 0.0005, 0.0005};
+    a.C = {9.9e-08, 1.2e-08, 7e-09,   6.02e-07, 3e-08, 1e-09, 6e-09,
+           6.4e-07, 7e-10,   6.4e-07, 1e-08,    1e-08, 1e-08, 1e-08};
+    a.VU = {1e-05,  0.0002,   0.00025,  0.00023, 1.3e-05, 0.0003, 5e-05,
+            0.0027, 0.000114, 0.000552, 1e-06,   1e-06,   1e-06,  1e-06};
+    a.R = {1.5e6, 2e5,    5e5, 8.7e6, 3e6, 2.9e5, 2.2e6, 8e5,   5e6, 1.7e8, 5e7,   2e5,
+           5e6,   8.18e8, 1e6, 1e8,   5e8, 1e30,  1e30,  6.9e9, 1e8, 9e7,   1.03e8};
+    a.L = {1000, 1000, 6000, 10000, 20000, 200000, 200000, 200000};
+    a.InertiaCoef = {0.125, 0.325};
+    a.ViscosityCoef = {0.18, 0.18};
+    a.ValveTime = {0.001, 0.001, 0.001, 0.001};
+    a.Incompetence = {0, 0, 0, 0};
+    a.Activate = {0, 0, 0};
+    a.Speed = 1000;
+    a.PAmpl = 90;
+    a.DialysisPeriod = 1;
+    a.Frequency = 75;
+    a.Consistency = 106180;
+    a.Weight = 80;
+    a.Height = 184;
+
+    ValveOpen = {1, 0, 1, 0};
+    ValveDirection = {-1, +1, -1, +1};
+
+    std::lock_guard lock(EditedMutex);
+    Edited = Active;
+}
+
+void CCirculationModel::SetInitialState() {
+    State.V = {1.806e-05, 0.0001137, 0.0001553, 0.000216,  0.0002568, 0.0007324, 3.189e-05,
+               0.0001215, 0.0003473, 0.0003104, 6.235e-05, 0.00289,   0.0001214, 0.0007495,
+               6.536e-05, 0.000107,  0,         0,         0,         0};
+    State.F[1] = 0;
+    State.F[2] = 4.24e-05;
+    State.F[7] = 0;
+    State.F[8] = 4.97e-05;
+    State.F[12] = 1.06e-05;
+    State.F[15] = 0;
+    State.F[16] = 0;
+    State.F[24] = 0;
+}
+
+void CCirculationModel::UpdateTiming() {
+    const double f = Active.Frequency;
+    State.CycleLength = 60 / f;
+    State.AvDelay = 0.4056 - 0.0083 * f + 8e-05 * std::pow(f, 2.0) - 3.6631e-07 * std::pow(f, 3.0) +
+                    6.3447e-10 * std::pow(f, 4.0);
+    State.AvDelayLead = State.AvDelay - 0.04;
+    State.EjectionTime = 0.404 - 0.0016 * f;
+}
+
+void CCirculationModel::CopyIntegrated(const ModelState& source, ModelState& target) {
+    target.V = source.V;
+    for (int k : kInertialConnections) {
+        target.F[k] = source.F[k];
+    }
+}
+
+void CCirculationModel::TakeEditedParameters() {
+    {
+        std::lock_guard lock(EditedMutex);
+        Active = Edited;
+    }
+    // The outflow valves are closed at a cycle start: put them exactly at their (possibly
+    // changed) rest opening.
+    ValveOpen[1] = Active.Incompetence[1];
+    ValveOpen[3] = Active.Incompetence[3];
+    UpdateTiming();
+}
+
+void CCirculationModel::ApplyEditedParameters() {
+    ApplyParametersPending.store(0, std::memory_order_relaxed);
+    TakeEditedParameters();
+    if (RestoreInitialValues.load(std::memory_order_relaxed) != 0) {
+        CopyIntegrated(Initial, CycleStart);
+        CopyIntegrated(Initial, State);
+    }
+}
+
+void CCirculationModel::RefreshVolumes() {
+    RefreshVolumesPending.store(0, std::memory_order_relaxed);
+    State.V = CycleStart.V;
+}
+
+void CCirculationModel::Evaluate(ModelState& X) {
+    EvaluateState(*this, X);
+}
+
+double CCirculationModel::Pressure(int i, const ModelState& X) const {
+    return Laws(*this).Pressure(i, X);
+}
+
+double CCirculationModel::AlgebraicFlow(int k, ModelState& X) {
+    if (k == 0 || k == 6) {
+        const int valve = k == 0 ? 0 : 2;
+        const double dP = k == 0 ? X.P[RA] - X.P[RV] : X.P[LA] - X.P[LV];
+        MoveValve(valve, dP);
+        return dP / Active.R[k] * ValveOpen[valve];
+    }
+    return Laws(*this).PassiveFlow(k, X);
+}
+
+double CCirculationModel::VolumeRate(int i, const ModelState& X) const {
+    return Laws(*this).VolumeRate(i, X);
+}
+
+double CCirculationModel::InertialRate(int k, const ModelState& X) const {
+    return Laws(*this).InertialRate(k, X);
+}
+
+void CCirculationModel::MoveValve(int v, double dP) {
+    const double k = Active.Incompetence[v];
+    const double tau = Active.ValveTime[v];
+    double& s = ValveOpen[v];
+    double& d = ValveDirection[v];
+    if ((s == k && dP > 0) || (s == 1 && dP < 0)) {
+        s = s + (1 - k) * d * Dt / tau;
+    }
+    if (k < s && s < 1) {
+        s = s + (1 - k) * Dt * d / tau;
+    }
+    // The end clamps apply after every move: a valve whose incompetence was raised while
+    // it was closed is brought to its new rest opening instead of sticking below it.
+    if (s >= 1) {
+        s = 1;
+        d = -1;
+    }
+    if (s <= k) {
+        s = k;
+        d = +1;
+    }
+}
+
+void CCirculationModel::UpdateOutflowValves() {
+    MoveValve(1, State.P[RV] - State.P[Pa]);
+    State.F[1] *= ValveOpen[1];
+    MoveValve(3, State.P[LV] - State.P[Ao]);
+    State.F[7] *= ValveOpen[3];
+}
+
+void CCirculationModel::Step() {
+    if (State.StepInCycle == 0) {
+        SetExtremesToStart(State);
+        if (RefreshVolumesPending.load(std::memory_order_acquire) != 0) {
+            RefreshVolumes();
+        }
+        CopyIntegrated(State, CycleStart);
+        if (ApplyParametersPending.load(std::memory_order_acquire) != 0) {
+            ApplyEditedParameters();
+        }
+    }
+
+    Derivatives(*this, 0, State);
+    StageState X;
+    PrepareStage(*this, X, 0, 0.5);
+    Derivatives(*this, 1, X);
+    PrepareStage(*this, X, 1, 0.5);
+    Derivatives(*this, 2, X);
+    PrepareLastStage(*this, X);
+    Derivatives(*this, 3, X);
+
+    for (int i = 0; i < kCompartmentCount; ++i) {
+        const double V = RungeKuttaSum(kV[i], State.V[i]);
+        State.V[i] = V;
+        State.Vmin[i] = V < State.Vmin[i] ? V : State.Vmin[i];
+        State.Vmax[i] = V > State.Vmax[i] ? V : State.Vmax[i];
+        const double P = State.P[i];
+        State.Pmin[i] = P < State.Pmin[i] ? P : State.Pmin[i];
+        State.Pmax[i] = P > State.Pmax[i] ? P : State.Pmax[i];
+    }
+    for (int j = 0; j < kInertialCount; ++j) {
+        double& F = State.F[kInertialConnections[j]];
+        F = RungeKuttaSum(kF[j], F);
+    }
+
+    EvaluateState(*this, State);
+    UpdateOutflowValves();
+    State.StepInCycle += 1;
+}

@@ -1,0 +1,74 @@
+#pragma once
+// One heart chamber: a thin-walled sphere whose wall stress has an elastic part and an
+// active part driven by the calcium of its membrane patch.
+
+#include "ChamberParameters.h"
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+
+class CHeartChamber {
+public:
+    // Builds a chamber of type t; avDelayLead is the model's AvDelayLead at that moment,
+    // the basis of the ventricles' stimulus onset.
+    CHeartChamber(ChamberType t, double avDelayLead);
+    virtual ~CHeartChamber() = default;
+
+    CHeartChamber(const CHeartChamber&) = delete;
+    CHeartChamber& operator=(const CHeartChamber&) = delete;
+
+    // Writes the type's defaults into Active (all but Cm, StimDuration, ENa) and copies
+    // the editable fields into Edited.
+    void SetDefaultParameters(ChamberType t, double avDelayLead);
+    // Writes the type's initial membrane state into State, CycleStart and Initial.
+    void SetInitialState(ChamberType t);
+
+    // Pressure in Pa for a volume V in m3, with the chamber's current calcium.
+    double Pressure(double V) const {
+        return ((V / Active.V0 - 1) * Active.E + State.CCa * Active.kChem) *
+               (Active.h * 2 / Active.r);
+    }
+
+    // One time step of the membrane model, with the cycle-start work when StepInCycle is 0.
+    void Step();
+
+    // Copies the eight integrated values (gates, Vm, CCa).
+    static void CopyIntegrated(const ChamberState& source, ChamberState& target);
+    // Copies the eleven fields the user edits and the file stores.
+    static void CopyEditableFields(const ChamberParameters& source, ChamberParameters& target);
+
+    // Edited into Active for the editable fields, as an applied edit or a load does.
+    void TakeEditedParameters();
+
+    // Runs edit(Edited) under EditedMutex; the way for another thread to change Edited.
+    template <class Edit>
+    void EditParameters(Edit&& edit) {
+        std::lock_guard lock(EditedMutex);
+        edit(Edited);
+    }
+
+    int32_t Type;
+    double k[8][4] = {}; // stage increments of m, h, j, d, f, x1, Vm, CCa
+    double Dt = 3e-5;
+
+    // Request flags: set by the user-interface thread (RestoreInitialValues first, then
+    // ApplyParametersPending), read and cleared by the simulation thread at a cycle start.
+    std::atomic<int32_t> ApplyParametersPending{0};
+    std::atomic<int32_t> RestoreInitialValues{0};
+
+    ChamberParameters Active;
+    // Written by the user-interface thread while the simulation runs, so every write and
+    // the cycle-start copy into Active hold EditedMutex: the copy never sees a half
+    // written value.
+    ChamberParameters Edited;
+    mutable std::mutex EditedMutex;
+
+    ChamberState State;
+    ChamberState CycleStart;
+    ChamberState Initial;
+
+private:
+    void CycleStartWork();
+    void Rates(int stage, ChamberState& Y, double t);
+};

@@ -1,0 +1,32 @@
+#pragma once
+// The circulation of one patient with its four heart chambers, built and wired in the
+// order a patient document uses: the model first, then the chambers, whose ventricles
+// take their stimulus onset from the model's timing.
+
+#include "CCirculationModel.h"
+#include "CHeartChamber.h"
+
+#include <array>
+
+class PatientModel {
+public:
+    PatientModel();
+
+    PatientModel(const PatientModel&) = delete;
+    PatientModel& operator=(const PatientModel&) = delete;
+
+    // The order in which the run steps the chambers.
+    std::array<CHeartChamber*, 4> StepOrder() { return {&RV, &RA, &LV, &LA}; }
+    // The order of the compartments and of the file: RA, RV, LA, LV.
+    std::array<CHeartChamber*, 4> FileOrder() { return {&RA, &RV, &LA, &LV}; }
+
+    // Edited into Active for the model and the chambers, as a load does; for edits made
+    // before a run, so that the first cycle already runs with them.
+    void TakeEditedParameters();
+
+    CCirculationModel Model;
+    CHeartChamber RA;
+    CHeartChamber RV;
+    CHeartChamber LA;
+    CHeartChamber LV;
+};

@@ -1,0 +1,61 @@
+#include "Topology.h"
+
+const std::array<const char*, kCompartmentCount> CompartmentNames = {"Right Atrium",
+                                                                     "Right Ventricle",
+                                                                     "Pulmonary Artery",
+                                                                     "Pulmonary Arteries",
+                                                                     "Pulmonary Capillaries",
+                                                                     "Pulmonary Veins",
+                                                                     "Left Atrium",
+                                                                     "Left Ventricle",
+                                                                     "Aorta",
+                                                                     "Systemic Arteries",
+                                                                     "Systemic Capillaries",
+                                                                     "Systemic Veins",
+                                                                     "Head Arteries",
+                                                                     "Head Veins",
+                                                                     "Input RP",
+                                                                     "Output RP",
+                                                                     "RP",
+                                                                     "Kidney",
+                                                                     "Saa-Sv Shunt",
+                                                                     "Dialysis pump"};
+
+const std::array<const char*, kConnectionCount> ConnectionNames = {"RA->RV",
+                                                                   "RV->P.Artery",
+                                                                   "P.Artery->P.Arteries",
+                                                                   "P.Arteries->P.Capillaries",
+                                                                   "P.Capillaries->P.Veins",
+                                                                   "P.Veins->LA",
+                                                                   "LA->LV",
+                                                                   "LV->Aorta",
+                                                                   "Aorta->S.Arteries",
+                                                                   "S.Arteries->S.Capillaries",
+                                                                   "S.Capillaries->S.Veins",
+                                                                   "S.Veins->RA",
+                                                                   "Aorta->H.Arteries",
+                                                                   "H.Arteries->H.Veins",
+                                                                   "H.Veins->S.Veins",
+                                                                   "LV->Input RP",
+                                                                   "ORP->Aorta",
+                                                                   "Input RP->RP",
+                                                                   "RP->Output RP",
+                                                                   "S.Arteries->Kidney",
+                                                                   "Kidney->S.Veins",
+                                                                   "S.Arteries->Saa-Sv Shunt",
+                                                                   "Saa-Sv Shunt->S.Veins",
+                                                                   "S.Arteries->Dialysis pump",
+                                                                   "Dialysis pump->S.Veins"};
+
+const std::array<const char*, kCompartmentCount> CompartmentShortNames = {
+    "RA", "RV", "Pa",  "Paa", "Pc",  "PV",  "LA", "LV",     "Ao",          "Saa",
+    "Sc", "Sv", "Haa", "Hv",  "IRP", "ORP", "RP", "Kidney", "SaaSv Shunt", "Dialysis Pump"};
+
+const std::array<const char*, kConnectionCount> ConnectionShortNames = {
+    "RA->RV",           "RV->Pa",           "Pa->Paa",         "Paa->Pc",
+    "Pc->Pv",           "Pv->LA",           "LA->LV",          "LV->Ao",
+    "Ao->Saa",          "Saa->Sc",          "Sc->Sv",          "Sv->RA",
+    "Ao->Haa",          "Haa->Hv",          "Hv->Sv",          "LV->IRP",
+    "ORP->Ao",          "IRP->RP",          "RP->ORP",         "Saa->Kidney",
+    "Kidney->Sv",       "Saa->SaaSv Shunt", "SaaSv Shunt->Sv", "Saa->Dialysis Pump",
+    "Dialysis Pump->Sv"};
