@@ -65,6 +65,13 @@ public:
     // The per-cycle indices from the extremes of State and Active.
     void ComputeHemodynamicIndices();
 
+    // The model's block of the patient file: stores the version-1 block, or loads the
+    // block of the given version and performs the after-load steps (ModelArchive.h).
+    template <class Archive>
+    void Serialize(Archive& archive, int version);
+    // Undoes a partly read block before the file is read again in the older layout.
+    void DiscardLoad();
+
     bool PumpOn() const { return Active.Activate[0] != 0; }
     bool ShuntOn() const { return Active.Activate[1] != 0; }
     bool DialysisOn() const { return Active.Activate[2] != 0; }

@@ -48,6 +48,12 @@ public:
         edit(Edited);
     }
 
+    // The chamber's block of the patient file (ModelArchive.h).
+    template <class Archive>
+    void Serialize(Archive& archive, int version);
+    // Undoes a partly read block before the file is read again in the older layout.
+    void DiscardLoad();
+
     int32_t Type;
     double k[8][4] = {}; // stage increments of m, h, j, d, f, x1, Vm, CCa
     double Dt = 3e-5;
