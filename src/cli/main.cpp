@@ -1,1 +1,52 @@
-int main() { return 0; }
+// quorvan-sim: the headless batch runner. Runs a patient for a number of heart cycles
+// and reports each completed cycle.
+
+#include "BatchRun.h"
+#include "CliOptions.h"
+#include "CycleReport.h"
+#include "ParameterSettings.h"
+#include "Progress.h"
+
+#include <clocale>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kUsageError = 2;
+
+int Refuse(const std::string& message) {
+    std::fprintf(stderr, "quorvan-sim: %s\n", message.c_str());
+    return kUsageError;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::setlocale(LC_ALL, "C");
+    const CliParse parse = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    if (!parse.error.empty()) {
+        return Refuse(parse.error);
+    }
+    const CliOptions& options = parse.options;
+    if (options.help) {
+        std::fputs(UsageText(), stdout);
+        return 0;
+    }
+
+    PatientModel patient;
+    if (const std::string error = WriteSettings(patient, options.settings); !error.empty()) {
+        return Refuse(error);
+    }
+    patient.TakeEditedParameters();
+
+    const auto reporter = MakeReporter(options.format, stdout);
+    reporter->Begin();
+    Progress progress(options.cycles);
+    RunCycles(patient, options.cycles, [&](const CycleRecord& record) {
+        reporter->Report(record);
+        progress.Update(record.cycle);
+    });
+    return 0;
+}

@@ -1,0 +1,89 @@
+#include "CliOptions.h"
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace {
+
+bool ParseCycles(const std::string& text, int& cycles) {
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos ||
+        text.size() > 9) {
+        return false;
+    }
+    const long value = std::strtol(text.c_str(), nullptr, 10);
+    if (value > kMaxCycles) {
+        return false;
+    }
+    cycles = static_cast<int>(value);
+    return true;
+}
+
+} // namespace
+
+const char* UsageText() {
+    return "usage: quorvan-sim [--cycles N] [--set NAME=VALUE]... [--format table|csv|jsonl]\n"
+           "\n"
+           "Runs the built-in default patient and reports every completed heart cycle.\n"
+           "  --cycles N          complete heart cycles to run (0 to 1000000, default 10)\n"
+           "  --set NAME=VALUE    change a parameter before the run, e.g. R[9]=1.5e8,\n"
+           "                      Frequency=60, Activate[0]=1, LV.kChem=1.2e8 (repeatable)\n"
+           "  --format FORMAT     table (default), csv (';'-separated) or jsonl\n"
+           "  --help              show this text\n";
+}
+
+CliParse ParseCommandLine(const std::vector<std::string>& arguments) {
+    CliParse parse;
+    CliOptions& options = parse.options;
+    auto fail = [&parse](std::string message) {
+        parse.error = std::move(message);
+        return parse;
+    };
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= arguments.size()) {
+                return false;
+            }
+            out = arguments[++i];
+            return true;
+        };
+        std::string text;
+        if (argument == "--help" || argument == "-h") {
+            options.help = true;
+        } else if (argument == "--cycles") {
+            if (!value(text)) {
+                return fail("--cycles needs a number of cycles, 0 to 1000000");
+            }
+            if (!ParseCycles(text, options.cycles)) {
+                return fail("--cycles \"" + text +
+                            "\" is not allowed: give a whole number of cycles, 0 to 1000000");
+            }
+        } else if (argument == "--set") {
+            if (!value(text)) {
+                return fail("--set needs NAME=VALUE, e.g. --set Frequency=60");
+            }
+            const std::size_t equals = text.find('=');
+            if (equals == std::string::npos || equals == 0) {
+                return fail("--set \"" + text +
+                            "\" is not of the form NAME=VALUE, e.g. R[9]=1.5e8");
+            }
+            options.settings.push_back({text.substr(0, equals), text.substr(equals + 1)});
+        } else if (argument == "--format") {
+            if (!value(text)) {
+                return fail("--format needs one of table, csv, jsonl");
+            }
+            if (text == "table") {
+                options.format = ReportFormat::Table;
+            } else if (text == "csv") {
+                options.format = ReportFormat::Csv;
+            } else if (text == "jsonl") {
+                options.format = ReportFormat::Jsonl;
+            } else {
+                return fail("--format \"" + text + "\" is unknown; use table, csv or jsonl");
+            }
+        } else {
+            return fail("unknown argument \"" + argument + "\"; see quorvan-sim --help");
+        }
+    }
+    return parse;
+}

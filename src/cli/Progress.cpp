@@ -1,0 +1,35 @@
+#include "Progress.h"
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+constexpr auto kQuietStart = std::chrono::seconds(2);
+constexpr auto kRefresh = std::chrono::milliseconds(250);
+} // namespace
+
+Progress::Progress(int total)
+    : total_(total), terminal_(isatty(STDERR_FILENO) != 0), start_(Clock::now()) {}
+
+Progress::~Progress() {
+    if (shown_) {
+        std::fputs("\r\033[K", stderr);
+    }
+}
+
+void Progress::Update(int done) {
+    if (!terminal_) {
+        return;
+    }
+    const auto now = Clock::now();
+    if (now - start_ < kQuietStart || (shown_ && now - lastShown_ < kRefresh)) {
+        return;
+    }
+    const double elapsed = std::chrono::duration<double>(now - start_).count();
+    const double remaining = done > 0 ? elapsed * (total_ - done) / done : 0;
+    std::fprintf(stderr, "\rcycle %d of %d (%.0f%%), about %.0f s left\033[K", done, total_,
+                 100.0 * done / total_, remaining);
+    std::fflush(stderr);
+    shown_ = true;
+    lastShown_ = now;
+}

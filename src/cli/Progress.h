@@ -1,0 +1,21 @@
+#pragma once
+// Progress of a long run on stderr, only when stderr is a terminal and only once the
+// run has taken a few seconds, so that short runs and pipes stay quiet.
+
+#include <chrono>
+
+class Progress {
+public:
+    explicit Progress(int total);
+    ~Progress();
+
+    void Update(int done);
+
+private:
+    using Clock = std::chrono::steady_clock;
+    int total_;
+    bool terminal_;
+    bool shown_ = false;
+    Clock::time_point start_;
+    Clock::time_point lastShown_;
+};

@@ -1,0 +1,33 @@
+#include "CliOptions.h"
+
+#include <gtest/gtest.h>
+
+TEST(CliOptions, DefaultsAndEveryOption) {
+    const CliParse defaults = ParseCommandLine({});
+    ASSERT_TRUE(defaults.error.empty());
+    EXPECT_EQ(defaults.options.cycles, 10);
+    EXPECT_EQ(defaults.options.format, ReportFormat::Table);
+
+    const CliParse parse = ParseCommandLine(
+        {"--cycles", "0", "--set", "R[9]=1e8", "--format", "jsonl", "--set", "LV.kChem=2"});
+    ASSERT_TRUE(parse.error.empty()) << parse.error;
+    EXPECT_EQ(parse.options.cycles, 0);
+    EXPECT_EQ(parse.options.format, ReportFormat::Jsonl);
+    ASSERT_EQ(parse.options.settings.size(), 2u);
+    EXPECT_EQ(parse.options.settings[0].name, "R[9]");
+    EXPECT_EQ(parse.options.settings[0].value, "1e8");
+    EXPECT_EQ(parse.options.settings[1].name, "LV.kChem");
+}
+
+TEST(CliOptions, RefusesWhatItCannotRun) {
+    const std::vector<std::vector<std::string>> refused = {
+        {"--cycles"},        {"--cycles", "-1"}, {"--cycles", "1000001"}, {"--cycles", "2.5"},
+        {"--cycles", "ten"}, {"--set"},          {"--set", "R[9]"},       {"--set", "=3"},
+        {"--format", "xml"}, {"--format"},       {"--verbose"},           {"extra"},
+    };
+    for (const auto& arguments : refused) {
+        const CliParse parse = ParseCommandLine(arguments);
+        EXPECT_FALSE(parse.error.empty()) << arguments.front();
+        EXPECT_EQ(parse.error.find('\n'), std::string::npos) << "one line: " << parse.error;
+    }
+}

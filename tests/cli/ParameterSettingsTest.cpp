@@ -1,0 +1,54 @@
+#include "ParameterSettings.h"
+
+#include <gtest/gtest.h>
+
+TEST(ParameterSettings, WritesEditedFieldsByName) {
+    PatientModel patient;
+    const std::string error = WriteSettings(patient, {{"R[9]", "1.5e8"},
+                                                      {"Frequency", "60"},
+                                                      {"Activate[0]", "1"},
+                                                      {"Speed", "2500"},
+                                                      {"Incompetence[3]", "0.1"},
+                                                      {"LV.kChem", "1.2e8"},
+                                                      {"RA.cIst", "6"}});
+    ASSERT_EQ(error, "");
+    const ModelParameters& e = patient.Model.Edited;
+    EXPECT_EQ(e.R[9], 1.5e8);
+    EXPECT_EQ(e.Frequency, 60);
+    EXPECT_EQ(e.Activate[0], 1);
+    EXPECT_EQ(e.Speed, 2500);
+    EXPECT_EQ(e.Incompetence[3], 0.1);
+    EXPECT_EQ(patient.LV.Edited.kChem, 1.2e8);
+    EXPECT_EQ(patient.RA.Edited.cIst, 6);
+    // Nothing reaches the running model before it is taken.
+    EXPECT_EQ(patient.Model.Active.R[9], 1.7e8);
+    EXPECT_EQ(patient.LV.Active.kChem, 1.64e8);
+}
+
+TEST(ParameterSettings, RefusesWithAMessageNamingTheProblem) {
+    struct Case {
+        ParameterSetting setting;
+        const char* mentions;
+    };
+    const Case cases[] = {
+        {{"R[23]", "1"}, "0 to 22"},
+        {{"R", "1"}, "needs an index"},
+        {{"R[x]", "1"}, "index"},
+        {{"Frequency[0]", "1"}, "takes no index"},
+        {{"Foo", "1"}, "unknown parameter"},
+        {{"LV.StimStart", "1"}, "kChem"},
+        {{"XY.E", "1"}, "RA, RV, LA and LV"},
+        {{"R[9]", "abc"}, "not a number"},
+        {{"R[9]", "nan"}, "not a number"},
+        {{"R[9]", "1e8x"}, "not a number"},
+        {{"R[9]", ""}, "not a number"},
+        {{"Speed", "1.5"}, "whole number"},
+        {{"Speed", "3e9"}, "whole number"},
+    };
+    for (const Case& c : cases) {
+        PatientModel patient;
+        const std::string error = WriteSettings(patient, {c.setting});
+        EXPECT_NE(error.find(c.mentions), std::string::npos)
+            << c.setting.name << "=" << c.setting.value << " gave: " << error;
+    }
+}
