@@ -1,7 +1,7 @@
 #pragma once
-// The model's share of one pass of the run loop. The worker thread, the batch runner
-// and the tests all advance a patient through these two functions, so every run steps
-// in the same order.
+// One pass of the run loop, the model's share and the places where a run does more. The
+// worker thread, the batch runner and the tests all advance a patient through RunPass,
+// so every run steps in the same order.
 
 #include "PatientModel.h"
 
@@ -16,22 +16,35 @@ struct ModelPassResult {
     bool cycleEnded;   // the pass ended it: CycleStartTime advanced, counters back at 0
 };
 
-// One pass: at a cycle start the hemodynamic indices (when asked for), then the model's
-// step, the chambers' steps (RV, RA, LV, LA) and, once the time within the cycle has
-// reached the cycle length, the cycle end. onCycleStart, when given, runs right after
-// the indices and before the first step of the cycle.
-template <class OnCycleStart>
-ModelPassResult RunModelPass(PatientModel& patient, bool computeIndices,
-                             OnCycleStart&& onCycleStart) {
+// What a pass does besides the model, each at its place in the pass. A run with more to
+// do (the worker: graphs, recorder, info bar) hides the hooks it needs in a struct
+// derived from this one; they are resolved at compile time.
+struct NoPassHooks {
+    // First, with the state before the step; period is the pass's cycle length.
+    void BeforeStep(double /*period*/, bool /*cycleStart*/) {}
+    // At a cycle start, right before the model's step.
+    void AtCycleStart() {}
+    // Between the model's step and the chambers'; tInCycle is the model's Time.
+    void AfterModelStep(double /*tInCycle*/) {}
+    // After a cycle end has advanced CycleStartTime and put the counters back to 0.
+    void AtCycleEnd() {}
+};
+
+// One pass in the run's order: the hooks before the step, at a cycle start the
+// cycle-start hook, the model's step, the chambers' steps (RV, RA, LV, LA) and, once the
+// time within the cycle has reached the cycle length, the cycle end.
+template <class Hooks>
+ModelPassResult RunPass(PatientModel& patient, Hooks& hooks) {
     CCirculationModel& model = patient.Model;
     const double period = model.State.CycleLength;
     const bool cycleStarted = model.State.StepInCycle == 0;
-    if (cycleStarted && computeIndices) {
-        model.ComputeHemodynamicIndices();
-        onCycleStart();
+    hooks.BeforeStep(period, cycleStarted);
+    if (cycleStarted) {
+        hooks.AtCycleStart();
     }
     model.Step();
     const double tInCycle = model.State.Time;
+    hooks.AfterModelStep(tInCycle);
     for (CHeartChamber* chamber : patient.StepOrder()) {
         chamber->Step();
     }
@@ -42,8 +55,29 @@ ModelPassResult RunModelPass(PatientModel& patient, bool computeIndices,
         for (CHeartChamber* chamber : patient.StepOrder()) {
             chamber->State.StepInCycle = 0;
         }
+        hooks.AtCycleEnd();
     }
     return {cycleStarted, cycleEnded};
+}
+
+// The model's share alone: at a cycle start the hemodynamic indices (when asked for),
+// then the steps and the cycle end. onCycleStart, when given, runs right after the
+// indices and before the first step of the cycle.
+template <class OnCycleStart>
+ModelPassResult RunModelPass(PatientModel& patient, bool computeIndices,
+                             OnCycleStart&& onCycleStart) {
+    struct IndicesHooks : NoPassHooks {
+        CCirculationModel& model;
+        bool computeIndices;
+        OnCycleStart& onCycleStart;
+        void AtCycleStart() {
+            if (computeIndices) {
+                model.ComputeHemodynamicIndices();
+                onCycleStart();
+            }
+        }
+    } hooks{{}, patient.Model, computeIndices, onCycleStart};
+    return RunPass(patient, hooks);
 }
 
 inline ModelPassResult RunModelPass(PatientModel& patient, bool computeIndices = false) {

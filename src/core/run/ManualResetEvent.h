@@ -1,0 +1,27 @@
+#pragma once
+// An event that stays set until it is reset, releasing every waiter while set.
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+class ManualResetEvent {
+public:
+    explicit ManualResetEvent(bool initiallySet) : m_bSet(initiallySet) {}
+
+    ManualResetEvent(const ManualResetEvent&) = delete;
+    ManualResetEvent& operator=(const ManualResetEvent&) = delete;
+
+    void Set();
+    void Reset();
+    bool IsSet() const;
+    // Returns once the event is set.
+    void Wait();
+    // Returns whether the event was set within the timeout.
+    bool WaitFor(std::chrono::milliseconds timeout);
+
+private:
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_bSet;
+};

@@ -1,0 +1,99 @@
+#include "ServeGraph.h"
+
+#include "RunGate.h"
+#include "WindowTarget.h"
+#include "plot/PlotQuantity.h"
+#include "plot/PlotValue.h"
+
+#include <mutex>
+
+namespace {
+
+// Adds a point to the pending batch when some curve moved by a pixel since the last one
+// (the first point after a hand-over always); returns the points now pending.
+int32_t Sample(GraphPlot& plot, const PlotSource& source) {
+    const int32_t n = plot.pendingCount;
+    bool changed = n == 0;
+    for (GraphCurve& curve : plot.curves) {
+        GraphPoint& point = curve.pending[n];
+        if (CurveColor(curve) == kNoPointsColor) {
+            point.x = -1;
+            continue;
+        }
+        point.x = MapToPixelX(plot, source, curve.xIndex);
+        point.y = MapToPixelY(plot, source, curve.yIndex);
+        if (!changed) {
+            changed = point != curve.pending[n - 1];
+        }
+    }
+    if (changed) {
+        plot.pendingCount = n + 1;
+    }
+    return plot.pendingCount;
+}
+
+void WaitForDrawn(GraphLink& link, RunGate* gate) {
+    if (link.drawn.IsSet()) {
+        return;
+    }
+    if (gate != nullptr) {
+        gate->BeginWait();
+    }
+    link.drawn.Wait();
+    if (gate != nullptr) {
+        gate->EndWait();
+    }
+}
+
+} // namespace
+
+void ServeGraph(GraphLink& link, const PlotSource& source, int32_t batchSize, RunGate* gate) {
+    int32_t count = 0;
+    {
+        std::lock_guard guard(link.lock);
+        // The window flags its link under this lock before its plot goes away, so a
+        // clear flag seen here keeps the plot alive until the lock is released.
+        if (link.Removed()) {
+            return;
+        }
+        count = Sample(*link.plot, source);
+    }
+    if (count != batchSize || link.Removed()) {
+        return;
+    }
+    WaitForDrawn(link, gate);
+    std::lock_guard guard(link.lock);
+    if (link.Removed()) {
+        return;
+    }
+    GraphPlot& plot = *link.plot;
+    for (GraphCurve& curve : plot.curves) {
+        for (int32_t i = 0; i < count; ++i) {
+            curve.ready[i] = curve.pending[i];
+        }
+    }
+    plot.pendingCount = 0;
+    link.drawn.Reset();
+    plot.view->Post(WM_GRAPH_BATCH);
+}
+
+void UpdateSweep(GraphLink& link, const SweepChange& change) {
+    std::lock_guard guard(link.lock);
+    if (link.Removed()) {
+        return;
+    }
+    GraphPlot& plot = *link.plot;
+    const bool timeOnX = plot.xType == plot_type::Time;
+    if (!timeOnX && plot.yType != plot_type::Time) {
+        return;
+    }
+    plot.beats += 1;
+    double& span = timeOnX ? plot.xMax : plot.yMax;
+    if (change.newRate) {
+        span = change.newPeriod;
+        plot.view->Invalidate(true);
+    }
+    if (plot.beats * change.period >= span) {
+        plot.beats = 0;
+    }
+}

@@ -1,0 +1,29 @@
+#pragma once
+// The worker's two jobs for one graph window: sampling its curves into the pending batch
+// and handing a full batch to the view, once per pass; and moving a time plot's sweep
+// on at the end of each heart cycle.
+
+#include "GraphLink.h"
+#include "plot/PlotSource.h"
+
+#include <cstdint>
+
+class RunGate;
+
+// Samples every curve of the link's plot; when batchSize points are collected, waits for
+// the view to have drawn the previous batch, moves the points to the ready areas and
+// posts WM_GRAPH_BATCH. The wait is outside the lock; gate, when given, counts the worker
+// as held meanwhile.
+void ServeGraph(GraphLink& link, const PlotSource& source, int32_t batchSize, RunGate* gate);
+
+// What the end of a cycle tells a time plot: the cycle length of the cycle that has just
+// ended and, when a new heart rate waits for the next cycle start, the new cycle length.
+struct SweepChange {
+    double period = 0;
+    bool newRate = false;
+    double newPeriod = 0; // 60 / the edited heart rate, when newRate
+};
+
+// For a plot with time on an axis: one more beat, the time axis stretched to a new heart
+// rate (and the view repainted), and the sweep restarted once the axis is full.
+void UpdateSweep(GraphLink& link, const SweepChange& change);

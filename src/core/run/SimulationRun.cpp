@@ -1,0 +1,110 @@
+#include "SimulationRun.h"
+
+#include "ServeGraph.h"
+#include "WindowTarget.h"
+
+#include <cmath>
+#include <limits>
+#include <mutex>
+
+namespace {
+
+// Rows of a cycle buffer: trunc(period / Dt) + 3. A cycle length the model let run to
+// infinity or NaN (a heart rate of 0 or not a number) has no row count of its own: it
+// gets the most rows there can be, or none.
+int32_t CycleRows(double period) {
+    const double steps = std::trunc(period / kRunStepLength);
+    constexpr double kMostSteps = std::numeric_limits<int32_t>::max() - 3;
+    if (steps >= kMostSteps) {
+        return std::numeric_limits<int32_t>::max();
+    }
+    if (!(steps > -3)) {
+        return 0;
+    }
+    return static_cast<int32_t>(steps) + 3;
+}
+
+} // namespace
+
+struct SimulationRun::Hooks : NoPassHooks {
+    SimulationRun& run;
+
+    void BeforeStep(double period, bool cycleStart) {
+        run.m_period.store(period, std::memory_order_relaxed);
+        run.m_source.cyclePeriod = period;
+        run.m_nRows = CycleRows(period);
+        const ModelState& state = run.m_patient.Model.State;
+        const bool store = run.StoreValues();
+        if (store && cycleStart) {
+            run.m_recorder.CycleStart(run.m_nRows, state.CycleStartTime);
+        }
+        run.GraphPass();
+        if (store) {
+            run.m_recorder.Step(run.m_patient, state.StepInCycle);
+        } else {
+            run.m_recorder.Interrupt();
+        }
+    }
+
+    void AtCycleStart() {
+        // Before the model's first step of the cycle, which resets the extremes the
+        // indices are made from.
+        if (WindowTarget* infoBar = run.m_pInfoBar.load(std::memory_order_acquire)) {
+            run.m_patient.Model.ComputeHemodynamicIndices();
+            infoBar->Post(WM_CYCLE_INDICES);
+            infoBar->Post(WM_CYCLE_VOLUMES);
+        }
+    }
+
+    void AfterModelStep(double tInCycle) { run.m_source.tInCycle = tInCycle; }
+
+    void AtCycleEnd() { run.SweepUpdate(); }
+};
+
+SimulationRun::SimulationRun(PatientModel& patient, std::filesystem::path valueFolder)
+    : m_patient(patient), m_recorder(std::move(valueFolder)),
+      m_period(patient.Model.State.CycleLength) {
+    m_source.patient = &patient;
+    m_source.cyclePeriod = patient.Model.State.CycleLength;
+}
+
+void SimulationRun::EnterLoop() {
+    EnterRunLoop(m_patient);
+    m_source.tInCycle = 0;
+}
+
+ModelPassResult SimulationRun::Pass() {
+    Hooks hooks{{}, *this};
+    return RunPass(m_patient, hooks);
+}
+
+void SimulationRun::GraphPass() {
+    GraphLink* const last = m_graphs.Last();
+    for (GraphLink* link = m_graphs.First(); link != last; link = link->next) {
+        if (link->Removed()) {
+            // One removal per pass; the links after it wait for the next pass.
+            m_graphs.Remove(link);
+            return;
+        }
+        ServeGraph(*link, m_source, kGraphBatchSize, m_pGate);
+    }
+}
+
+void SimulationRun::SweepUpdate() {
+    if (m_graphs.Empty()) {
+        return;
+    }
+    CCirculationModel& model = m_patient.Model;
+    SweepChange change;
+    change.period = m_source.cyclePeriod;
+    if (model.ApplyParametersPending.load(std::memory_order_acquire) != 0) {
+        double edited = 0;
+        model.EditParameters([&](const ModelParameters& p) { edited = p.Frequency; });
+        change.newRate = edited != model.Active.Frequency;
+        change.newPeriod = 60 / edited;
+    }
+    const GraphLink* const last = m_graphs.Last();
+    for (GraphLink* link = m_graphs.First(); link != last; link = link->next) {
+        UpdateSweep(*link, change);
+    }
+}

@@ -1,0 +1,52 @@
+#pragma once
+// The ten value files: their names, columns and header lines, the appending of one
+// recorded cycle and their deletion. Every file is shared by all workers of the process,
+// so a cycle's appends and a deletion hold one process-wide lock.
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+// The folder the value files are in, relative to the current directory.
+inline constexpr const char* kValueFolder = "Values";
+
+// The arrays of a recorded cycle, in the order of the buffers.
+enum class ValueArray : int { Flow, Pressure, Volume, INa, Is, IK, Ix, Ist, Vm, CCa };
+inline constexpr int kValueArrayCount = 10;
+
+struct ValueFile {
+    const char* fileName;
+    ValueArray array;
+    int columns;
+};
+
+// In the order the files are written and deleted.
+extern const std::array<ValueFile, kValueArrayCount> kValueFiles;
+
+// "time;" and the file's column names, without the line end.
+const std::string& ValueFileHeader(ValueArray array);
+
+// Every stride-th row of an n-row cycle goes into the files: n / 1000, at least 1.
+inline int32_t ValueStride(int32_t n) {
+    return n / 1000 > 1 ? n / 1000 : 1;
+}
+// Rows 0, s, 2s, ... below n.
+inline int32_t ValueLineCount(int32_t n) {
+    return n > 0 ? (n - 1) / ValueStride(n) + 1 : 0;
+}
+
+// Held around the appends of one cycle to all ten files, and around a deletion.
+std::mutex& ValueFilesLock();
+
+// Appends one cycle to the file at path, creating it with its header line when it does
+// not exist. rows holds the ValueLineCount(n) rows that are written, `columns` values
+// each; the time of line i is t0 + i * stride * Dt. text is scratch kept by the caller.
+// Returns an empty text, or what went wrong.
+std::string AppendValueFile(const std::filesystem::path& path, std::string_view header, int columns,
+                            const double* rows, int32_t n, double t0, std::string& text);
+
+// Deletes the ten files in folder; one that cannot be deleted is skipped silently.
+void DeleteValueFiles(const std::filesystem::path& folder = kValueFolder);

@@ -1,0 +1,267 @@
+// The worker's pass driven without a thread: what it samples, when it hands a batch
+// over, what it tells the info bar, how it moves a time plot's sweep and how it removes
+// the links of closed windows.
+
+#include "FakeWindow.h"
+
+#include "model/RunPass.h"
+#include "plot/PlotQuantity.h"
+#include "plot/PlotValue.h"
+#include "run/SimulationRun.h"
+#include "run/WindowTarget.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kView = 1;
+constexpr int kInfoBar = 2;
+
+class GraphPassTest : public ::testing::Test {
+protected:
+    GraphPassTest() : patient(std::make_unique<PatientModel>()) { Start(); }
+
+    // Rebuilds the run, at a heart rate other than the default when given.
+    void Start(double frequency = 0) {
+        run.reset();
+        if (frequency != 0) {
+            patient->Model.EditParameters([&](ModelParameters& p) { p.Frequency = frequency; });
+            patient->TakeEditedParameters();
+        }
+        run = std::make_unique<SimulationRun>(*patient, "no-value-files");
+        run->EnterLoop();
+    }
+
+    // A plot registered with the run, drawn by its view as soon as a batch arrives.
+    GraphPlot& AddPlot(uint32_t xType, double xMin, double xMax, uint32_t yType, double yMin,
+                       double yMax, FakeWindow& view) {
+        auto plot = std::make_unique<GraphPlot>();
+        plot->plotRect = {0, 0, 800, 400};
+        plot->xType = xType;
+        plot->xMin = xMin;
+        plot->xMax = xMax;
+        plot->yType = yType;
+        plot->yMin = yMin;
+        plot->yMax = yMax;
+        view.DrawAtOnce(*plot);
+        run->RegisterGraph(*plot, view);
+        plots.push_back(std::move(plot));
+        return *plots.back();
+    }
+
+    static void AddCurve(GraphPlot& plot, int32_t xIndex, int32_t yIndex,
+                         uint32_t color = 0x0000F0) {
+        GraphCurve curve;
+        curve.xIndex = xIndex;
+        curve.yIndex = yIndex;
+        curve.color = color;
+        plot.curves.push_back(curve);
+    }
+
+    void RunCycle() {
+        while (!run->Pass().cycleEnded) {
+        }
+    }
+
+    // Every window goes away before the run does.
+    void TearDown() override {
+        for (auto& plot : plots) {
+            if (!plot->link->Removed()) {
+                plot->link->MarkRemoved();
+            }
+        }
+        while (!run->GraphListEmpty()) {
+            run->Pass();
+        }
+    }
+
+    std::unique_ptr<PatientModel> patient;
+    std::unique_ptr<SimulationRun> run;
+    std::vector<std::unique_ptr<GraphPlot>> plots;
+    CallLog log;
+    FakeWindow view{log, kView};
+    FakeWindow infoBar{log, kInfoBar};
+};
+
+} // namespace
+
+TEST_F(GraphPassTest, StillCurvesAddOnePointAfterAHandOverAndPostNoBatch) {
+    // Ranges so wide that every value stays on one pixel.
+    GraphPlot& plot = AddPlot(plot_type::V, -1e30, 1e30, plot_type::P, -1e30, 1e30, view);
+    AddCurve(plot, compartment::LV, compartment::LV);
+    AddCurve(plot, compartment::RV, compartment::RV);
+    for (int pass = 0; pass < 500; ++pass) {
+        run->Pass();
+        ASSERT_EQ(plot.pendingCount, 1) << pass;
+    }
+    EXPECT_EQ(log.Count(kView, WM_GRAPH_BATCH), 0u);
+}
+
+TEST_F(GraphPassTest, CurveThatCollectsNoPointsGetsXMinus1AndAddsNoPointItself) {
+    GraphPlot& plot = AddPlot(plot_type::V, -1e30, 1e30, plot_type::P, -1e30, 1e30, view);
+    AddCurve(plot, compartment::LV, compartment::LV); // still
+    AddCurve(plot, compartment::LV, compartment::LV, kNoPointsColor);
+    plot.xMin = 0; // the second curve would move on these ranges, the first not:
+    plot.xMax = 1e30;
+    for (int pass = 0; pass < 500; ++pass) {
+        run->Pass();
+    }
+    EXPECT_EQ(plot.pendingCount, 1);
+    EXPECT_EQ(plot.curves[1].pending[0].x, -1);
+    EXPECT_EQ(plot.curves[1].pending[1].x, -1);
+    EXPECT_EQ(log.Count(kView, WM_GRAPH_BATCH), 0u);
+}
+
+TEST_F(GraphPassTest, BatchHoldsTenPointsThatMovedAPixelEachShowingTheStateBeforeTheStep) {
+    GraphPlot& plot = AddPlot(plot_type::Time, 0, 0.8, plot_type::P, 0, 21333.33, view);
+    AddCurve(plot, 0, compartment::LV);
+    AddCurve(plot, 0, compartment::Ao);
+    std::vector<std::array<GraphPoint, 2>> expected;
+    int passes = 0;
+    while (log.Count(kView, WM_GRAPH_BATCH) == 0) {
+        ASSERT_LT(++passes, 30000);
+        // What the pass must sample: the model as it stands before its step.
+        const PlotSource before{patient.get(), patient->Model.State.CycleLength,
+                                run->TimeInCycle()};
+        const std::array<GraphPoint, 2> point = {
+            GraphPoint{MapToPixelX(plot, before, 0), MapToPixelY(plot, before, compartment::LV)},
+            GraphPoint{MapToPixelX(plot, before, 0), MapToPixelY(plot, before, compartment::Ao)}};
+        if (expected.empty() || point != expected.back()) {
+            expected.push_back(point);
+        }
+        run->Pass();
+    }
+    ASSERT_EQ(expected.size(), 10u);
+    EXPECT_GT(passes, 10); // some passes added no point
+    for (int c = 0; c < 2; ++c) {
+        for (int i = 0; i < 10; ++i) {
+            EXPECT_EQ(view.lastBatch[c][i], expected[i][c]) << "curve " << c << " point " << i;
+        }
+    }
+    EXPECT_EQ(plot.pendingCount, 0);
+    EXPECT_EQ(view.batchesDrawn, 1);
+}
+
+TEST_F(GraphPassTest, CycleStartComputesTheIndicesBeforeTheStepThenPostsIndicesAndVolumes) {
+    run->SetInfoBar(&infoBar);
+    GraphPlot& plot = AddPlot(plot_type::Time, 0, 0.8, plot_type::P, 0, 21333.33, view);
+    AddCurve(plot, 0, compartment::LV);
+    RunCycle();
+    EXPECT_EQ(log.Count(kInfoBar, WM_CYCLE_INDICES), 1u); // the first pass only
+    // A full batch in the cycle-start pass, so the order across the two windows shows.
+    plot.pendingCount = kGraphBatchSize - 1;
+    log.Clear();
+    patient->Model.ComputeHemodynamicIndices(); // from the cycle that has just ended
+    const HemodynamicIndices expected = patient->Model.Indices;
+    std::memset(static_cast<void*>(&patient->Model.Indices), 0, sizeof(HemodynamicIndices));
+
+    EXPECT_TRUE(run->Pass().cycleStarted);
+    EXPECT_EQ(std::memcmp(&patient->Model.Indices, &expected, sizeof expected), 0);
+    const std::vector<WindowCall> calls = log.Calls();
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[0].window, kView);
+    EXPECT_EQ(calls[0].message, WM_GRAPH_BATCH);
+    EXPECT_EQ(calls[1].window, kInfoBar);
+    EXPECT_EQ(calls[1].message, WM_CYCLE_INDICES);
+    EXPECT_EQ(calls[2].window, kInfoBar);
+    EXPECT_EQ(calls[2].message, WM_CYCLE_VOLUMES);
+
+    for (int pass = 0; pass < 1000; ++pass) {
+        EXPECT_FALSE(run->Pass().cycleStarted);
+    }
+    EXPECT_EQ(log.Count(kInfoBar, WM_CYCLE_INDICES), 1u);
+}
+
+TEST_F(GraphPassTest, WithNothingAttachedAPassIsTheModelsPassAlone) {
+    auto twin = std::make_unique<PatientModel>();
+    EnterRunLoop(*twin);
+    for (int pass = 0; pass < 30000; ++pass) { // across a cycle end and a cycle start
+        const ModelPassResult ours = run->Pass();
+        const ModelPassResult theirs = RunModelPass(*twin);
+        ASSERT_EQ(ours.cycleEnded, theirs.cycleEnded);
+    }
+    const ModelState& a = patient->Model.State;
+    const ModelState& b = twin->Model.State;
+    EXPECT_EQ(a.StepInCycle, b.StepInCycle);
+    EXPECT_EQ(a.CycleStartTime, b.CycleStartTime);
+    EXPECT_EQ(std::memcmp(a.V.data(), b.V.data(), sizeof a.V), 0);
+    EXPECT_EQ(std::memcmp(a.F.data(), b.F.data(), sizeof a.F), 0);
+    EXPECT_EQ(std::memcmp(&patient->LV.State, &twin->LV.State, sizeof(ChamberState)), 0);
+    EXPECT_TRUE(log.Calls().empty());
+}
+
+TEST_F(GraphPassTest, SweepRestartsWhenBeatsFillTheTimeAxis) {
+    Start(600); // 0.1 s cycles
+    const double period = patient->Model.State.CycleLength;
+    GraphPlot& oneCycle = AddPlot(plot_type::Time, 0, period, plot_type::P, 0, 20000, view);
+    GraphPlot& threeCycles = AddPlot(plot_type::Time, 0, 3 * period, plot_type::P, 0, 20000, view);
+    GraphPlot& timeOnY = AddPlot(plot_type::P, 0, 20000, plot_type::Time, 0, period, view);
+    GraphPlot& phase = AddPlot(plot_type::V, 0, 0.0002, plot_type::P, 0, 20000, view);
+    const int32_t expectedThree[] = {1, 2, 0, 1, 2, 0};
+    for (int32_t beats : expectedThree) {
+        RunCycle();
+        EXPECT_EQ(oneCycle.beats, 0);
+        EXPECT_EQ(threeCycles.beats, beats);
+        EXPECT_EQ(timeOnY.beats, 0);
+        EXPECT_EQ(phase.beats, 0);
+    }
+}
+
+TEST_F(GraphPassTest, NewHeartRateMovesTheTimeAxisAtTheEndOfTheCycleItIsPendingIn) {
+    Start(600);
+    GraphPlot& time = AddPlot(plot_type::Time, 0, 0.1, plot_type::P, 0, 20000, view);
+    FakeWindow phaseView(log, 3);
+    GraphPlot& phase = AddPlot(plot_type::V, 0, 0.0002, plot_type::P, 0, 20000, phaseView);
+    for (int pass = 0; pass < 1000; ++pass) {
+        run->Pass();
+    }
+    patient->Model.EditParameters([](ModelParameters& p) { p.Frequency = 500; });
+    patient->Model.ApplyParametersPending.store(1, std::memory_order_release);
+    while (!run->Pass().cycleEnded) {
+        ASSERT_EQ(time.xMax, 0.1);
+    }
+    EXPECT_EQ(time.xMax, 60.0 / 500);
+    EXPECT_EQ(phase.xMax, 0.0002);
+    std::vector<WindowCall> repaints;
+    for (const WindowCall& call : log.Calls()) {
+        if (call.message == 0) {
+            repaints.push_back(call);
+        }
+    }
+    ASSERT_EQ(repaints.size(), 1u);
+    EXPECT_EQ(repaints[0].window, kView);
+    EXPECT_TRUE(repaints[0].erase);
+    RunCycle(); // the new rate is in force: nothing more to move
+    EXPECT_DOUBLE_EQ(patient->Model.State.CycleLength, 0.12);
+    EXPECT_EQ(log.Count(kView, 0), 1u);
+}
+
+TEST_F(GraphPassTest, FlaggedLinksGoOnePerPassAndTheWalkEndsAtTheRemovedOne) {
+    FakeWindow viewA(log, 11), viewB(log, 12), viewC(log, 13), viewD(log, 14);
+    GraphPlot& a = AddPlot(plot_type::Time, 0, 0.8, plot_type::P, 0, 20000, viewA);
+    GraphPlot& b = AddPlot(plot_type::Time, 0, 0.8, plot_type::P, 0, 20000, viewB);
+    GraphPlot& c = AddPlot(plot_type::Time, 0, 0.8, plot_type::P, 0, 20000, viewC);
+    GraphPlot& d = AddPlot(plot_type::Time, 0, 0.8, plot_type::P, 0, 20000, viewD);
+    for (GraphPlot* plot : {&a, &b, &c, &d}) {
+        AddCurve(*plot, 0, compartment::LV);
+    }
+    b.link->MarkRemoved();
+    c.link->MarkRemoved(); // two windows closed at once
+    run->Pass();           // serves a, removes b, stops
+    EXPECT_EQ(a.pendingCount, 1);
+    EXPECT_EQ(d.pendingCount, 0);
+    run->Pass(); // serves a, removes c, stops
+    EXPECT_EQ(d.pendingCount, 0);
+    run->Pass(); // serves a and d
+    EXPECT_EQ(d.pendingCount, 1);
+    a.link->MarkRemoved();
+    d.link->MarkRemoved();
+    run->Pass();
+    EXPECT_FALSE(run->GraphListEmpty());
+    run->Pass();
+    EXPECT_TRUE(run->GraphListEmpty());
+}

@@ -1,0 +1,130 @@
+#include "TempFolder.h"
+
+#include "run/ValueFiles.h"
+#include "run/ValueRecorder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char* const kFlowHeader =
+    "time;RA->RV;RV->Pa;Pa->Paa;Paa->Pc;Pc->Pv;Pv->LA;LA->LV;LV->Ao;Ao->Saa;"
+    "Saa->Sc;Sc->Sv;Sv->RA;Ao->Haa;Haa->Hv;Hv->Sv;LV->IRP;ORP->Ao;IRP->RP;"
+    "RP->ORP;Saa->Kidney;Kidney->Sv;Saa->SaaSv Shunt;SaaSv Shunt->Sv;Saa->Dialysis Pump;"
+    "Dialysis Pump->Sv";
+const char* const kCompartmentHeader = "time;RA;RV;Pa;Paa;Pc;PV;LA;LV;Ao;Saa;Sc;Sv;Haa;Hv;IRP;"
+                                       "ORP;RP;Kidney;SaaSv Shunt;Dialysis Pump";
+const char* const kChamberHeader = "time;RA;RV;LA;LV";
+
+const char* const kFileNames[] = {"flow.dat", "volume.dat", "pressure.dat", "INa.dat", "Is.dat",
+                                  "Ik.dat",   "Ix.dat",     "Ist.dat",      "Vm.dat",  "cca.dat"};
+
+std::string Append(const std::filesystem::path& path, const std::vector<double>& rows, int columns,
+                   int32_t n, double t0) {
+    std::string scratch;
+    return AppendValueFile(path, "time;a;b", columns, rows.data(), n, t0, scratch);
+}
+
+} // namespace
+
+TEST(ValueFiles, TenFilesInWriteOrderWithTheirHeaders) {
+    ASSERT_EQ(kValueFiles.size(), 10u);
+    for (size_t i = 0; i < kValueFiles.size(); ++i) {
+        const ValueFile& file = kValueFiles[i];
+        EXPECT_EQ(std::string(file.fileName), kFileNames[i]);
+        const char* header = i == 0 ? kFlowHeader : i <= 2 ? kCompartmentHeader : kChamberHeader;
+        EXPECT_EQ(ValueFileHeader(file.array), header) << file.fileName;
+        EXPECT_EQ(file.columns, i == 0 ? 25 : i <= 2 ? 20 : 4) << file.fileName;
+    }
+    EXPECT_EQ(kValueFiles[1].array, ValueArray::Volume);
+    EXPECT_EQ(kValueFiles[2].array, ValueArray::Pressure);
+}
+
+TEST(ValueFiles, NewFileGetsOneHeaderAndEveryLineEndsInCrLf) {
+    TempFolder folder;
+    const auto path = folder.path() / "x.dat";
+    const std::vector<double> rows = {1.5, -2e-7, 1234567, 0};
+    ASSERT_EQ(Append(path, rows, 2, 2, 0.8), "");
+    EXPECT_EQ(ReadFile(path), "time;a;b\r\n0.8;1.5;-2e-07\r\n0.80003;1.23457e+06;0\r\n");
+    ASSERT_EQ(Append(path, rows, 2, 1, 100.00078), "");
+    EXPECT_EQ(ReadFile(path),
+              "time;a;b\r\n0.8;1.5;-2e-07\r\n0.80003;1.23457e+06;0\r\n100.001;1.5;-2e-07\r\n");
+}
+
+TEST(ValueFiles, CycleIsThinnedToAtLeast1000LinesByItsStride) {
+    struct Case {
+        int32_t n;
+        int32_t lines;
+        int32_t stride;
+    };
+    const Case cases[] = {{26669, 1026, 26}, {2000, 1000, 2}, {1999, 1999, 1}, {1000, 1000, 1},
+                          {999, 999, 1},     {5, 5, 1},       {0, 0, 1}};
+    for (const Case& c : cases) {
+        TempFolder folder;
+        const auto path = folder.path() / "x.dat";
+        std::vector<double> rows(static_cast<size_t>(c.lines) + 1);
+        for (size_t i = 0; i < rows.size(); ++i) {
+            rows[i] = static_cast<double>(i);
+        }
+        ASSERT_EQ(Append(path, rows, 1, c.n, 0), "");
+        const std::vector<std::string> lines = CrLfLines(ReadFile(path));
+        ASSERT_EQ(lines.size(), static_cast<size_t>(c.lines) + 1) << c.n;
+        if (c.lines > 1) {
+            // The time of line j is j * stride * Dt; its value is the j-th kept row.
+            const std::vector<std::string> last = SplitFields(lines.back());
+            const double t = (c.lines - 1) * c.stride * 3e-5;
+            EXPECT_NEAR(std::strtod(last[0].c_str(), nullptr), t, 5e-6 * t) << c.n;
+            EXPECT_EQ(last[1], std::to_string(c.lines - 1)) << c.n;
+        }
+    }
+}
+
+TEST(ValueFiles, MissingFolderIsReportedByNameAndNotCreated) {
+    TempFolder folder;
+    const auto missing = folder.path() / "Values";
+    ValueBuffers buffers(100, 0);
+    std::string scratch;
+    const std::string report = WriteValueFiles(buffers, missing, scratch);
+    std::string says = "\"";
+    says += missing.string();
+    says += "\" is missing";
+    EXPECT_NE(report.find(says), std::string::npos) << report;
+    EXPECT_FALSE(std::filesystem::exists(missing));
+}
+
+TEST(ValueFiles, FileThatCannotBeWrittenIsReportedAndTheOthersAreStillWritten) {
+    TempFolder folder;
+    // A folder where pressure.dat should be: no one can open it as a file, root neither.
+    std::filesystem::create_directory(folder.path() / "pressure.dat");
+    ValueBuffers buffers(100, 0);
+    std::string scratch;
+    const std::string report = WriteValueFiles(buffers, folder.path(), scratch);
+    EXPECT_NE(report.find("pressure.dat"), std::string::npos) << report;
+    EXPECT_EQ(report.find("flow.dat"), std::string::npos) << report;
+    for (const char* name : kFileNames) {
+        if (std::string(name) != "pressure.dat") {
+            EXPECT_EQ(CrLfLines(ReadFile(folder.path() / name)).size(), 101u) << name;
+        }
+    }
+}
+
+TEST(ValueFiles, DeleteRemovesTheTenFilesAndSkipsWhatItCannotDelete) {
+    TempFolder folder;
+    DeleteValueFiles(folder.path()); // none there: nothing happens
+    for (const char* name : kFileNames) {
+        std::ofstream(folder.path() / name) << "x";
+    }
+    std::filesystem::remove(folder.path() / "volume.dat");
+    std::filesystem::create_directories(folder.path() / "volume.dat" / "inside");
+    std::ofstream(folder.path() / "other.txt") << "kept";
+    DeleteValueFiles(folder.path());
+    for (const char* name : kFileNames) {
+        EXPECT_EQ(std::filesystem::exists(folder.path() / name), std::string(name) == "volume.dat")
+            << name;
+    }
+    EXPECT_TRUE(std::filesystem::exists(folder.path() / "other.txt"));
+}
