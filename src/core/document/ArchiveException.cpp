@@ -1,0 +1,4 @@
+#include "ArchiveException.h"
+
+ArchiveException::ArchiveException(Cause cause, const std::string& detail)
+    : std::runtime_error(detail), m_cause(cause) {}

@@ -1,0 +1,25 @@
+#pragma once
+// The one error of the patient-file archive: every failure to read or write a value of
+// the file, whatever its cause, is reported as this exception.
+
+#include <stdexcept>
+#include <string>
+
+class ArchiveException : public std::runtime_error {
+public:
+    enum class Cause {
+        EndOfFile,       // the file ended inside a value or a block
+        BadLength,       // a string length the encoding does not allow or the file cannot hold
+        OutOfMemory,     // a value could not be held in memory
+        ReadError,       // the operating system failed to read
+        WriteError,      // the operating system failed to write
+        NotAPatientFile, // neither layout of the patient file could be read
+    };
+
+    ArchiveException(Cause cause, const std::string& detail);
+
+    Cause GetCause() const { return m_cause; }
+
+private:
+    Cause m_cause;
+};

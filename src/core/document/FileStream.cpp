@@ -1,0 +1,66 @@
+#include "FileStream.h"
+
+#include "ArchiveException.h"
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr std::size_t kReadBufferSize = 4096;
+
+[[noreturn]] void ThrowSystemError(ArchiveException::Cause cause, const char* what, int error) {
+    throw ArchiveException(cause, std::string(what) + ": " + std::strerror(error));
+}
+
+} // namespace
+
+FileHandle OpenFile(const std::filesystem::path& path, const char* mode) {
+    return FileHandle(std::fopen(path.string().c_str(), mode));
+}
+
+FileSource::FileSource(std::FILE* file) : m_file(file) {
+    std::setvbuf(m_file, nullptr, _IOFBF, kReadBufferSize);
+    if (std::fseek(m_file, 0, SEEK_END) != 0) {
+        ThrowSystemError(ArchiveException::Cause::ReadError, "cannot read", errno);
+    }
+    const long size = std::ftell(m_file);
+    if (size < 0) {
+        ThrowSystemError(ArchiveException::Cause::ReadError, "cannot read", errno);
+    }
+    m_size = static_cast<uint64_t>(size);
+    Rewind();
+}
+
+void FileSource::Read(uint8_t* out, std::size_t n) {
+    const std::size_t got = std::fread(out, 1, n, m_file);
+    m_position += got;
+    if (got == n) {
+        return;
+    }
+    if (std::ferror(m_file)) {
+        ThrowSystemError(ArchiveException::Cause::ReadError, "read error", errno);
+    }
+    throw ArchiveException(ArchiveException::Cause::EndOfFile, "unexpected end of file");
+}
+
+void FileSource::Rewind() {
+    if (std::fseek(m_file, 0, SEEK_SET) != 0) {
+        ThrowSystemError(ArchiveException::Cause::ReadError, "cannot read", errno);
+    }
+    std::clearerr(m_file);
+    m_position = 0;
+}
+
+void FileSink::Write(const uint8_t* data, std::size_t n) {
+    if (n > 0 && std::fwrite(data, 1, n, m_file) != n) {
+        ThrowSystemError(ArchiveException::Cause::WriteError, "write error", errno);
+    }
+}
+
+void FileSink::Flush() {
+    if (std::fflush(m_file) != 0) {
+        ThrowSystemError(ArchiveException::Cause::WriteError, "write error", errno);
+    }
+}

@@ -1,0 +1,45 @@
+#pragma once
+// Archive streams over an open file.
+
+#include "ByteStream.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
+
+// fopen for a path; null (with errno set) when the file cannot be opened.
+FileHandle OpenFile(const std::filesystem::path& path, const char* mode);
+
+// Reads a file opened for binary reading, through a buffer of 4096 bytes. The file is
+// not owned; its size is taken once, when the source is made.
+class FileSource : public ByteSource {
+public:
+    explicit FileSource(std::FILE* file);
+
+    void Read(uint8_t* out, std::size_t n) override;
+    uint64_t Remaining() const override { return m_position < m_size ? m_size - m_position : 0; }
+    void Rewind() override;
+
+private:
+    std::FILE* m_file;
+    uint64_t m_size = 0;
+    uint64_t m_position = 0;
+};
+
+// Writes to a file opened for binary writing; the file is not owned.
+class FileSink : public ByteSink {
+public:
+    explicit FileSink(std::FILE* file) : m_file(file) {}
+
+    void Write(const uint8_t* data, std::size_t n) override;
+    // Hands everything written so far to the operating system.
+    void Flush();
+
+private:
+    std::FILE* m_file;
+};
