@@ -11,6 +11,8 @@ PACKAGES=(
     libgtest-dev
     libgmock-dev
     libbenchmark-dev
+    qt6-base-dev
+    fonts-dejavu-core
 )
 
 missing=()
