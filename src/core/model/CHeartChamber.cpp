@@ -29,11 +29,6 @@ constexpr MembraneInitial kInitial[4] = {
     {0.012, 0.98, 0.97, 0.0032, 1, 0.0061, -83.6, 2.1e-06},
 };
 
-// The eight integrated values of a chamber state, in increment order.
-constexpr double ChamberState::*kVariables[8] = {
-    &ChamberState::gateM, &ChamberState::gateH,  &ChamberState::gateJ, &ChamberState::gateD,
-    &ChamberState::gateF, &ChamberState::gateX1, &ChamberState::Vm,    &ChamberState::CCa};
-
 } // namespace
 
 CHeartChamber::CHeartChamber(ChamberType t, double avDelayLead) : Type(static_cast<int32_t>(t)) {
@@ -117,45 +112,4 @@ void CHeartChamber::CycleStartWork() {
             CopyIntegrated(Initial, State);
         }
     }
-}
-
-void CHeartChamber::Rates(int stage, ChamberState& Y, double t) {
-    const MembraneDerivatives d = ComputeMembraneDerivatives(Active, Y, t);
-    for (int v = 0; v < 8; ++v) {
-        k[v][stage] = d[v] * Dt;
-    }
-}
-
-void CHeartChamber::Step() {
-    if (State.StepInCycle == 0) {
-        CycleStartWork();
-    }
-    State.Time = State.StepInCycle * Dt;
-
-    Rates(0, State, State.Time);
-
-    const double tHalf = (State.StepInCycle + 0.5) * Dt;
-    ChamberState Y = State;
-    for (int v = 0; v < 8; ++v) {
-        Y.*kVariables[v] = k[v][0] * 0.5 + State.*kVariables[v];
-    }
-    Rates(1, Y, tHalf);
-
-    for (int v = 0; v < 8; ++v) {
-        Y.*kVariables[v] = k[v][1] * 0.5 + State.*kVariables[v];
-    }
-    Rates(2, Y, tHalf);
-
-    for (int v = 0; v < 8; ++v) {
-        Y.*kVariables[v] = State.*kVariables[v] + k[v][2];
-    }
-    Rates(3, Y, (State.StepInCycle + 1) * Dt);
-
-    for (int v = 0; v < 8; ++v) {
-        double& y = State.*kVariables[v];
-        y = ((k[v][1] + k[v][2]) * 2 + k[v][3] + k[v][0]) * 0.16666666666666666 + y;
-    }
-
-    State.StepInCycle += 1;
-    State.Time = State.StepInCycle * Dt;
 }

@@ -74,7 +74,8 @@ public:
     ChamberState CycleStart;
     ChamberState Initial;
 
-private:
+    // At a cycle start, before the first stage: the snapshot into CycleStart and the
+    // requested apply or restore. Step does it itself; exposed for stepping chambers
+    // together.
     void CycleStartWork();
-    void Rates(int stage, ChamberState& Y, double t);
 };

@@ -3,6 +3,7 @@
 // worker thread, the batch runner and the tests all advance a patient through RunPass,
 // so every run steps in the same order.
 
+#include "ChamberStep.h"
 #include "PatientModel.h"
 
 // The run's fixed step length in s.
@@ -45,9 +46,7 @@ ModelPassResult RunPass(PatientModel& patient, Hooks& hooks) {
     model.Step();
     const double tInCycle = model.State.Time;
     hooks.AfterModelStep(tInCycle);
-    for (CHeartChamber* chamber : patient.StepOrder()) {
-        chamber->Step();
-    }
+    StepChambers(patient.StepOrder());
     const bool cycleEnded = tInCycle >= period;
     if (cycleEnded) {
         model.State.CycleStartTime += period;

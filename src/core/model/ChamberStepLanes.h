@@ -1,0 +1,129 @@
+#pragma once
+// One Runge-Kutta step of as many chambers as T has lanes.
+
+#include "CHeartChamber.h"
+#include "MembraneEquations.h"
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+namespace chamber_step {
+
+inline constexpr double ChamberState::*kVariables[8] = {
+    &ChamberState::gateM, &ChamberState::gateH,  &ChamberState::gateJ, &ChamberState::gateD,
+    &ChamberState::gateF, &ChamberState::gateX1, &ChamberState::Vm,    &ChamberState::CCa};
+
+template <class T, class Get>
+[[gnu::always_inline]] inline T Gather(CHeartChamber* const* c, Get get) {
+    if constexpr (kLaneCount<T> == 1) {
+        return get(*c[0]);
+    } else {
+        T x;
+        for (int i = 0; i < kLaneCount<T>; ++i) {
+            x[i] = get(*c[i]);
+        }
+        return x;
+    }
+}
+
+template <class T>
+[[gnu::always_inline]] inline double Lane(const T& x, int i) {
+    if constexpr (kLaneCount<T> == 1) {
+        (void)i;
+        return x;
+    } else {
+        return x[i];
+    }
+}
+
+// One stage: the derivatives at Y and time t, times the step length.
+template <class T>
+[[gnu::always_inline]] inline void Rates(const membrane::Parameters<T>& p, membrane::Point<T>& Y,
+                                         T t, T dt, std::array<T, 8>& increments) {
+    const std::array<T, 8> d = membrane::Derivatives(p, Y, t);
+    for (int v = 0; v < 8; ++v) {
+        increments[v] = d[v] * dt;
+    }
+}
+
+} // namespace chamber_step
+
+template <class T>
+[[gnu::always_inline]] inline void StepChamberLanes(CHeartChamber* const* c) {
+    using namespace chamber_step;
+    constexpr int N = kLaneCount<T>;
+    for (int i = 0; i < N; ++i) {
+        if (c[i]->State.StepInCycle == 0) {
+            c[i]->CycleStartWork();
+        }
+        c[i]->State.Time = c[i]->State.StepInCycle * c[i]->Dt;
+    }
+
+    const membrane::Parameters<T> p{
+        Gather<T>(c, [](const CHeartChamber& x) { return x.Active.Cm; }),
+        Gather<T>(c, [](const CHeartChamber& x) { return x.Active.cIst; }),
+        Gather<T>(c, [](const CHeartChamber& x) { return x.Active.StimStart; }),
+        Gather<T>(c, [](const CHeartChamber& x) { return x.Active.StimDuration; }),
+        Gather<T>(c, [](const CHeartChamber& x) { return x.Active.gNa; }),
+        Gather<T>(c, [](const CHeartChamber& x) { return x.Active.gNaC; }),
+        Gather<T>(c, [](const CHeartChamber& x) { return x.Active.gS; }),
+        Gather<T>(c, [](const CHeartChamber& x) { return x.Active.gK; }),
+        Gather<T>(c, [](const CHeartChamber& x) { return x.Active.gX; }),
+        Gather<T>(c, [](const CHeartChamber& x) { return x.Active.ENa; }),
+    };
+    const T dt = Gather<T>(c, [](const CHeartChamber& x) { return x.Dt; });
+    const T step = Gather<T>(
+        c, [](const CHeartChamber& x) { return static_cast<double>(x.State.StepInCycle); });
+    const T time = Gather<T>(c, [](const CHeartChamber& x) { return x.State.Time; });
+    const T tHalf = (step + 0.5) * dt;
+    const T tEnd = (step + 1) * dt;
+
+    membrane::Point<T> y0{};
+    for (int v = 0; v < 8; ++v) {
+        const auto member = kVariables[v];
+        y0.y[v] = Gather<T>(c, [member](const CHeartChamber& x) { return x.State.*member; });
+    }
+
+    std::array<std::array<T, 8>, 4> k;
+
+    Rates(p, y0, time, dt, k[0]);
+    membrane::Point<T> Y = y0;
+    for (int v = 0; v < 8; ++v) {
+        Y.y[v] = k[0][v] * 0.5 + y0.y[v];
+    }
+    Rates(p, Y, tHalf, dt, k[1]);
+    for (int v = 0; v < 8; ++v) {
+        Y.y[v] = k[1][v] * 0.5 + y0.y[v];
+    }
+    Rates(p, Y, tHalf, dt, k[2]);
+    for (int v = 0; v < 8; ++v) {
+        Y.y[v] = y0.y[v] + k[2][v];
+    }
+    Rates(p, Y, tEnd, dt, k[3]);
+
+    std::array<T, 8> next;
+    for (int v = 0; v < 8; ++v) {
+        next[v] = ((k[1][v] + k[2][v]) * 2 + k[3][v] + k[0][v]) * 0.16666666666666666 + y0.y[v];
+    }
+
+    for (int i = 0; i < N; ++i) {
+        CHeartChamber& chamber = *c[i];
+        ChamberState& s = chamber.State;
+        // The currents of the step's first stage, at its start.
+        s.INa = Lane(y0.INa, i);
+        s.Is = Lane(y0.Is, i);
+        s.IK = Lane(y0.IK, i);
+        s.Ix = Lane(y0.Ix, i);
+        s.Ist = Lane(y0.Ist, i);
+        for (int v = 0; v < 8; ++v) {
+            s.*kVariables[v] = Lane(next[v], i);
+            for (int stage = 0; stage < 4; ++stage) {
+                chamber.k[v][stage] = Lane(k[stage][v], i);
+            }
+        }
+        s.StepInCycle += 1;
+        s.Time = s.StepInCycle * chamber.Dt;
+    }
+}
+
+#pragma GCC diagnostic pop

@@ -1,0 +1,114 @@
+#pragma once
+// The natural exponential of the membrane model, inline and for one or two lanes, so
+// that the two dozen exponentials of every rate evaluation need no library call. It
+// agrees with std::exp to within one unit in the last place (bit for bit in nearly all
+// cases); outside the range the potentials reach (|x| >= 708, infinities, not-a-number)
+// it is std::exp itself.
+
+#include "Lanes.h"
+
+#include <cmath>
+#include <cstdint>
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+namespace model_exp {
+
+inline constexpr int kTableBits = 6;
+inline constexpr int kTableSize = 1 << kTableBits;
+
+// 2^(j / 64) as the sum of a double and its rounding error.
+struct PowersOfTwo {
+    double high[kTableSize];
+    double low[kTableSize];
+};
+
+// Built at compile time in extended precision (a Taylor series of exp(j ln2 / 64) far
+// beyond double precision), so that high + low carries 2^(j/64) to some 64 bits.
+constexpr PowersOfTwo BuildPowersOfTwo() {
+    constexpr long double kLn2 = 0.693147180559945309417232121458176568L;
+    PowersOfTwo table{};
+    for (int j = 0; j < kTableSize; ++j) {
+        const long double y = kLn2 * j / kTableSize;
+        long double term = 1;
+        long double sum = 1;
+        for (int n = 1; n < 40; ++n) {
+            term = term * y / n;
+            sum += term;
+        }
+        table.high[j] = static_cast<double>(sum);
+        table.low[j] = static_cast<double>(sum - table.high[j]);
+    }
+    return table;
+}
+
+inline constexpr PowersOfTwo kPowersOfTwo = BuildPowersOfTwo();
+inline constexpr double kFastLimit = 708.0;
+
+[[gnu::always_inline]] inline double Lookup(const double (&table)[kTableSize], uint64_t j) {
+    return table[j];
+}
+template <class Bits>
+[[gnu::always_inline]] inline auto Lookup(const double (&table)[kTableSize], Bits j) {
+    using T = decltype(FromBits(j));
+    T y;
+    for (int i = 0; i < kLaneCount<T>; ++i) {
+        y[i] = table[j[i]];
+    }
+    return y;
+}
+
+// exp(x) for |x| < kFastLimit.
+template <class T>
+[[gnu::always_inline]] inline T FastExp(T x) {
+    // x = (64 k + j) ln2 / 64 + r with |r| <= ln2 / 128. The integer n = 64 k + j lands in
+    // the low bits of `shifted`. The high part of ln2 / 64 has trailing zero bits, so
+    // nd * kStepHigh and x - nd * kStepHigh are exact; the rounding of the low part is
+    // carried in rError.
+    constexpr double kStepsPerUnit = 92.33248261689366; // 64 / ln2
+    constexpr double kStepHigh = 0x1.62e42feep-7;
+    constexpr double kStepLow = 0x1.a39ef35793c76p-39;
+    constexpr double kRoundShift = 0x1.8p52;
+    const T shifted = x * kStepsPerUnit + kRoundShift;
+    const T nd = shifted - kRoundShift;
+    const T high = x - nd * kStepHigh;
+    const T low = nd * kStepLow;
+    const T r = high - low;
+    const T rError = (high - r) - low;
+
+    // exp(r) - 1 as a Taylor series to r^6 / 6!, whose remainder is below 2^-70.
+    T q = 1.3888888888888889e-03 * r + 8.3333333333333332e-03;
+    q = q * r + 4.1666666666666664e-02;
+    q = q * r + 1.6666666666666666e-01;
+    q = q * r + 0.5;
+    const T expm1R = r + (rError + r * r * q);
+
+    const auto n = BitsOf(shifted);
+    const auto j = n & (kTableSize - 1);
+    const T high2 = Lookup(kPowersOfTwo.high, j);
+    // 2^(j/64) exp(r), with the only rounding of any size in the last addition.
+    const T mantissa = high2 + (Lookup(kPowersOfTwo.low, j) + high2 * expm1R);
+    // Times 2^k, built in the exponent bits (wrapping arithmetic drops the shift's own
+    // bits); exact for the normal results of this range.
+    return mantissa * FromBits(((n >> kTableBits) + 1023) << 52);
+}
+
+} // namespace model_exp
+
+[[gnu::always_inline]] inline double ModelExp(double x) {
+    return std::fabs(x) < model_exp::kFastLimit ? model_exp::FastExp(x) : std::exp(x);
+}
+
+template <class T>
+requires(kLaneCount<T> > 1) [[gnu::always_inline]] inline T ModelExp(T x) {
+    T y = model_exp::FastExp(x);
+    for (int i = 0; i < kLaneCount<T>; ++i) {
+        if (!(std::fabs(x[i]) < model_exp::kFastLimit)) {
+            y[i] = std::exp(x[i]);
+        }
+    }
+    return y;
+}
+
+#pragma GCC diagnostic pop
