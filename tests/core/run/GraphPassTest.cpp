@@ -14,6 +14,7 @@
 
 #include <cstring>
 #include <memory>
+#include <set>
 #include <vector>
 
 namespace {
@@ -67,11 +68,17 @@ protected:
         }
     }
 
+    // The window goes away: its link is the worker's to free from now on.
+    void Close(GraphPlot& plot) {
+        plot.link->MarkRemoved();
+        closed.insert(&plot);
+    }
+
     // Every window goes away before the run does.
     void TearDown() override {
         for (auto& plot : plots) {
-            if (!plot->link->Removed()) {
-                plot->link->MarkRemoved();
+            if (closed.count(plot.get()) == 0) {
+                Close(*plot);
             }
         }
         while (!run->GraphListEmpty()) {
@@ -82,6 +89,7 @@ protected:
     std::unique_ptr<PatientModel> patient;
     std::unique_ptr<SimulationRun> run;
     std::vector<std::unique_ptr<GraphPlot>> plots;
+    std::set<const GraphPlot*> closed;
     CallLog log;
     FakeWindow view{log, kView};
     FakeWindow infoBar{log, kInfoBar};
@@ -249,17 +257,17 @@ TEST_F(GraphPassTest, FlaggedLinksGoOnePerPassAndTheWalkEndsAtTheRemovedOne) {
     for (GraphPlot* plot : {&a, &b, &c, &d}) {
         AddCurve(*plot, 0, compartment::LV);
     }
-    b.link->MarkRemoved();
-    c.link->MarkRemoved(); // two windows closed at once
-    run->Pass();           // serves a, removes b, stops
+    Close(b);
+    Close(c);    // two windows closed at once
+    run->Pass(); // serves a, removes b, stops
     EXPECT_EQ(a.pendingCount, 1);
     EXPECT_EQ(d.pendingCount, 0);
     run->Pass(); // serves a, removes c, stops
     EXPECT_EQ(d.pendingCount, 0);
     run->Pass(); // serves a and d
     EXPECT_EQ(d.pendingCount, 1);
-    a.link->MarkRemoved();
-    d.link->MarkRemoved();
+    Close(a);
+    Close(d);
     run->Pass();
     EXPECT_FALSE(run->GraphListEmpty());
     run->Pass();
