@@ -1,5 +1,5 @@
 #pragma once
-// The equations of the membrane patch for one lane (double) or two (Vec2): gate rate
+// The equations of the membrane patch for one lane (double) or four (Vec4): gate rate
 // functions, the ionic currents and the derivatives of the eight integrated variables.
 // Internal to the chamber step; Membrane.h is the public one-lane face.
 

@@ -1,5 +1,5 @@
 #pragma once
-// The natural exponential of the membrane model, inline and for one or two lanes, so
+// The natural exponential of the membrane model, inline and for one or four lanes, so
 // that the two dozen exponentials of every rate evaluation need no library call. It
 // agrees with std::exp to within one unit in the last place (bit for bit in nearly all
 // cases); outside the range the potentials reach (|x| >= 708, infinities, not-a-number)
@@ -46,17 +46,18 @@ constexpr PowersOfTwo BuildPowersOfTwo() {
 inline constexpr PowersOfTwo kPowersOfTwo = BuildPowersOfTwo();
 inline constexpr double kFastLimit = 708.0;
 
-[[gnu::always_inline]] inline double Lookup(const double (&table)[kTableSize], uint64_t j) {
-    return table[j];
-}
-template <class Bits>
-[[gnu::always_inline]] inline auto Lookup(const double (&table)[kTableSize], Bits j) {
-    using T = decltype(FromBits(j));
-    T y;
-    for (int i = 0; i < kLaneCount<T>; ++i) {
-        y[i] = table[j[i]];
+// table[j] in every lane.
+template <class T>
+[[gnu::always_inline]] inline T Lookup(const double (&table)[kTableSize], BitsOfType<T> j) {
+    if constexpr (kLaneCount<T> == 1) {
+        return table[j];
+    } else {
+        T y;
+        for (int i = 0; i < kLaneCount<T>; ++i) {
+            y[i] = table[j[i]];
+        }
+        return y;
     }
-    return y;
 }
 
 // exp(x) for |x| < kFastLimit.
@@ -86,12 +87,12 @@ template <class T>
 
     const auto n = BitsOf(shifted);
     const auto j = n & (kTableSize - 1);
-    const T high2 = Lookup(kPowersOfTwo.high, j);
+    const T high2 = Lookup<T>(kPowersOfTwo.high, j);
     // 2^(j/64) exp(r), with the only rounding of any size in the last addition.
-    const T mantissa = high2 + (Lookup(kPowersOfTwo.low, j) + high2 * expm1R);
+    const T mantissa = high2 + (Lookup<T>(kPowersOfTwo.low, j) + high2 * expm1R);
     // Times 2^k, built in the exponent bits (wrapping arithmetic drops the shift's own
     // bits); exact for the normal results of this range.
-    return mantissa * FromBits(((n >> kTableBits) + 1023) << 52);
+    return mantissa * FromBits<T>(((n >> kTableBits) + 1023) << 52);
 }
 
 } // namespace model_exp

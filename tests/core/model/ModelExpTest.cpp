@@ -32,8 +32,10 @@ TEST(ModelExp, EdgesAreTheStandardOnes) {
     for (double x : {707.99, -707.99, 708.0, -708.0, 709.7}) {
         EXPECT_WITHIN_ULP(ModelExp(x), std::exp(x), 1);
     }
-    // The two-lane form is the one-lane form in each lane.
-    const Vec2 pair = ModelExp(Vec2{-3.25, 900});
-    EXPECT_EQ(pair[0], ModelExp(-3.25));
-    EXPECT_EQ(pair[1], inf);
+    // The four-lane form is the one-lane form in each lane.
+    const Vec4 lanes = ModelExp(Vec4{-3.25, 900, 0.5, -inf});
+    EXPECT_EQ(lanes[0], ModelExp(-3.25));
+    EXPECT_EQ(lanes[1], inf);
+    EXPECT_EQ(lanes[2], ModelExp(0.5));
+    EXPECT_EQ(lanes[3], 0);
 }
