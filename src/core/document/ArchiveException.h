@@ -13,6 +13,8 @@ public:
         OutOfMemory,     // a value could not be held in memory
         ReadError,       // the operating system failed to read
         WriteError,      // the operating system failed to write
+        TrailingData,    // bytes after the end of what the layout holds
+        Refused,         // the document declined to be written (its data did not validate)
         NotAPatientFile, // neither layout of the patient file could be read
     };
 

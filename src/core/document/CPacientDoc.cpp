@@ -1,0 +1,200 @@
+#include "CPacientDoc.h"
+
+#include "Archive.h"
+#include "ArchiveException.h"
+#include "DocumentView.h"
+#include "LoadRollback.h"
+#include "PersonalDataPage.h"
+#include "model/ModelArchive.h"
+#include "run/CQuorvanThread.h"
+
+#include <ctime>
+#include <new>
+
+namespace {
+
+ArchiveTime Now() {
+    return ArchiveTime{static_cast<int32_t>(std::time(nullptr))};
+}
+
+// Holds the worker between two steps for as long as it lives, and lets it go on
+// afterwards if it was running.
+class PauseWhileWriting {
+public:
+    explicit PauseWhileWriting(CQuorvanThread* thread)
+        : m_thread(thread), m_wasRunning(thread != nullptr && thread->IsRunning()) {
+        if (m_thread != nullptr) {
+            m_thread->Pause();
+        }
+    }
+    ~PauseWhileWriting() {
+        if (m_wasRunning) {
+            m_thread->Resume();
+        }
+    }
+    PauseWhileWriting(const PauseWhileWriting&) = delete;
+    PauseWhileWriting& operator=(const PauseWhileWriting&) = delete;
+
+private:
+    CQuorvanThread* m_thread;
+    bool m_wasRunning;
+};
+
+} // namespace
+
+CPacientDoc::CPacientDoc() {
+    ResetPersonalData();
+}
+
+CPacientDoc::~CPacientDoc() {
+    if (m_pInfoBar != nullptr && m_pInfoBar->ShownDocument() == this) {
+        m_pInfoBar->SetDocument(nullptr);
+    }
+    if (m_pThread) {
+        if (!m_pThread->IsRunning()) {
+            m_pThread->Resume();
+        }
+        m_pThread->RequestStop();
+        m_pThread.reset();
+    }
+}
+
+std::unique_ptr<CPacientDoc> CPacientDoc::CreateNew() {
+    auto doc = std::make_unique<CPacientDoc>();
+    if (!doc->OnNewDocument()) {
+        return nullptr;
+    }
+    return doc;
+}
+
+std::unique_ptr<CPacientDoc> CPacientDoc::Open(const std::filesystem::path& path,
+                                               std::string& error) {
+    auto doc = std::make_unique<CPacientDoc>();
+    if (!doc->OnOpenDocument(path, error)) {
+        return nullptr;
+    }
+    return doc;
+}
+
+bool CPacientDoc::OnNewDocument() {
+    if (!Document::OnNewDocument()) {
+        return false;
+    }
+    CreateThread();
+    return true;
+}
+
+void CPacientDoc::ResetPersonalData() {
+    m_strVersion = kPatientVersionLabel;
+    m_personal = PersonalData{};
+    m_personal.DateOfInvestigation = Now();
+}
+
+void CPacientDoc::CreateThread() {
+    m_pThread.reset();
+    m_pThread = std::make_unique<CQuorvanThread>(m_patient);
+    m_pInfoBar = Views().empty() ? nullptr : Views().front()->FrameInfoBar();
+    m_pThread->SetInfoBar(m_pInfoBar != nullptr ? &m_pInfoBar->CycleTarget() : nullptr);
+}
+
+void CPacientDoc::Resume() {
+    if (m_pThread) {
+        m_pThread->Resume();
+    }
+}
+
+void CPacientDoc::Pause() {
+    if (m_pThread) {
+        m_pThread->Pause();
+    }
+}
+
+void CPacientDoc::Serialize(Archive& archive) {
+    if (archive.IsStoring()) {
+        Store(archive);
+    } else {
+        Load(archive);
+    }
+}
+
+void CPacientDoc::Store(Archive& archive) {
+    if (m_pPersonalPage != nullptr && !m_pPersonalPage->TakePersonalData(m_personal)) {
+        throw ArchiveException(ArchiveException::Cause::Refused,
+                               "the personal data did not pass validation");
+    }
+    // The worker rewrites the stored cycle start at every cycle start.
+    const PauseWhileWriting pause(m_pThread.get());
+    const PersonalData& p = m_personal;
+    archive << m_strVersion << p.AddressLine1 << p.AddressLine2 << p.AddressLine3 << p.Comments
+            << p.DateOfInvestigation << p.PatientId << p.InsuranceCompany << p.FirstName
+            << p.LastName << p.Age;
+    m_patient.Model.Serialize(archive, m_nFormatVersion);
+    for (CHeartChamber* chamber : m_patient.FileOrder()) {
+        chamber->Serialize(archive, m_nFormatVersion);
+    }
+}
+
+void CPacientDoc::ReadOnce(Archive& archive) {
+    const int32_t version = m_nFormatVersion;
+    PersonalData& p = m_personal;
+    if (version == 1) {
+        archive >> m_strVersion;
+    }
+    archive >> p.AddressLine1 >> p.AddressLine2 >> p.AddressLine3 >> p.Comments >>
+        p.DateOfInvestigation >> p.PatientId >> p.InsuranceCompany >> p.FirstName >> p.LastName >>
+        p.Age;
+    m_patient.Model.Serialize(archive, version);
+    for (CHeartChamber* chamber : m_patient.FileOrder()) {
+        chamber->Serialize(archive, version);
+    }
+    // The older layout is the last resort and has no label to go by: a newer file cut
+    // short can read as an older one with every field shifted. Only a file that ends
+    // exactly where the older layout ends is taken for one.
+    if (version == 0 && archive.Source().Remaining() != 0) {
+        throw ArchiveException(ArchiveException::Cause::TrailingData,
+                               "bytes after the end of an older patient file");
+    }
+}
+
+void CPacientDoc::Load(Archive& archive) {
+    if (m_nFormatVersion < 0) {
+        return;
+    }
+    if (m_pPersonalPage != nullptr) {
+        // Reading overwrites whatever the page held, valid or not.
+        (void)m_pPersonalPage->TakePersonalData(m_personal);
+    }
+    const LoadRollback rollback(m_patient);
+    bool read = false;
+    try {
+        ReadOnce(archive);
+        read = true;
+    } catch (const ArchiveException&) {
+    } catch (const std::bad_alloc&) {
+    }
+    if (read) {
+        if (m_pPersonalPage != nullptr) {
+            m_pPersonalPage->RefreshPersonalData(m_personal);
+        }
+        CreateThread();
+        return;
+    }
+
+    // Back to what the document held before the attempt, then the same bytes again in
+    // the older layout.
+    ResetPersonalData();
+    rollback.Undo(m_patient);
+    m_patient.Model.DiscardLoad();
+    for (CHeartChamber* chamber : m_patient.FileOrder()) {
+        chamber->DiscardLoad();
+    }
+    m_nFormatVersion -= 1;
+    if (m_nFormatVersion < 0) {
+        throw ArchiveException(ArchiveException::Cause::NotAPatientFile,
+                               "not a readable patient file");
+    }
+    ByteSource& source = archive.Source();
+    source.Rewind();
+    Archive again(source);
+    Load(again);
+}

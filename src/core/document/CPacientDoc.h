@@ -1,0 +1,79 @@
+#pragma once
+// One patient: the personal data, the whole circulation model with its four heart
+// chambers, and the worker that simulates them. Kept in a .ptn file: the version label,
+// the personal data, then the model's and the chambers' blocks (model/ModelArchive.h).
+
+#include "Document.h"
+#include "PersonalData.h"
+#include "model/PatientModel.h"
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+class CQuorvanThread;
+class DocumentInfoBar;
+class PersonalDataPage;
+
+// The label of every document this program makes.
+inline constexpr const char* kPatientVersionLabel = "3.0";
+
+class CPacientDoc : public Document {
+public:
+    // Defaults for the model and the chambers, empty personal data dated now, no worker.
+    CPacientDoc();
+    // Detaches the info bar if it shows this document, stops the worker and waits for it
+    // to end before the model goes. Every graph window must have gone by then.
+    ~CPacientDoc() override;
+
+    // A new patient with the built-in defaults, its worker created paused.
+    static std::unique_ptr<CPacientDoc> CreateNew();
+    // The patient of a file, its worker created paused; null with a message naming the
+    // file when the file cannot be read.
+    static std::unique_ptr<CPacientDoc> Open(const std::filesystem::path& path, std::string& error);
+
+    // Prepares the new document and creates its worker.
+    bool OnNewDocument() override;
+    // Writes the current layout; reads the current layout or, failing that, the older
+    // one, and creates the worker once a read succeeds. A file readable in neither
+    // throws ArchiveException (NotAPatientFile) and leaves the document without a worker.
+    void Serialize(Archive& archive) override;
+
+    // The data window's Start/Stop.
+    void Resume();
+    void Pause();
+
+    PatientModel& Patient() { return m_patient; }
+    CCirculationModel& Model() { return m_patient.Model; }
+    // RA, RV, LA, LV.
+    std::array<CHeartChamber*, 4> Chambers() { return m_patient.FileOrder(); }
+    // Null until the document is new or read.
+    CQuorvanThread* Thread() { return m_pThread.get(); }
+
+    PersonalData& Personal() { return m_personal; }
+    const PersonalData& Personal() const { return m_personal; }
+    const std::string& VersionLabel() const { return m_strVersion; }
+    // The layout the next read tries: 1, the older 0, or -1 once both have failed.
+    int32_t FormatVersion() const { return m_nFormatVersion; }
+
+    // Set by the data window when it makes its Personal Data page, cleared when the page
+    // goes.
+    void SetPersonalDataPage(PersonalDataPage* page) { m_pPersonalPage = page; }
+
+private:
+    void Store(Archive& archive);
+    void Load(Archive& archive);
+    void ReadOnce(Archive& archive);
+    void ResetPersonalData();
+    void CreateThread();
+
+    std::string m_strVersion;
+    int32_t m_nFormatVersion = 1;
+    PatientModel m_patient;
+    PersonalDataPage* m_pPersonalPage = nullptr;
+    PersonalData m_personal;
+    DocumentInfoBar* m_pInfoBar = nullptr; // the bar the worker was given
+    std::unique_ptr<CQuorvanThread> m_pThread;
+};
