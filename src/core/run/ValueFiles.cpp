@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <system_error>
 
 namespace {
@@ -62,17 +63,22 @@ std::mutex& ValueFilesLock() {
     return lock;
 }
 
+char* TextBuffer::Reserve(size_t size) {
+    if (size > m_capacity) {
+        m_data.reset(new char[size]);
+        m_capacity = size;
+    }
+    return m_data.get();
+}
+
 std::string AppendValueFile(const std::filesystem::path& path, std::string_view header, int columns,
-                            const double* rows, int32_t n, double t0, std::string& text) {
-    text.clear();
+                            const double* rows, int32_t n, double t0, TextBuffer& text) {
+    bool created = false;
     std::FILE* file = std::fopen(path.c_str(), "r+b");
     if (file == nullptr && errno == ENOENT) {
         // "x": created here, so the header goes in exactly once.
         file = std::fopen(path.c_str(), "wbx");
-        if (file != nullptr) {
-            text.append(header);
-            text.append("\r\n");
-        }
+        created = file != nullptr;
     }
     if (file == nullptr) {
         return CannotWrite(path, errno);
@@ -80,22 +86,31 @@ std::string AppendValueFile(const std::filesystem::path& path, std::string_view 
 
     const int32_t stride = ValueStride(n);
     const int32_t lines = ValueLineCount(n);
-    char number[kValueTextMax];
+    const size_t lineMost = static_cast<size_t>(columns + 1) * (kValueTextMax + 1) + 2;
+    char* const begin = text.Reserve(header.size() + 2 + static_cast<size_t>(lines) * lineMost);
+    char* p = begin;
+    if (created) {
+        std::memcpy(p, header.data(), header.size());
+        p += header.size();
+        *p++ = '\r';
+        *p++ = '\n';
+    }
     for (int32_t line = 0; line < lines; ++line) {
         const double* row = rows + static_cast<std::ptrdiff_t>(line) * columns;
         const int32_t i = line * stride;
-        text.append(number, FormatValue(t0 + i * kRunStepLength, number));
+        p = FormatValue(t0 + i * kRunStepLength, p);
         for (int c = 0; c < columns; ++c) {
-            text += ';';
-            text.append(number, FormatValue(row[c], number));
+            *p++ = ';';
+            p = FormatValue(row[c], p);
         }
-        text.append("\r\n");
+        *p++ = '\r';
+        *p++ = '\n';
     }
 
+    const size_t size = static_cast<size_t>(p - begin);
     int error = 0;
     errno = 0;
-    if (std::fseek(file, 0, SEEK_END) != 0 ||
-        std::fwrite(text.data(), 1, text.size(), file) != text.size()) {
+    if (std::fseek(file, 0, SEEK_END) != 0 || std::fwrite(begin, 1, size, file) != size) {
         error = errno != 0 ? errno : EIO;
     }
     if (std::fclose(file) != 0 && error == 0) {

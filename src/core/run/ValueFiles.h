@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -38,15 +39,27 @@ inline int32_t ValueLineCount(int32_t n) {
     return n > 0 ? (n - 1) / ValueStride(n) + 1 : 0;
 }
 
+// Room for the lines of one file, kept from cycle to cycle so that a cycle's text is
+// written without growing a string character by character.
+class TextBuffer {
+public:
+    // At least size chars, their content undefined.
+    char* Reserve(size_t size);
+
+private:
+    std::unique_ptr<char[]> m_data;
+    size_t m_capacity = 0;
+};
+
 // Held around the appends of one cycle to all ten files, and around a deletion.
 std::mutex& ValueFilesLock();
 
 // Appends one cycle to the file at path, creating it with its header line when it does
 // not exist. rows holds the ValueLineCount(n) rows that are written, `columns` values
-// each; the time of line i is t0 + i * stride * Dt. text is scratch kept by the caller.
+// each; the time of line i is t0 + i * stride * Dt. text is room kept by the caller.
 // Returns an empty text, or what went wrong.
 std::string AppendValueFile(const std::filesystem::path& path, std::string_view header, int columns,
-                            const double* rows, int32_t n, double t0, std::string& text);
+                            const double* rows, int32_t n, double t0, TextBuffer& text);
 
 // Deletes the ten files in folder; one that cannot be deleted is skipped silently.
 void DeleteValueFiles(const std::filesystem::path& folder = kValueFolder);

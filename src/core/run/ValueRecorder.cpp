@@ -30,7 +30,7 @@ ValueBuffers::ValueBuffers(int32_t rows, double cycleStartTime)
 }
 
 std::string WriteValueFiles(const ValueBuffers& buffers, const std::filesystem::path& folder,
-                            std::string& text) {
+                            TextBuffer& text) {
     std::lock_guard lock(ValueFilesLock());
     std::error_code error;
     if (!std::filesystem::is_directory(folder, error)) {

@@ -42,7 +42,7 @@ struct ValueBuffers {
 // Appends the cycle to the ten files in folder, holding the process-wide lock. Returns
 // an empty text, or one line saying what went wrong.
 std::string WriteValueFiles(const ValueBuffers& buffers, const std::filesystem::path& folder,
-                            std::string& text);
+                            TextBuffer& text);
 
 // What the owner of a recorder can learn about its files.
 struct ValueFileStatus {
@@ -88,7 +88,7 @@ private:
 
     std::filesystem::path m_folder;
     std::unique_ptr<ValueBuffers> m_buffers;
-    std::string m_text; // the lines of one file, kept between cycles
+    TextBuffer m_text; // room for the lines of one file, kept between cycles
     mutable std::mutex m_statusMutex;
     ValueFileStatus m_status; // guarded by m_statusMutex
 };

@@ -25,7 +25,7 @@ const char* const kFileNames[] = {"flow.dat", "volume.dat", "pressure.dat", "INa
 
 std::string Append(const std::filesystem::path& path, const std::vector<double>& rows, int columns,
                    int32_t n, double t0) {
-    std::string scratch;
+    TextBuffer scratch;
     return AppendValueFile(path, "time;a;b", columns, rows.data(), n, t0, scratch);
 }
 
@@ -87,7 +87,7 @@ TEST(ValueFiles, MissingFolderIsReportedByNameAndNotCreated) {
     TempFolder folder;
     const auto missing = folder.path() / "Values";
     ValueBuffers buffers(100, 0);
-    std::string scratch;
+    TextBuffer scratch;
     const std::string report = WriteValueFiles(buffers, missing, scratch);
     std::string says = "\"";
     says += missing.string();
@@ -101,7 +101,7 @@ TEST(ValueFiles, FileThatCannotBeWrittenIsReportedAndTheOthersAreStillWritten) {
     // A folder where pressure.dat should be: no one can open it as a file, root neither.
     std::filesystem::create_directory(folder.path() / "pressure.dat");
     ValueBuffers buffers(100, 0);
-    std::string scratch;
+    TextBuffer scratch;
     const std::string report = WriteValueFiles(buffers, folder.path(), scratch);
     EXPECT_NE(report.find("pressure.dat"), std::string::npos) << report;
     EXPECT_EQ(report.find("flow.dat"), std::string::npos) << report;

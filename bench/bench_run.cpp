@@ -1,0 +1,167 @@
+// Speed of the worker's pass: bare, serving one and four time plots whose views draw at
+// once, and recording the value files (a whole default cycle, its append included), so
+// that what graphs and recording add shows against the bare pass.
+
+#include "plot/PlotQuantity.h"
+#include "run/SimulationRun.h"
+#include "run/ValueFiles.h"
+#include "run/WindowTarget.h"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// A view that has drawn each batch by the time the worker looks again.
+class DrawingView : public WindowTarget {
+public:
+    explicit DrawingView(GraphPlot& plot) : m_plot(plot) {}
+    void Post(uint32_t) override {
+        ++batches;
+        m_plot.link->drawn.Set();
+    }
+    void Invalidate(bool) override {}
+    long batches = 0;
+
+private:
+    GraphPlot& m_plot;
+};
+
+class NullWindow : public WindowTarget {
+public:
+    void Post(uint32_t) override {}
+    void Invalidate(bool) override {}
+};
+
+// A patient's run with `graphs` time plots of the LV pressure, the info bar attached.
+struct Bench {
+    explicit Bench(int graphs, const std::filesystem::path& values = kValueFolder)
+        : patient(std::make_unique<PatientModel>()), run(*patient, values) {
+        for (int g = 0; g < graphs; ++g) {
+            auto plot = std::make_unique<GraphPlot>();
+            plot->plotRect = {0, 0, 800, 400};
+            plot->xType = plot_type::Time;
+            plot->xMax = 0.8;
+            plot->yType = plot_type::P;
+            plot->yMax = 21333.33;
+            GraphCurve curve;
+            curve.yIndex = compartment::LV;
+            plot->curves.push_back(curve);
+            views.push_back(std::make_unique<DrawingView>(*plot));
+            run.RegisterGraph(*plot, *views.back());
+            plots.push_back(std::move(plot));
+        }
+        run.SetInfoBar(&infoBar);
+        run.EnterLoop();
+    }
+    ~Bench() {
+        for (auto& plot : plots) {
+            plot->link->MarkRemoved();
+        }
+        while (!run.GraphListEmpty()) {
+            run.Pass();
+        }
+    }
+
+    void Cycle() {
+        while (!run.Pass().cycleEnded) {
+        }
+    }
+
+    std::unique_ptr<PatientModel> patient;
+    SimulationRun run;
+    NullWindow infoBar;
+    std::vector<std::unique_ptr<GraphPlot>> plots;
+    std::vector<std::unique_ptr<DrawingView>> views;
+};
+
+void BM_WorkerPass(benchmark::State& state) {
+    Bench bench(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        bench.run.Pass();
+        benchmark::DoNotOptimize(bench.patient->Model.State.P);
+    }
+    long batches = 0;
+    for (const auto& view : bench.views) {
+        batches += view->batches;
+    }
+    state.counters["batches"] =
+        benchmark::Counter(static_cast<double>(batches), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_WorkerPass)->Arg(0)->Arg(1)->Arg(4)->ArgName("graphs");
+
+std::filesystem::path BenchFolder() {
+    const auto folder = std::filesystem::temp_directory_path() /
+                        ("quorvan_bench_values_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
+// A whole default cycle per iteration, recording off (0) or on (1): the per-pass cost of
+// recording is the difference averaged over the cycle's 26668 passes.
+void BM_WorkerCycle(benchmark::State& state) {
+    const bool record = state.range(0) != 0;
+    const std::filesystem::path folder = BenchFolder();
+    Bench bench(0, folder);
+    bench.run.SetStoreValues(record);
+    bench.Cycle();
+    for (auto _ : state) {
+        bench.Cycle();
+        state.PauseTiming();
+        DeleteValueFiles(folder); // the files stay small; the header goes in every time
+        state.ResumeTiming();
+    }
+    const ValueFileStatus status = bench.run.ValueFiles();
+    state.counters["per_pass_ns"] = benchmark::Counter(
+        26668e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.SetLabel(record ? "cycles written " + std::to_string(status.cyclesWritten) +
+                                (status.lastError.empty() ? "" : ", " + status.lastError)
+                          : "recording off");
+    std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_WorkerCycle)->Arg(0)->Arg(1)->ArgName("record")->Unit(benchmark::kMillisecond);
+
+// One default cycle's append to the ten files alone, of values with six significant
+// digits in the magnitudes of the model's (flows, volumes, pressures, chamber values).
+void BM_WriteValueFiles(benchmark::State& state) {
+    const std::filesystem::path folder = BenchFolder();
+    ValueBuffers buffers(26669, 123.45678);
+    const double scales[kValueArrayCount] = {1e-4, 1e4, 1e-4, -10, -1, 1, 0.1, 1, -80, 1e-7};
+    uint64_t seed = 88172645463325252ull;
+    for (int a = 0; a < kValueArrayCount; ++a) {
+        for (int32_t line = 0; line < buffers.lines; ++line) {
+            double* row = buffers.Row(static_cast<ValueArray>(a), line);
+            for (int c = 0; c < buffers.columns[a]; ++c) {
+                seed ^= seed << 13;
+                seed ^= seed >> 7;
+                seed ^= seed << 17;
+                row[c] = scales[a] * (1 + static_cast<double>(seed % 9000000) / 1000000);
+            }
+        }
+    }
+    TextBuffer text;
+    size_t bytes = 0;
+    for (auto _ : state) {
+        const std::string report = WriteValueFiles(buffers, folder, text);
+        benchmark::DoNotOptimize(report);
+        state.PauseTiming();
+        bytes = 0;
+        for (const ValueFile& file : kValueFiles) {
+            bytes += std::filesystem::file_size(folder / file.fileName);
+        }
+        DeleteValueFiles(folder);
+        state.ResumeTiming();
+    }
+    state.SetLabel(std::to_string(bytes) + " bytes");
+    std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_WriteValueFiles)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
