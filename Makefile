@@ -3,9 +3,10 @@ BUILD_DIR    ?= build
 JOBS         ?= $(shell nproc)
 RELEASE_DIR  := $(BUILD_DIR)/release
 SANITIZE_DIR := $(BUILD_DIR)/sanitize
+THREAD_DIR   := $(BUILD_DIR)/thread
 CMAKE_FLAGS  ?=
 
-.PHONY: all deps release run test test-release test-sanitize bench clean
+.PHONY: all deps release run test test-release test-sanitize test-thread bench clean
 
 all: release
 
@@ -19,7 +20,7 @@ release: deps
 run: release
 	$(RELEASE_DIR)/src/cli/quorvan-sim
 
-test: test-release test-sanitize
+test: test-release test-sanitize test-thread
 
 test-release: release
 	ctest --test-dir $(RELEASE_DIR) --output-on-failure -j $(JOBS)
@@ -31,6 +32,15 @@ test-sanitize: deps
 	    $(CMAKE_FLAGS)
 	cmake --build $(SANITIZE_DIR) -j $(JOBS)
 	ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS)
+
+# The simulation worker's tests again under ThreadSanitizer: its threads, locks and events.
+test-thread: deps
+	cmake -S . -B $(THREAD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	    -DQUORVAN_SANITIZE=thread -DQUORVAN_BUILD_UI=OFF -DQUORVAN_BUILD_BENCH=OFF \
+	    $(CMAKE_FLAGS)
+	cmake --build $(THREAD_DIR) -j $(JOBS) --target run_tests run_allocation_tests
+	TSAN_OPTIONS=halt_on_error=1 \
+	    ctest --test-dir $(THREAD_DIR)/tests/core/run --output-on-failure -j $(JOBS)
 
 bench: release
 	@for b in $(RELEASE_DIR)/bench/bench_*; do echo "== $$b"; "$$b"; done
