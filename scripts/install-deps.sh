@@ -13,6 +13,7 @@ PACKAGES=(
     libbenchmark-dev
     qt6-base-dev
     fonts-dejavu-core
+    python3 # reads the value files back with its csv module in a test
 )
 
 missing=()
