@@ -22,12 +22,15 @@ bool ParseCycles(const std::string& text, int& cycles) {
 
 const char* UsageText() {
     return "usage: quorvan-sim [--cycles N] [--set NAME=VALUE]... [--format table|csv|jsonl]\n"
+           "                   [--record DIR]\n"
            "\n"
            "Runs the built-in default patient and reports every completed heart cycle.\n"
            "  --cycles N          complete heart cycles to run (0 to 1000000, default 10)\n"
            "  --set NAME=VALUE    change a parameter before the run, e.g. R[9]=1.5e8,\n"
            "                      Frequency=60, Activate[0]=1, LV.kChem=1.2e8 (repeatable)\n"
            "  --format FORMAT     table (default), csv (';'-separated) or jsonl\n"
+           "  --record DIR        write the ten value files of every cycle run into DIR,\n"
+           "                      made if missing\n"
            "  --help              show this text\n";
 }
 
@@ -81,6 +84,11 @@ CliParse ParseCommandLine(const std::vector<std::string>& arguments) {
             } else {
                 return fail("--format \"" + text + "\" is unknown; use table, csv or jsonl");
             }
+        } else if (argument == "--record") {
+            if (!value(text) || text.empty()) {
+                return fail("--record needs the folder to write the value files into");
+            }
+            options.recordFolder = text;
         } else {
             return fail("unknown argument \"" + argument + "\"; see quorvan-sim --help");
         }

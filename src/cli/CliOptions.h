@@ -16,6 +16,7 @@ struct CliOptions {
     int cycles = 10;
     std::vector<ParameterSetting> settings; // --set NAME=VALUE, in the order given
     ReportFormat format = ReportFormat::Table;
+    std::string recordFolder; // --record DIR: the value files of every cycle go there
     bool help = false;
 };
 

@@ -6,6 +6,7 @@
 #include "CycleReport.h"
 #include "ParameterSettings.h"
 #include "Progress.h"
+#include "RecordFolder.h"
 
 #include <clocale>
 #include <cstdio>
@@ -15,6 +16,7 @@
 namespace {
 
 constexpr int kUsageError = 2;
+constexpr int kRecordError = 1;
 
 int Refuse(const std::string& message) {
     std::fprintf(stderr, "quorvan-sim: %s\n", message.c_str());
@@ -41,12 +43,28 @@ int main(int argc, char** argv) {
     }
     patient.TakeEditedParameters();
 
+    BatchRecording recording;
+    if (!options.recordFolder.empty()) {
+        if (const std::string error = PrepareRecordFolder(options.recordFolder); !error.empty()) {
+            std::fprintf(stderr, "quorvan-sim: %s\n", error.c_str());
+            return kRecordError;
+        }
+        recording.folder = options.recordFolder;
+        recording.onFailure = [](const std::string& report) {
+            std::fprintf(stderr, "quorvan-sim: value files: %s\n", report.c_str());
+        };
+    }
+
     const auto reporter = MakeReporter(options.format, stdout);
     reporter->Begin();
     Progress progress(options.cycles);
-    RunCycles(patient, options.cycles, [&](const CycleRecord& record) {
-        reporter->Report(record);
-        progress.Update(record.cycle);
-    });
-    return 0;
+    const uint64_t unrecorded = RunCycles(
+        patient, options.cycles,
+        [&](const CycleRecord& record) {
+            reporter->Report(record);
+            progress.Update(record.cycle);
+        },
+        recording);
+    // A cycle missing from the value files is a failed run, though every cycle ran.
+    return unrecorded == 0 ? 0 : kRecordError;
 }

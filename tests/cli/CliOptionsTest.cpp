@@ -17,6 +17,9 @@ TEST(CliOptions, DefaultsAndEveryOption) {
     EXPECT_EQ(parse.options.settings[0].name, "R[9]");
     EXPECT_EQ(parse.options.settings[0].value, "1e8");
     EXPECT_EQ(parse.options.settings[1].name, "LV.kChem");
+    EXPECT_EQ(parse.options.recordFolder, "");
+
+    EXPECT_EQ(ParseCommandLine({"--record", "out/values"}).options.recordFolder, "out/values");
 }
 
 TEST(CliOptions, RefusesWhatItCannotRun) {
@@ -24,6 +27,7 @@ TEST(CliOptions, RefusesWhatItCannotRun) {
         {"--cycles"},        {"--cycles", "-1"}, {"--cycles", "1000001"}, {"--cycles", "2.5"},
         {"--cycles", "ten"}, {"--set"},          {"--set", "R[9]"},       {"--set", "=3"},
         {"--format", "xml"}, {"--format"},       {"--verbose"},           {"extra"},
+        {"--record"},        {"--record", ""},
     };
     for (const auto& arguments : refused) {
         const CliParse parse = ParseCommandLine(arguments);

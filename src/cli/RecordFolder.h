@@ -1,0 +1,9 @@
+#pragma once
+// The folder a batch run records its value files into.
+
+#include <filesystem>
+#include <string>
+
+// Makes the folder (and its parents) if missing and checks that files can be created in
+// it. Returns an empty text, or one line saying why the run cannot record there.
+std::string PrepareRecordFolder(const std::filesystem::path& folder);

@@ -1,0 +1,110 @@
+// quorvan-sim --record DIR as a user runs it: the ten value files of exactly the cycles
+// run, and one clear line with status 1 where the folder cannot be used.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+const char* const kFileNames[] = {"flow.dat", "volume.dat", "pressure.dat", "INa.dat", "Is.dat",
+                                  "Ik.dat",   "Ix.dat",     "Ist.dat",      "Vm.dat",  "cca.dat"};
+
+// At 600 beats per minute a cycle is 1112 lines.
+constexpr int kLinesAt600 = 1112;
+
+struct SimRun {
+    int status;
+    std::string err;
+};
+
+std::string Read(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+int CountLines(const std::string& text) {
+    int lines = 0;
+    for (char c : text) {
+        lines += c == '\n';
+    }
+    return lines;
+}
+
+class RecordTest : public ::testing::Test {
+protected:
+    RecordTest()
+        : folder(std::filesystem::path(::testing::TempDir()) /
+                 ("quorvan_sim_record_" +
+                  std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                  "_" + std::to_string(::getpid()))) {
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+    }
+    ~RecordTest() override { std::filesystem::remove_all(folder); }
+
+    SimRun Sim(const std::string& arguments) const {
+        const std::filesystem::path err = folder / "stderr.txt";
+        std::string command = QUORVAN_SIM_PATH;
+        command += " --format csv --set Frequency=600 ";
+        command += arguments;
+        command += " >/dev/null 2>";
+        command += err.string();
+        const int status = std::system(command.c_str());
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Read(err)};
+    }
+
+    std::filesystem::path folder;
+};
+
+} // namespace
+
+TEST_F(RecordTest, WritesTheTenFilesWithExactlyTheCyclesRunIntoAFolderItMakes) {
+    const std::filesystem::path values = folder / "new" / "values";
+    const SimRun run = Sim("--cycles 3 --record " + values.string());
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    for (const char* name : kFileNames) {
+        const std::string text = Read(values / name);
+        EXPECT_EQ(CountLines(text), 1 + 3 * kLinesAt600) << name;
+        EXPECT_EQ(text.rfind("time;", 0), 0u) << name;
+    }
+    // The last cycle ends at 0.3 s: its last line is 1111 * 3 steps past 0.2 s.
+    const std::string flow = Read(values / "flow.dat");
+    const size_t last = flow.rfind("\r\n", flow.size() - 3) + 2;
+    EXPECT_NEAR(std::strtod(flow.c_str() + last, nullptr), 0.2 + 1111 * 3 * 3e-5, 1e-6);
+
+    const SimRun again = Sim("--cycles 1 --record " + values.string()); // appends, no header
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(CountLines(Read(values / "cca.dat")), 1 + 4 * kLinesAt600);
+}
+
+TEST_F(RecordTest, FolderThatCannotBeMadeOrWrittenIsOneLineAndStatus1) {
+    std::ofstream(folder / "a-file") << "x";
+    for (const std::string& target :
+         {(folder / "a-file").string(), (folder / "a-file" / "below").string(),
+          std::string("/proc")}) {
+        const SimRun run = Sim("--cycles 1 --record " + target);
+        EXPECT_EQ(run.status, 1) << target;
+        EXPECT_EQ(CountLines(run.err), 1) << target << ": " << run.err;
+        EXPECT_NE(run.err.find(target), std::string::npos) << run.err;
+    }
+}
+
+TEST_F(RecordTest, FileThatCannotBeWrittenIsReportedPerCycleAndFailsTheRun) {
+    std::filesystem::create_directories(folder / "values" / "pressure.dat");
+    const SimRun run = Sim("--cycles 2 --record " + (folder / "values").string());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(CountLines(run.err), 2) << run.err;
+    EXPECT_NE(run.err.find("pressure.dat"), std::string::npos) << run.err;
+    EXPECT_EQ(CountLines(Read(folder / "values" / "flow.dat")), 1 + 2 * kLinesAt600);
+}
