@@ -4,9 +4,11 @@ JOBS         ?= $(shell nproc)
 RELEASE_DIR  := $(BUILD_DIR)/release
 SANITIZE_DIR := $(BUILD_DIR)/sanitize
 THREAD_DIR   := $(BUILD_DIR)/thread
+FUZZ_DIR     := $(BUILD_DIR)/fuzz
+FUZZ_SECONDS ?= 60
 CMAKE_FLAGS  ?=
 
-.PHONY: all deps release run test test-release test-sanitize test-thread bench clean
+.PHONY: all deps release run test test-release test-sanitize test-thread bench fuzz clean
 
 all: release
 
@@ -41,6 +43,20 @@ test-thread: deps
 	cmake --build $(THREAD_DIR) -j $(JOBS) --target run_tests run_allocation_tests
 	TSAN_OPTIONS=halt_on_error=1 \
 	    ctest --test-dir $(THREAD_DIR)/tests/core/run --output-on-failure -j $(JOBS)
+
+# The patient-file reader under libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer
+# for a minute (not part of `make test`; its corpus is read by the normal tests). New
+# inputs go to $(FUZZ_DIR)/corpus, a failing one to $(FUZZ_DIR)/crash-*.
+fuzz: deps
+	cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	    -DCMAKE_CXX_COMPILER=clang++ \
+	    -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link -DQUORVAN_FUZZ=ON \
+	    -DQUORVAN_SANITIZE=address,undefined -DQUORVAN_WERROR=OFF \
+	    -DQUORVAN_BUILD_UI=OFF -DQUORVAN_BUILD_BENCH=OFF $(CMAKE_FLAGS)
+	cmake --build $(FUZZ_DIR) -j $(JOBS) --target patient_file_fuzzer
+	mkdir -p $(FUZZ_DIR)/corpus
+	$(FUZZ_DIR)/tests/fuzz/patient_file_fuzzer -max_total_time=$(FUZZ_SECONDS) \
+	    -max_len=8192 -artifact_prefix=$(FUZZ_DIR)/ $(FUZZ_DIR)/corpus tests/fuzz/corpus
 
 bench: release
 	@for b in $(RELEASE_DIR)/bench/bench_*; do echo "== $$b"; "$$b"; done

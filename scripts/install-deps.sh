@@ -14,6 +14,8 @@ PACKAGES=(
     qt6-base-dev
     fonts-dejavu-core
     python3 # reads the value files back with its csv module in a test
+    clang              # make fuzz: the libFuzzer program
+    libclang-rt-14-dev # make fuzz: libFuzzer and the sanitizer runtimes of clang
 )
 
 missing=()
