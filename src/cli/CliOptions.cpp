@@ -21,16 +21,19 @@ bool ParseCycles(const std::string& text, int& cycles) {
 } // namespace
 
 const char* UsageText() {
-    return "usage: quorvan-sim [--cycles N] [--set NAME=VALUE]... [--format table|csv|jsonl]\n"
-           "                   [--record DIR]\n"
+    return "usage: quorvan-sim [PATIENT.ptn] [--cycles N] [--set NAME=VALUE]...\n"
+           "                   [--format table|csv|jsonl] [--record DIR] [--save FILE]\n"
            "\n"
-           "Runs the built-in default patient and reports every completed heart cycle.\n"
+           "Runs the patient of PATIENT.ptn, or the built-in default patient, and reports\n"
+           "every completed heart cycle.\n"
            "  --cycles N          complete heart cycles to run (0 to 1000000, default 10)\n"
            "  --set NAME=VALUE    change a parameter before the run, e.g. R[9]=1.5e8,\n"
            "                      Frequency=60, Activate[0]=1, LV.kChem=1.2e8 (repeatable)\n"
            "  --format FORMAT     table (default), csv (';'-separated) or jsonl\n"
            "  --record DIR        write the ten value files of every cycle run into DIR,\n"
            "                      made if missing\n"
+           "  --save FILE         store the patient into FILE after the run, with the\n"
+           "                      state where the next cycle would start\n"
            "  --help              show this text\n";
 }
 
@@ -89,6 +92,13 @@ CliParse ParseCommandLine(const std::vector<std::string>& arguments) {
                 return fail("--record needs the folder to write the value files into");
             }
             options.recordFolder = text;
+        } else if (argument == "--save") {
+            if (!value(text) || text.empty()) {
+                return fail("--save needs the file to store the patient into");
+            }
+            options.saveFile = text;
+        } else if (!argument.empty() && argument[0] != '-' && options.patientFile.empty()) {
+            options.patientFile = argument;
         } else {
             return fail("unknown argument \"" + argument + "\"; see quorvan-sim --help");
         }

@@ -17,6 +17,8 @@ struct CliOptions {
     std::vector<ParameterSetting> settings; // --set NAME=VALUE, in the order given
     ReportFormat format = ReportFormat::Table;
     std::string recordFolder; // --record DIR: the value files of every cycle go there
+    std::string patientFile;  // PATIENT.ptn: the patient to run; the built-in one when empty
+    std::string saveFile;     // --save FILE: where the patient is stored after the run
     bool help = false;
 };
 

@@ -5,6 +5,7 @@
 #include "CliOptions.h"
 #include "CycleReport.h"
 #include "ParameterSettings.h"
+#include "PatientFile.h"
 #include "Progress.h"
 #include "RecordFolder.h"
 
@@ -17,6 +18,7 @@ namespace {
 
 constexpr int kUsageError = 2;
 constexpr int kRecordError = 1;
+constexpr int kFileError = 1;
 
 int Refuse(const std::string& message) {
     std::fprintf(stderr, "quorvan-sim: %s\n", message.c_str());
@@ -37,7 +39,13 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    PatientModel patient;
+    std::string openError;
+    const std::unique_ptr<CPacientDoc> doc = OpenPatient(options.patientFile, openError);
+    if (!doc) {
+        std::fprintf(stderr, "quorvan-sim: %s\n", openError.c_str());
+        return kFileError;
+    }
+    PatientModel& patient = doc->Patient();
     if (const std::string error = WriteSettings(patient, options.settings); !error.empty()) {
         return Refuse(error);
     }
@@ -65,6 +73,13 @@ int main(int argc, char** argv) {
             progress.Update(record.cycle);
         },
         recording);
+    if (!options.saveFile.empty()) {
+        if (const std::string error = SavePatient(*doc, options.saveFile, options.cycles);
+            !error.empty()) {
+            std::fprintf(stderr, "quorvan-sim: %s\n", error.c_str());
+            return kFileError;
+        }
+    }
     // A cycle missing from the value files is a failed run, though every cycle ran.
     return unrecorded == 0 ? 0 : kRecordError;
 }

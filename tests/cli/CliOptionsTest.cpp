@@ -26,7 +26,7 @@ TEST(CliOptions, RefusesWhatItCannotRun) {
     const std::vector<std::vector<std::string>> refused = {
         {"--cycles"},        {"--cycles", "-1"}, {"--cycles", "1000001"}, {"--cycles", "2.5"},
         {"--cycles", "ten"}, {"--set"},          {"--set", "R[9]"},       {"--set", "=3"},
-        {"--format", "xml"}, {"--format"},       {"--verbose"},           {"extra"},
+        {"--format", "xml"}, {"--format"},       {"--verbose"},           {"one.ptn", "two.ptn"},
         {"--record"},        {"--record", ""},
     };
     for (const auto& arguments : refused) {

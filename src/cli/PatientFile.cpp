@@ -1,0 +1,28 @@
+#include "PatientFile.h"
+
+std::unique_ptr<CPacientDoc> OpenPatient(const std::string& file, std::string& error) {
+    if (file.empty()) {
+        auto doc = CPacientDoc::CreateNew();
+        if (!doc) {
+            error = "cannot prepare the built-in patient";
+        }
+        return doc;
+    }
+    return CPacientDoc::Open(file, error);
+}
+
+std::string SavePatient(CPacientDoc& doc, const std::string& file, int cyclesRun) {
+    if (cyclesRun > 0) {
+        // What the model's next step would take as the start of the next cycle.
+        PatientModel& patient = doc.Patient();
+        CCirculationModel::CopyIntegrated(patient.Model.State, patient.Model.CycleStart);
+        for (CHeartChamber* chamber : patient.FileOrder()) {
+            CHeartChamber::CopyIntegrated(chamber->State, chamber->CycleStart);
+        }
+    }
+    std::string error;
+    if (!doc.OnSaveDocument(file, error)) {
+        return error;
+    }
+    return {};
+}

@@ -1,0 +1,18 @@
+#pragma once
+// The patient a batch run starts from and the file it may end in.
+
+#include "document/CPacientDoc.h"
+
+#include <memory>
+#include <string>
+
+// The patient of file, or the built-in default patient when file is empty. Null when
+// the file cannot be read, with one line saying why in error.
+std::unique_ptr<CPacientDoc> OpenPatient(const std::string& file, std::string& error);
+
+// Stores the patient into file with the document's own writer, replacing the file only
+// once it is complete. After cyclesRun cycles the state at the end of the last of them,
+// where the next cycle would start, is what is stored as the cycle start, so a run from
+// the file continues from there. Returns an empty text, or one line saying why the file
+// could not be written.
+std::string SavePatient(CPacientDoc& doc, const std::string& file, int cyclesRun);
