@@ -13,11 +13,9 @@
 #include <mutex>
 #include <string>
 
-// 25 flows, 20 pressures, 20 volumes and seven values of each of the four chambers.
-inline constexpr int kValuesPerRow = kConnectionCount + 2 * kCompartmentCount + 7 * 4;
-
-// One cycle being recorded. Only the rows that reach the files are kept: rows 0, s, 2s,
-// ... of n (s = ValueStride(n)), zero until their step is recorded.
+// One cycle being recorded, in one allocation: of each step, the 25 flows, 20 pressures,
+// 20 volumes and seven values of each chamber. Only the rows that reach the files are
+// kept: rows 0, s, 2s, ... of n (s = ValueStride(n)), zero until their step is recorded.
 struct ValueBuffers {
     ValueBuffers(int32_t rows, double cycleStartTime);
 
