@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -17,7 +18,9 @@ struct RunResult {
 };
 
 RunResult RunSim(const std::string& arguments) {
-    const std::string errFile = ::testing::TempDir() + "quorvan_sim_stderr.txt";
+    // ctest runs the tests of this program in parallel processes: one file each.
+    const std::string errFile =
+        ::testing::TempDir() + "quorvan_sim_stderr_" + std::to_string(getpid()) + ".txt";
     const std::string command = std::string(QUORVAN_SIM_PATH) + " " + arguments + " 2>" + errFile;
     RunResult result{};
     FILE* pipe = popen(command.c_str(), "r");
@@ -34,6 +37,7 @@ RunResult RunSim(const std::string& arguments) {
         }
         std::fclose(err);
     }
+    std::remove(errFile.c_str());
     return result;
 }
 
