@@ -57,7 +57,7 @@ void CTreeListRowPainter::Paint(int row, int top) {
     PaintTreeLines(*node);
     PaintExpandBox(*node);
     PaintLabel(row, selected);
-    PaintCells(row, selected);
+    PaintCells(*node, row, selected);
     if (selected) {
         PaintChoiceButtons(*node);
     }
@@ -171,7 +171,7 @@ void CTreeListRowPainter::PaintLabel(int row, bool selected) {
     m_painter.setClipping(false);
 }
 
-void CTreeListRowPainter::PaintCells(int row, bool selected) {
+void CTreeListRowPainter::PaintCells(const CTreeListNode& node, int row, bool selected) {
     const QPalette& palette = m_list.palette();
     const QHeaderView* header = m_list.header();
     for (int display = 1; display < header->count(); ++display) {
@@ -184,11 +184,15 @@ void CTreeListRowPainter::PaintCells(int row, bool selected) {
         if (selected && m_list.GetFocusColumn() == display) {
             PaintFocusCell(cell);
         }
+        // On a selected row a choice cell's drop-down button takes the right end of the cell.
+        const int button = selected && node.GetItem().GetCellKind(column) == CELL_CHOICE
+                               ? m_list.style()->pixelMetric(QStyle::PM_ScrollBarExtent)
+                               : 0;
         const QString text = ShortenText(m_list.fontMetrics(), m_list.GetItemText(row, column),
-                                         cell.width(), kCellTextMargin);
+                                         cell.width() - button, kCellTextMargin);
         m_painter.setPen(
             palette.color(QPalette::Active, selected ? QPalette::HighlightedText : QPalette::Text));
-        const QRect textArea = cell.adjusted(kCellTextInset, 0, -kCellTextInset, 0);
+        const QRect textArea = cell.adjusted(kCellTextInset, 0, -kCellTextInset - button, 0);
         const Qt::Alignment horizontal =
             m_list.GetColumnAlignment(column) & Qt::AlignHorizontal_Mask;
         m_painter.save();

@@ -21,7 +21,7 @@ private:
     void PaintTreeLines(const CTreeListNode& node);
     void PaintExpandBox(const CTreeListNode& node);
     void PaintLabel(int row, bool selected);
-    void PaintCells(int row, bool selected);
+    void PaintCells(const CTreeListNode& node, int row, bool selected);
     void PaintChoiceButtons(const CTreeListNode& node);
     void PaintGridLines();
     void PaintFocusCell(const QRect& cell);

@@ -366,6 +366,7 @@ void CTreeListCtrlTest::choiceCellReportsChosenEntryAndPosition() {
     QTRY_VERIFY(combo->view()->isVisible());
     // The entry the cell's text begins with is selected.
     QCOMPARE(combo->currentText(), QStringLiteral("Off"));
+    SaveScreenshot(*combo->view()->window(), QStringLiteral("tree_list_choice_drop_down"));
     QTest::keyClick(combo->view(), Qt::Key_Up);
     QTest::keyClick(combo->view(), Qt::Key_Return);
     QTRY_VERIFY(!list.GetEditor());
@@ -374,6 +375,8 @@ void CTreeListCtrlTest::choiceCellReportsChosenEntryAndPosition() {
     QCOMPARE(list.m_lastResult.text.value_or(QString()), QStringLiteral("On"));
     QCOMPARE(list.m_lastResult.choice, 0);
     QCOMPARE(list.GetItemText(2, 1), QStringLiteral("On"));
+    // The selected row shows the drop-down button of its choice cell.
+    SaveScreenshot(list, QStringLiteral("tree_list_choice"));
 }
 
 void CTreeListCtrlTest::escapeInDropDownReportsNothing() {
