@@ -105,7 +105,7 @@ void CTreeListCtrl::DeleteNode(CTreeListNode* node, int row) {
     const bool shown = row >= 0 && RowOf(node) == row;
     setUpdatesEnabled(false);
     if (shown) {
-        m_model.RemoveRows(row, 1 + CountShownDescendants(row));
+        RemoveRows(row, 1 + CountShownDescendants(row));
     }
     CTreeListNode* parent = node->m_pParent;
     auto& siblings = parent ? parent->m_children : m_roots;
@@ -171,7 +171,7 @@ void CTreeListCtrl::Collapse(CTreeListNode* node) {
     const int row = RowOf(node);
     setUpdatesEnabled(false);
     if (row >= 0 && !node->m_bCollapsed) {
-        m_model.RemoveRows(row + 1, CountShownDescendants(row));
+        RemoveRows(row + 1, CountShownDescendants(row));
     }
     MarkCollapsed(*node);
     RenumberRows();
@@ -210,6 +210,14 @@ int CTreeListCtrl::CountShownDescendants(int row) const {
         ++count;
     }
     return count;
+}
+
+void CTreeListCtrl::RemoveRows(int row, int count) {
+    if (m_pEditor && m_editorIndex.isValid() && m_editorIndex.row() >= row &&
+        m_editorIndex.row() < row + count) {
+        closeEditor(m_pEditor, QAbstractItemDelegate::NoHint);
+    }
+    m_model.RemoveRows(row, count);
 }
 
 void CTreeListCtrl::RenumberRows() {
@@ -445,6 +453,11 @@ void CTreeListCtrl::EditCellChoice(int row, int column, const QStringList& entri
     if (auto* combo = qobject_cast<CInPlaceCombo*>(m_pEditor.data())) {
         combo->showPopup();
     }
+}
+
+void CTreeListCtrl::EditorOpened(QWidget* editor, const QModelIndex& index) {
+    m_pEditor = editor;
+    m_editorIndex = index;
 }
 
 void CTreeListCtrl::EndEdit(const CTreeListEditResult& result) {
@@ -718,7 +731,7 @@ void CTreeListCtrl::OnDrop(CTreeListNode& dragged, CTreeListNode& target) {
     }
     const int row = RowOf(&dragged);
     if (row >= 0) {
-        m_model.RemoveRows(row, 1 + CountShownDescendants(row));
+        RemoveRows(row, 1 + CountShownDescendants(row));
     }
     std::unique_ptr<CTreeListNode> moved = std::move(*found);
     siblings.erase(found);

@@ -9,6 +9,7 @@
 #include "panels/TreeListTypes.h"
 
 #include <QColor>
+#include <QPersistentModelIndex>
 #include <QPixmap>
 #include <QPointer>
 #include <QTreeView>
@@ -81,7 +82,7 @@ public:
     CTreeListHit HitTest(const QPoint& point) const;
 
     // Used by the delegate when an editor opens and ends.
-    void EditorOpened(QWidget* editor) { m_pEditor = editor; }
+    void EditorOpened(QWidget* editor, const QModelIndex& index);
     void EndEdit(const CTreeListEditResult& result);
 
 protected:
@@ -130,6 +131,8 @@ private:
     int ShowChildren(CTreeListNode& node, int row);
     void ExpandAllShown(CTreeListNode& node);
     void RenumberRows();
+    // Rows about to go take an editor open on them along, without a result.
+    void RemoveRows(int row, int count);
     void ToggleRow(int row);
     void EnsureRowVisible(int row);
     void ScrollColumnIntoView(int displayColumn);
@@ -152,4 +155,5 @@ private:
     const std::vector<QPixmap>* m_pImages = nullptr;
     bool m_bGridLines = false;
     QPointer<QWidget> m_pEditor;
+    QPersistentModelIndex m_editorIndex;
 };

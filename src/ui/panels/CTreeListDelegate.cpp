@@ -17,7 +17,7 @@ QWidget* CTreeListDelegate::createEditor(QWidget* parent, const QStyleOptionView
     if (m_bChoice) {
         auto* combo = new CInPlaceCombo(parent, m_pList, m_entries);
         connect(combo, &CInPlaceCombo::EditEnded, this, &CTreeListDelegate::OnEditorEnded);
-        m_pList->EditorOpened(combo);
+        m_pList->EditorOpened(combo, index);
         return combo;
     }
     auto* edit = new CInPlaceEdit(parent, m_pList);
@@ -26,7 +26,7 @@ QWidget* CTreeListDelegate::createEditor(QWidget* parent, const QStyleOptionView
         index.column() == 0 ? Qt::AlignLeft : m_pList->GetColumnAlignment(index.column());
     edit->setAlignment(alignment | Qt::AlignVCenter);
     connect(edit, &CInPlaceEdit::EditEnded, this, &CTreeListDelegate::OnEditorEnded);
-    m_pList->EditorOpened(edit);
+    m_pList->EditorOpened(edit, index);
     return edit;
 }
 

@@ -8,6 +8,7 @@
 #include "panels/ShortenText.h"
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QHeaderView>
 #include <QImage>
 #include <QPainter>
@@ -169,6 +170,8 @@ private slots:
     void choiceCellReportsChosenEntryAndPosition();
     void escapeInDropDownReportsNothing();
     void typingWideTextWidensEditorUpToListEdge();
+    void editorKeepsItsKeysFromShortcuts();
+    void editOfARowThatIsGoneChangesNothing();
     void deleteKeySelects_data();
     void deleteKeySelects();
     void arrowsMoveFocusColumnAndKeypadExpands();
@@ -411,6 +414,39 @@ void CTreeListCtrlTest::typingWideTextWidensEditorUpToListEdge() {
     QVERIFY(edit->geometry().right() < list.viewport()->width() - 1);
     QTest::keyClicks(edit, QStringLiteral(" and a remark far too long for any cell"));
     QCOMPARE(edit->geometry().right(), list.viewport()->width() - 1);
+}
+
+void CTreeListCtrlTest::editorKeepsItsKeysFromShortcuts() {
+    CTestTreeList& list = *m_pList;
+    QAction deleteAction(QStringLiteral("Delete"), &list);
+    deleteAction.setShortcut(QKeySequence(Qt::Key_Delete));
+    list.addAction(&deleteAction);
+    QSignalSpy triggered(&deleteAction, &QAction::triggered);
+    Click(list, BoxPoint(list, 0));
+    Click(list, CellPoint(list, 1, 1));
+    auto* edit = qobject_cast<CInPlaceEdit*>(list.GetEditor());
+    QVERIFY(edit);
+    QTRY_VERIFY(edit->hasFocus());
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QCOMPARE(triggered.count(), 0);
+    QCOMPARE(edit->text(), QStringLiteral(".0550 ... [1.05%]"));
+}
+
+void CTreeListCtrlTest::editOfARowThatIsGoneChangesNothing() {
+    CTestTreeList& list = *m_pList;
+    Click(list, BoxPoint(list, 0));
+    Click(list, CellPoint(list, 3, 1));
+    QPointer<QWidget> edit = list.GetEditor();
+    QVERIFY(edit);
+    QTRY_VERIFY(edit->hasFocus());
+    QTest::keyClicks(edit, QStringLiteral("1"));
+    // The program removes the row while the user types in it.
+    list.DeleteNode(list.GetNodeAt(3), 3);
+    QTRY_VERIFY(edit.isNull());
+    QCOMPARE(list.m_nEndEdits, 0);
+    QCOMPARE(Labels(list), (QStringList{"Initial Volumes", "Right Atrium", "Right Ventricle",
+                                        "Hemodynamical Parameters", "Pump"}));
+    QCOMPARE(list.GetItemText(2, 1), QStringLiteral("0.1100 ... [2.11%]"));
 }
 
 void CTreeListCtrlTest::deleteKeySelects_data() {
