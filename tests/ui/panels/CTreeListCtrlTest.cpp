@@ -63,6 +63,9 @@ public:
         resize(360, 300);
     }
 
+    // Dropping is not wired to the mouse in any list; its default is reached only from code.
+    void Drop(CTreeListNode& dragged, CTreeListNode& target) { OnDrop(dragged, target); }
+
     int m_nEndEdits = 0;
     CTreeListEditResult m_lastResult;
     int m_nImageClicks = 0;
@@ -179,6 +182,7 @@ private slots:
     void focusCellAndSwatchColours();
     void walkingASubtree();
     void insertingUnderExpandedParentCollapsesIt();
+    void droppingMovesTheSubtree();
 
 private:
     std::unique_ptr<CTestTreeList> m_pList;
@@ -585,6 +589,26 @@ void CTreeListCtrlTest::insertingUnderExpandedParentCollapsesIt() {
     Click(list, CellPoint(list, 8, 0) + QPoint(30, 0));
     QTest::keyClick(&list, Qt::Key_Right);
     SaveScreenshot(list, QStringLiteral("tree_list"));
+}
+
+void CTreeListCtrlTest::droppingMovesTheSubtree() {
+    CTestTreeList& list = *m_pList;
+    CTreeListNode* lv = list.FindItemByCode(107);
+    CTreeListNode* volumes = list.GetNodeAt(0);
+    // Never under itself.
+    list.Drop(*list.GetNodeAt(1), *lv);
+    QCOMPARE(lv->GetChildren().size(), size_t(2));
+    QCOMPARE(list.GetRowCount(), 3);
+    list.Drop(*lv, *volumes);
+    QCOMPARE(volumes->GetChildren().size(), size_t(4));
+    QCOMPARE(lv->GetParent(), volumes);
+    QCOMPARE(list.FindItemByCode(1407)->GetLevel(), 3);
+    QVERIFY(volumes->IsCollapsed());
+    list.ExpandAll(volumes);
+    QCOMPARE(Labels(list),
+             (QStringList{"Initial Volumes", "Right Atrium", "Right Ventricle", "Left Atrium",
+                          "Left Ventricle", "Stroke Volume [ml]", "Ejection Fraction [%]",
+                          "Hemodynamical Parameters", "Pump"}));
 }
 
 QUORVAN_QT_TEST_MAIN(CTreeListCtrlTest)
