@@ -7,9 +7,31 @@ void CHeartChamber::Step() {
     StepChamberLanes<double>(self);
 }
 
-// All four chambers in the four lanes of one vector: on a processor with AVX2 one
-// instruction each, elsewhere two. The clones compute the same operations bit for bit.
-__attribute__((target_clones("avx2", "default"))) void
-StepChambers(const std::array<CHeartChamber*, 4>& chambers) {
+namespace {
+
+// The same four-lane step compiled twice: with AVX2 one instruction per vector
+// operation, for any x86-64 two. No fused multiply-add is enabled in either, so both
+// compute the same operations bit for bit.
+[[gnu::target("avx2")]] void StepChambersAvx2(const std::array<CHeartChamber*, 4>& chambers) {
     StepChamberLanes<Vec4>(chambers.data());
+}
+
+void StepChambersBaseline(const std::array<CHeartChamber*, 4>& chambers) {
+    StepChamberLanes<Vec4>(chambers.data());
+}
+
+bool ProcessorHasAvx2() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+}
+
+} // namespace
+
+void StepChambers(const std::array<CHeartChamber*, 4>& chambers) {
+    static const bool hasAvx2 = ProcessorHasAvx2();
+    if (hasAvx2) {
+        StepChambersAvx2(chambers);
+    } else {
+        StepChambersBaseline(chambers);
+    }
 }

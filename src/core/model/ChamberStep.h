@@ -1,11 +1,11 @@
 #pragma once
 // The fourth-order Runge-Kutta step of the chambers' membrane patches, for one chamber
-// or for two side by side in the lanes of a vector (the same operations bit for bit).
+// or for four side by side in the lanes of a vector (the same operations bit for bit).
 
 #include "CHeartChamber.h"
 
 #include <array>
 
-// Steps the chambers given, in their order for the cycle-start work; independent of one
-// another, they are integrated two at a time.
+// Steps the four chambers given, in their order for the cycle-start work; independent of
+// one another, they are integrated together.
 void StepChambers(const std::array<CHeartChamber*, 4>& chambers);
