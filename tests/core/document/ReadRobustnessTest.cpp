@@ -3,7 +3,7 @@
 // the file could hold.
 
 #include "HandMadeBytes.h"
-#include "LargestAllocation.h"
+#include "AllocationWatch.h"
 #include "TempDir.h"
 #include "document/Archive.h"
 #include "document/ArchiveException.h"

@@ -1,34 +1,16 @@
-// A run pass allocates nothing: every allocation of this program is counted.
+// A run pass allocates nothing.
 
 #include "TestSupport.h"
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
+#include "AllocationWatch.h"
 
-namespace {
-std::atomic<long> allocations{0};
-}
-
-void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
+#include <memory>
 
 TEST(RunPass, AllocatesNothingOverAThousandPassesAndACycleStart) {
     auto patient = std::make_unique<PatientModel>();
     EnterRunLoop(*patient);
     RunModelPass(*patient, true);
-    const long before = allocations.load();
+    const long before = AllocationCount();
     for (int pass = 0; pass < 1000; ++pass) {
         RunModelPass(*patient, true);
     }
@@ -38,5 +20,5 @@ TEST(RunPass, AllocatesNothingOverAThousandPassesAndACycleStart) {
     while (!RunModelPass(*patient, true).cycleEnded) {
     }
     RunModelPass(*patient, true);
-    EXPECT_EQ(allocations.load() - before, 0);
+    EXPECT_EQ(AllocationCount() - before, 0);
 }

@@ -1,6 +1,7 @@
 // A pass allocates nothing: not with graphs served, the info bar told and values
 // recorded. Only a recorded cycle's start allocates, once, for the buffers of the cycle.
 
+#include "AllocationWatch.h"
 #include "FakeWindow.h"
 #include "TempFolder.h"
 
@@ -9,32 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <memory>
-#include <new>
-
-namespace {
-
-std::atomic<long> g_allocations{0};
-
-} // namespace
-
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 TEST(PassAllocation, PassesBetweenTwoRecordedCycleStartsAllocateNothing) {
     TempFolder folder;
@@ -65,18 +41,18 @@ TEST(PassAllocation, PassesBetweenTwoRecordedCycleStartsAllocateNothing) {
     }
     run.Pass(); // the second cycle start: the first cycle written, new buffers
 
-    const long before = g_allocations.load();
+    const long before = AllocationCount();
     int passes = 0;
     bool ended = false;
     while (!ended) { // the rest of the cycle, its end and the sweep included
         ended = run.Pass().cycleEnded;
         ++passes;
     }
-    EXPECT_EQ(g_allocations.load() - before, 0) << "in " << passes << " passes";
+    EXPECT_EQ(AllocationCount() - before, 0) << "in " << passes << " passes";
     EXPECT_GT(view.batchesDrawn, 10);
 
     run.Pass(); // a recorded cycle start does allocate: the counter sees it
-    EXPECT_GT(g_allocations.load() - before, 0);
+    EXPECT_GT(AllocationCount() - before, 0);
     plot.link->MarkRemoved();
     run.Pass();
 }

@@ -1,4 +1,4 @@
-#include "LargestAllocation.h"
+#include "AllocationWatch.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -6,9 +6,14 @@
 
 namespace {
 
+std::atomic<long> g_count{0};
 std::atomic<std::size_t> g_largest{0};
 
 } // namespace
+
+long AllocationCount() {
+    return g_count.load(std::memory_order_relaxed);
+}
 
 std::size_t LargestAllocation() {
     return g_largest.load(std::memory_order_relaxed);
@@ -19,6 +24,7 @@ void ResetLargestAllocation() {
 }
 
 void* operator new(std::size_t size) {
+    g_count.fetch_add(1, std::memory_order_relaxed);
     std::size_t largest = g_largest.load(std::memory_order_relaxed);
     while (size > largest &&
            !g_largest.compare_exchange_weak(largest, size, std::memory_order_relaxed)) {
@@ -29,6 +35,7 @@ void* operator new(std::size_t size) {
     throw std::bad_alloc();
 }
 
+// The memory came from malloc, so free is the matching release.
 void operator delete(void* p) noexcept {
     std::free(p);
 }
