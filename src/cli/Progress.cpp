@@ -12,8 +12,14 @@ Progress::Progress(int total)
     : total_(total), terminal_(isatty(STDERR_FILENO) != 0), start_(Clock::now()) {}
 
 Progress::~Progress() {
+    Clear();
+}
+
+void Progress::Clear() {
     if (shown_) {
         std::fputs("\r\033[K", stderr);
+        std::fflush(stderr);
+        shown_ = false;
     }
 }
 
@@ -22,6 +28,8 @@ void Progress::Update(int done) {
         return;
     }
     const auto now = Clock::now();
+    // A line taken off by Clear comes back at once; one on show is redrawn a few times a
+    // second at most.
     if (now - start_ < kQuietStart || (shown_ && now - lastShown_ < kRefresh)) {
         return;
     }

@@ -10,6 +10,9 @@ public:
     ~Progress();
 
     void Update(int done);
+    // Takes the progress line off the terminal, so that a report line printed next does
+    // not land behind it; the next Update draws it again.
+    void Clear();
 
 private:
     using Clock = std::chrono::steady_clock;

@@ -69,6 +69,7 @@ int main(int argc, char** argv) {
     const uint64_t unrecorded = RunCycles(
         patient, options.cycles,
         [&](const CycleRecord& record) {
+            progress.Clear();
             reporter->Report(record);
             progress.Update(record.cycle);
         },
