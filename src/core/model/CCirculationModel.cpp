@@ -231,6 +231,19 @@ private:
 
 constexpr int kAlgebraicOrder[] = {0, 3, 4, 5, 6, 9, 10, 11, 13, 14, 17, 18, 19, 20, 21, 22, 23};
 
+// The flow of an algebraic connection; the two inflow valves move first under their
+// pressure difference.
+template <class S>
+double AlgebraicFlowOf(CCirculationModel& m, const Laws& laws, int k, const S& X) {
+    if (k == 0 || k == 6) {
+        const int valve = k == 0 ? 0 : 2;
+        const double dP = k == 0 ? X.P[RA] - X.P[RV] : X.P[LA] - X.P[LV];
+        m.MoveValve(valve, dP);
+        return dP / m.Active.R[k] * m.ValveOpen[valve];
+    }
+    return laws.PassiveFlow(k, X);
+}
+
 template <class S>
 void EvaluateState(CCirculationModel& m, S& X) {
     const Laws laws(m);
@@ -239,17 +252,7 @@ void EvaluateState(CCirculationModel& m, S& X) {
         X.P[i] = laws.Pressure(i, X);
     }
     for (int k : kAlgebraicOrder) {
-        if (k == 0) {
-            const double dP = X.P[RA] - X.P[RV];
-            m.MoveValve(0, dP);
-            X.F[0] = dP / m.Active.R[0] * m.ValveOpen[0];
-        } else if (k == 6) {
-            const double dP = X.P[LA] - X.P[LV];
-            m.MoveValve(2, dP);
-            X.F[6] = dP / m.Active.R[6] * m.ValveOpen[2];
-        } else {
-            X.F[k] = laws.PassiveFlow(k, X);
-        }
+        X.F[k] = AlgebraicFlowOf(m, laws, k, X);
     }
 }
 
@@ -279,21 +282,6 @@ void PrepareStage(const CCirculationModel& m, StageState& X, int previousStage, 
     for (int j = 0; j < kInertialCount; ++j) {
         const int k = kInertialConnections[j];
         X.F[k] = m.kF[j][previousStage] * weight + s.F[k];
-    }
-}
-
-void PrepareLastStage(const CCirculationModel& m, StageState& X) {
-    const ModelState& s = m.State;
-    X.StepInCycle = s.StepInCycle;
-    X.Time = s.Time;
-    X.CycleStartTime = s.CycleStartTime;
-    X.EjectionTime = s.EjectionTime;
-    for (int i = 0; i < kCompartmentCount; ++i) {
-        X.V[i] = s.V[i] + m.kV[i][2];
-    }
-    for (int j = 0; j < kInertialCount; ++j) {
-        const int k = kInertialConnections[j];
-        X.F[k] = s.F[k] + m.kF[j][2];
     }
 }
 
@@ -416,13 +404,7 @@ double CCirculationModel::Pressure(int i, const ModelState& X) const {
 }
 
 double CCirculationModel::AlgebraicFlow(int k, ModelState& X) {
-    if (k == 0 || k == 6) {
-        const int valve = k == 0 ? 0 : 2;
-        const double dP = k == 0 ? X.P[RA] - X.P[RV] : X.P[LA] - X.P[LV];
-        MoveValve(valve, dP);
-        return dP / Active.R[k] * ValveOpen[valve];
-    }
-    return Laws(*this).PassiveFlow(k, X);
+    return AlgebraicFlowOf(*this, Laws(*this), k, X);
 }
 
 double CCirculationModel::VolumeRate(int i, const ModelState& X) const {
@@ -481,7 +463,8 @@ void CCirculationModel::Step() {
     Derivatives(*this, 1, X);
     PrepareStage(*this, X, 1, 0.5);
     Derivatives(*this, 2, X);
-    PrepareLastStage(*this, X);
+    // The last stage takes the whole increment: k * 1 + V is V + k to the bit.
+    PrepareStage(*this, X, 2, 1.0);
     Derivatives(*this, 3, X);
 
     for (int i = 0; i < kCompartmentCount; ++i) {
