@@ -93,8 +93,20 @@ void CPacientDoc::ResetPersonalData() {
 void CPacientDoc::CreateThread() {
     m_pThread.reset();
     m_pThread = std::make_unique<CQuorvanThread>(m_patient);
-    m_pInfoBar = Views().empty() ? nullptr : Views().front()->FrameInfoBar();
+    if (!Views().empty()) {
+        m_pInfoBar = Views().front()->FrameInfoBar();
+    }
     m_pThread->SetInfoBar(m_pInfoBar != nullptr ? &m_pInfoBar->CycleTarget() : nullptr);
+}
+
+void CPacientDoc::SetInfoBar(DocumentInfoBar* bar) {
+    if (m_pInfoBar != nullptr && m_pInfoBar != bar && m_pInfoBar->ShownDocument() == this) {
+        m_pInfoBar->SetDocument(nullptr);
+    }
+    m_pInfoBar = bar;
+    if (m_pThread) {
+        m_pThread->SetInfoBar(bar != nullptr ? &bar->CycleTarget() : nullptr);
+    }
 }
 
 void CPacientDoc::Resume() {

@@ -58,6 +58,12 @@ public:
     // The layout the next read tries: 1, the older 0, or -1 once both have failed.
     int32_t FormatVersion() const { return m_nFormatVersion; }
 
+    // The main frame's info bar, or none: the worker posts its cycle messages to it from
+    // the next cycle start on, and the document detaches it when it goes. For a document
+    // made before any window showed it.
+    void SetInfoBar(DocumentInfoBar* bar);
+    DocumentInfoBar* InfoBar() const { return m_pInfoBar; }
+
     // Set by the data window when it makes its Personal Data page, cleared when the page
     // goes.
     void SetPersonalDataPage(PersonalDataPage* page) { m_pPersonalPage = page; }
