@@ -1,0 +1,71 @@
+#pragma once
+// The dockable panel beside the patients: the parameters of the patient shown as an
+// editable tree ("Parameters"), the initial volumes with the hemodynamic indices of the
+// running simulation ("Quorvan Info"), and the three controls that hand edits over to the
+// running model. One per main frame; it shows at most one patient at a time, the one
+// whose window last had the focus.
+
+#include "common/QtWindowTarget.h"
+#include "document/DocumentView.h"
+
+#include <QDockWidget>
+
+class CInfoListCtrl;
+class CPacientDoc;
+class CParamListCtrl;
+class QCheckBox;
+class QPushButton;
+class QTabBar;
+
+class CInfoBar final : public QDockWidget, public DocumentInfoBar {
+    Q_OBJECT
+
+public:
+    // The object name a saved layout finds the bar by.
+    static constexpr const char* kObjectName = "InfoBar";
+
+    explicit CInfoBar(QWidget* parent = nullptr);
+    ~CInfoBar() override;
+
+    // DocumentInfoBar. SetDocument first commits an open editor to the patient it was
+    // opened for.
+    WindowTarget& CycleTarget() override { return m_cycleTarget; }
+    const CPacientDoc* ShownDocument() const override { return m_pDocument; }
+    void SetDocument(CPacientDoc* doc) override;
+    CPacientDoc* Document() const { return m_pDocument; }
+
+    // "Refresh Volumes" follows the shown patient's running state: the data window's
+    // Start/Stop calls this, and SetDocument sets it from the new patient.
+    void EnableRefreshVolumes(bool enabled);
+    // Ends an open editor of either list, storing what it holds, before a patient's
+    // modified flag is read (Close, Exit, Save).
+    void CommitOpenEditors();
+
+    // The parts, for the frame and the tests.
+    QTabBar* Tabs() const { return m_pTabs; }
+    CParamListCtrl* ParameterList() const { return m_pParamList; }
+    CInfoListCtrl* InformationList() const { return m_pInfoList; }
+    QPushButton* RefreshVolumesButton() const { return m_pRefreshVolumes; }
+    QPushButton* RefreshParametersButton() const { return m_pRefreshParameters; }
+    QCheckBox* RestoreInitValuesBox() const { return m_pRestoreInitValues; }
+
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void ShowTab(int tab);
+    void LayOut();
+    void OnRefreshParameters();
+    void OnRefreshVolumes();
+
+    QTabBar* m_pTabs = nullptr;
+    CParamListCtrl* m_pParamList = nullptr;
+    CInfoListCtrl* m_pInfoList = nullptr;
+    QPushButton* m_pRefreshVolumes = nullptr;
+    QPushButton* m_pRefreshParameters = nullptr;
+    QCheckBox* m_pRestoreInitValues = nullptr;
+    QWidget* m_pShownList = nullptr;
+    CPacientDoc* m_pDocument = nullptr;
+    QtWindowTarget m_cycleTarget;
+};
