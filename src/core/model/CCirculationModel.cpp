@@ -390,6 +390,16 @@ void CCirculationModel::ApplyEditedParameters() {
     }
 }
 
+CCirculationModel::CycleSnapshot CCirculationModel::ReadCycleSnapshot() const {
+    const std::lock_guard lock(CycleStartMutex);
+    return CycleSnapshot{CycleStart.V, Indices};
+}
+
+void CCirculationModel::SetCycleStartVolume(int compartment, double volume) {
+    const std::lock_guard lock(CycleStartMutex);
+    CycleStart.V[static_cast<size_t>(compartment)] = volume;
+}
+
 void CCirculationModel::RefreshVolumes() {
     RefreshVolumesPending.store(0, std::memory_order_relaxed);
     State.V = CycleStart.V;
@@ -447,6 +457,7 @@ void CCirculationModel::UpdateOutflowValves() {
 
 void CCirculationModel::Step() {
     if (State.StepInCycle == 0) {
+        const std::lock_guard lock(CycleStartMutex);
         SetExtremesToStart(State);
         if (RefreshVolumesPending.load(std::memory_order_acquire) != 0) {
             RefreshVolumes();

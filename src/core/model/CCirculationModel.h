@@ -104,6 +104,18 @@ public:
 
     HemodynamicIndices Indices;
 
+    // CycleStart and Indices change once per cycle start on the simulation thread, which
+    // holds this lock meanwhile; another thread that shows or edits them takes it too.
+    mutable std::mutex CycleStartMutex;
+    struct CycleSnapshot {
+        std::array<double, kCompartmentCount> volumes; // CycleStart.V, m3
+        HemodynamicIndices indices;
+    };
+    // Any thread: the cycle-start volumes and the last indices, from one cycle start.
+    CycleSnapshot ReadCycleSnapshot() const;
+    // Any thread: a new cycle-start volume of one compartment, in m3.
+    void SetCycleStartVolume(int compartment, double volume);
+
     // RA, RV, LA, LV.
     std::array<CHeartChamber*, 4> Chambers{};
 };

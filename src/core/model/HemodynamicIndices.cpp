@@ -1,10 +1,12 @@
 #include "CCirculationModel.h"
 
 #include <cmath>
+#include <mutex>
 
 using namespace compartment;
 
 void CCirculationModel::ComputeHemodynamicIndices() {
+    const std::lock_guard lock(CycleStartMutex);
     HemodynamicIndices& h = Indices;
     const ModelState& s = State;
     const double HR = Active.Frequency;
