@@ -49,8 +49,9 @@ public:
 
     // The rectangle with both corners included, in either order.
     void Fill(const PixelRect& r, QRgb color) {
-        const QRect rect = QRect(QPoint(r.left, r.top), QPoint(r.right, r.bottom))
-                               .normalized()
+        // Both corners belong to the square, whichever way round they are.
+        const QRect rect = QRect(QPoint(std::min(r.left, r.right), std::min(r.top, r.bottom)),
+                                 QPoint(std::max(r.left, r.right), std::max(r.top, r.bottom)))
                                .intersected(m_clip);
         for (int y = rect.top(); y <= rect.bottom(); ++y) {
             QRgb* line = reinterpret_cast<QRgb*>(m_image.scanLine(y));
