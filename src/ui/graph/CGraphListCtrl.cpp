@@ -246,6 +246,19 @@ bool CGraphListCtrl::CanDeleteByKey(CTreeListNode& node, int /*row*/) {
     return true;
 }
 
+bool CGraphListCtrl::OnCellClick(Qt::KeyboardModifiers modifiers, const QPoint& point,
+                                 const CTreeListHit& hit) {
+    const CTreeListNode* node = GetNodeAt(hit.row);
+    if (node != nullptr && hit.column == 0) {
+        const int left =
+            visualRect(model()->index(hit.row, 0)).left() + node->GetLevel() * GetIndentUnit();
+        if (point.x() >= left && point.x() < left + GetIndentUnit()) {
+            return false;
+        }
+    }
+    return CTreeListCtrl::OnCellClick(modifiers, point, hit);
+}
+
 void CGraphListCtrl::OnImageClick(CTreeListNode& node, const QPoint& /*point*/) {
     if (!m_pPlot || m_pPopup) {
         return;

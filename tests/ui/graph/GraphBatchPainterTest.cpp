@@ -62,8 +62,16 @@ void GraphBatchPainterTest::timeBatchErasesEachColumnOnceAndShowsTheCursor() {
     image.fill(kOld);
     GraphPlot plot = Plot(plot_type::Time);
     // Two points in column 100, then one per column up to 108.
-    SetBatch(plot.curves[0], {{100, 200}, {100, 210}, {101, 201}, {102, 202}, {103, 203},
-                              {104, 204}, {105, 205}, {106, 206}, {107, 207}, {108, 208}});
+    SetBatch(plot.curves[0], {{100, 200},
+                              {100, 210},
+                              {101, 201},
+                              {102, 202},
+                              {103, 203},
+                              {104, 204},
+                              {105, 205},
+                              {106, 206},
+                              {107, 207},
+                              {108, 208}});
     // Mid-sweep: the columns up to 99 have been erased already.
     SweepState sweep{99};
     const BatchResult result = DrawGraphBatch(image, plot, 10, kColors, sweep);
@@ -92,16 +100,32 @@ void GraphBatchPainterTest::wideStepErasesTheColumnsItSkips() {
     image.fill(kOld);
     GraphPlot plot = Plot(plot_type::Time);
     SweepState sweep;
-    SetBatch(plot.curves[0], {{60, 100}, {70, 100}, {80, 100}, {90, 100}, {100, 100},
-                              {110, 100}, {120, 100}, {130, 100}, {140, 100}, {150, 100}});
+    SetBatch(plot.curves[0], {{60, 100},
+                              {70, 100},
+                              {80, 100},
+                              {90, 100},
+                              {100, 100},
+                              {110, 100},
+                              {120, 100},
+                              {130, 100},
+                              {140, 100},
+                              {150, 100}});
     DrawGraphBatch(image, plot, 10, kColors, sweep);
     // From the left edge to the newest point no column keeps the old trace.
     for (int x = 50; x <= 150; ++x) {
         QCOMPARE(CountInColumn(image, x, kOld, 30, 370), 0);
     }
     // The sweep starts again at the left edge: from there it erases anew.
-    SetBatch(plot.curves[0], {{50, 120}, {52, 120}, {54, 120}, {56, 120}, {58, 120},
-                              {60, 120}, {62, 120}, {64, 120}, {66, 120}, {68, 120}});
+    SetBatch(plot.curves[0], {{50, 120},
+                              {52, 120},
+                              {54, 120},
+                              {56, 120},
+                              {58, 120},
+                              {60, 120},
+                              {62, 120},
+                              {64, 120},
+                              {66, 120},
+                              {68, 120}});
     image.fill(kOld);
     DrawGraphBatch(image, plot, 10, kColors, sweep);
     for (int x = 50; x <= 68; ++x) {
@@ -115,8 +139,16 @@ void GraphBatchPainterTest::phaseBatchMovesTheMarker() {
     QImage image(790, 400, QImage::Format_RGB32);
     image.fill(kBlack);
     GraphPlot plot = Plot(plot_type::V);
-    SetBatch(plot.curves[0], {{300, 300}, {301, 300}, {302, 300}, {303, 300}, {304, 300},
-                              {305, 300}, {306, 300}, {307, 300}, {308, 300}, {310, 310}});
+    SetBatch(plot.curves[0], {{300, 300},
+                              {301, 300},
+                              {302, 300},
+                              {303, 300},
+                              {304, 300},
+                              {305, 300},
+                              {306, 300},
+                              {307, 300},
+                              {308, 300},
+                              {310, 310}});
     SweepState sweep;
     DrawGraphBatch(image, plot, 10, kColors, sweep);
     // The newest point came from the upper left: the square lies up and left of it.
@@ -133,8 +165,16 @@ void GraphBatchPainterTest::phaseBatchMovesTheMarker() {
     QCOMPARE(image.pixel(310, 310), qRgb(0, 240, 0));
     QCOMPARE(image.pixel(306, 306), kBlack);
     // The next batch moves the square: the old one is filled with the background.
-    SetBatch(plot.curves[0], {{400, 200}, {401, 200}, {402, 200}, {403, 200}, {404, 200},
-                              {405, 200}, {406, 200}, {407, 200}, {409, 201}, {408, 200}});
+    SetBatch(plot.curves[0], {{400, 200},
+                              {401, 200},
+                              {402, 200},
+                              {403, 200},
+                              {404, 200},
+                              {405, 200},
+                              {406, 200},
+                              {407, 200},
+                              {409, 201},
+                              {408, 200}});
     DrawGraphBatch(image, plot, 10, kColors, sweep);
     QCOMPARE(image.pixel(308, 308), kBlack);
     QCOMPARE(image.pixel(409, 201), kWhite); // the square right of and below 408, 200
@@ -148,9 +188,16 @@ void GraphBatchPainterTest::pointsOutsideTheAreaAreNotDrawn() {
     for (const uint32_t type : {plot_type::Time, plot_type::V}) {
         GraphPlot plot = Plot(type);
         // Saturated pixels of values far off the ranges, and the area's own far edges.
-        SetBatch(plot.curves[0], {{INT_MAX, INT_MIN}, {INT_MIN, INT_MAX}, {710, 200}, {49, 200},
-                                  {300, 370}, {300, 29}, {INT_MAX, 200}, {200, INT_MIN},
-                                  {INT_MIN, INT_MIN}, {INT_MAX, INT_MAX}});
+        SetBatch(plot.curves[0], {{INT_MAX, INT_MIN},
+                                  {INT_MIN, INT_MAX},
+                                  {710, 200},
+                                  {49, 200},
+                                  {300, 370},
+                                  {300, 29},
+                                  {INT_MAX, 200},
+                                  {200, INT_MIN},
+                                  {INT_MIN, INT_MIN},
+                                  {INT_MAX, INT_MAX}});
         SweepState sweep;
         const BatchResult result = DrawGraphBatch(image, plot, 10, kColors, sweep);
         QVERIFY(result.hasCurves);

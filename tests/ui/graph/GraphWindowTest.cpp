@@ -177,7 +177,8 @@ void GraphWindowTest::init() {
 
 void GraphWindowTest::cleanup() {
     // As the shell closes a patient: release its graph windows, delete it, then them.
-    const std::vector<CGrafFrame*> frames = m_pDoc ? GraphFramesOf(*m_pDoc) : std::vector<CGrafFrame*>{};
+    const std::vector<CGrafFrame*> frames =
+        m_pDoc ? GraphFramesOf(*m_pDoc) : std::vector<CGrafFrame*>{};
     if (m_pDoc) {
         ReleaseGraphWindows(*m_pDoc);
         QVERIFY(DeletePromptly(m_pDoc));
@@ -186,8 +187,8 @@ void GraphWindowTest::cleanup() {
 }
 
 CGrafFrame* GraphWindowTest::Open(uint32_t xType, uint32_t yType, bool black) {
-    CGrafFrame* frame = OpenGraphWindow(*m_pDoc, static_cast<int>(xType),
-                                        static_cast<int>(yType), black, *m_pArea, &m_infoBar);
+    CGrafFrame* frame = OpenGraphWindow(*m_pDoc, static_cast<int>(xType), static_cast<int>(yType),
+                                        black, *m_pArea, &m_infoBar);
     if (frame != nullptr) {
         [[maybe_unused]] const bool exposed = QTest::qWaitForWindowExposed(frame);
     }
@@ -206,10 +207,13 @@ void GraphWindowTest::AddCurve(CGrafFrame* frame, int xIndex, int yIndex) {
     const int row = list.GetRowCount() - 1;
     const GraphPlot& plot = frame->Plot();
     if (plot.xType == plot_type::Time) {
-        ChooseName(list, row, 0, QString::fromLatin1(CompartmentNames[static_cast<size_t>(yIndex)]));
+        ChooseName(list, row, 0,
+                   QString::fromLatin1(CompartmentNames[static_cast<size_t>(yIndex)]));
     } else {
-        ChooseName(list, row, 0, QString::fromLatin1(CompartmentNames[static_cast<size_t>(xIndex)]));
-        ChooseName(list, row, 1, QString::fromLatin1(CompartmentNames[static_cast<size_t>(yIndex)]));
+        ChooseName(list, row, 0,
+                   QString::fromLatin1(CompartmentNames[static_cast<size_t>(xIndex)]));
+        ChooseName(list, row, 1,
+                   QString::fromLatin1(CompartmentNames[static_cast<size_t>(yIndex)]));
     }
 }
 
@@ -391,8 +395,8 @@ void GraphWindowTest::heartBeatSpinSetsTheTimeAxis() {
     option.subControls = QStyle::SC_SpinBoxUp;
     option.stepEnabled = QAbstractSpinBox::StepUpEnabled | QAbstractSpinBox::StepDownEnabled;
     option.frame = true;
-    const QRect up = spin->style()->subControlRect(QStyle::CC_SpinBox, &option,
-                                                   QStyle::SC_SpinBoxUp, spin);
+    const QRect up =
+        spin->style()->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxUp, spin);
     QTest::mouseClick(spin, Qt::LeftButton, {}, up.center());
     QCOMPARE(spin->value(), 3);
     QCOMPARE(plot.xMax, 3 * period);
@@ -474,10 +478,7 @@ void GraphWindowTest::timeCurveListAddsRefusesDuplicatesAndDeletes() {
     QCOMPARE(plot.curves[0].yIndex, 1);
 
     // Delete on the empty row does nothing; on a curve row it removes the curve.
-    ClickCell(list, 2, 0);
-    QTRY_VERIFY(list.GetEditor());
-    QTest::keyClick(list.GetEditor(), Qt::Key_Escape);
-    QTRY_VERIFY(!list.GetEditor());
+    list.setFocus();
     list.SelectRow(2);
     QTest::keyClick(&list, Qt::Key_Delete);
     QCOMPARE(list.GetRowCount(), 3);
@@ -496,6 +497,7 @@ void GraphWindowTest::curveRowEditedToNameNothingKeepsItsCurve() {
     CGraphListCtrl& list = *frame->Form()->List();
     ChooseName(list, 0, 0, QStringLiteral("Left Ventricle"));
     // Enter opens a text editor on the choice cell; what is typed names nothing.
+    ReactivateWindow(list);
     list.SelectRow(0);
     list.setFocus();
     QTest::keyClick(&list, Qt::Key_Return);
@@ -532,9 +534,14 @@ void GraphWindowTest::swatchDoubleClickRecoloursTheCurve() {
     CGrafFrame* frame = Open(plot_type::Time, plot_type::P);
     CGraphListCtrl& list = *frame->Form()->List();
     ChooseName(list, 0, 0, QStringLiteral("Left Ventricle"));
-    list.SelectRow(0);
     const QRect cell = list.visualRect(list.model()->index(0, 0));
-    const QPoint swatch(cell.left() + list.GetIndentUnit() / 2, cell.center().y());
+    const int unit = list.GetIndentUnit();
+    const QPoint swatch(cell.left() + list.GetNodeAt(0)->GetLevel() * unit + unit / 2,
+                        cell.center().y());
+    // The first click selects the row and opens nothing; the double click opens the picker.
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, swatch);
+    QCOMPARE(list.GetSelectedRow(), 0);
+    QVERIFY(!list.GetEditor());
     QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, swatch);
     QPointer<CColorGridPopup> popup = list.ColorPopup();
     QVERIFY(popup);
@@ -571,11 +578,12 @@ void GraphWindowTest::runningPatientFillsTimePlotAndPressureVolumeLoop() {
     const QRgb green = qRgb(0, 240, 0);
     // The sweep half way across, its red cursor ahead of the trace.
     QTRY_VERIFY_WITH_TIMEOUT(CountColor(time->View()->Image(), red, time->Plot().plotRect) > 200 &&
-                                 CountColor(time->View()->Image(), green, time->Plot().plotRect) > 60,
+                                 CountColor(time->View()->Image(), green, time->Plot().plotRect) >
+                                     60,
                              20000);
     const GraphPlot& plot = time->Plot();
-    QTRY_VERIFY_WITH_TIMEOUT(plot.curves[0].ready[0].x > (plot.plotRect.left + plot.plotRect.right) / 2,
-                             20000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        plot.curves[0].ready[0].x > (plot.plotRect.left + plot.plotRect.right) / 2, 20000);
     m_pDoc->Pause();
     // What is queued is drawn before the pictures are taken.
     QTest::qWait(0);
@@ -633,7 +641,8 @@ void GraphWindowTest::closingAGraphWindowWhileItRuns() {
     // The other window goes on being served.
     const int before = CountColor(other->View()->Image(), qRgb(240, 0, 0), other->Plot().plotRect);
     QTRY_VERIFY_WITH_TIMEOUT(
-        CountColor(other->View()->Image(), qRgb(240, 0, 0), other->Plot().plotRect) != before, 20000);
+        CountColor(other->View()->Image(), qRgb(240, 0, 0), other->Plot().plotRect) != before,
+        20000);
 }
 
 void GraphWindowTest::closingThePatientWithFourGraphWindowsOpen() {
