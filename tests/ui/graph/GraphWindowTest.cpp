@@ -572,7 +572,6 @@ void GraphWindowTest::runningPatientFillsTimePlotAndPressureVolumeLoop() {
     AddCurve(time, 0, kAorta);
     CGrafFrame* loop = Open(plot_type::V, plot_type::P);
     AddCurve(loop, kLV, kLV);
-    m_pArea->tileSubWindows();
     m_pDoc->Resume();
     const QRgb red = qRgb(240, 0, 0);
     const QRgb green = qRgb(0, 240, 0);
@@ -604,8 +603,11 @@ void GraphWindowTest::whiteTimePlotAndItsSavedImage() {
     CGrafFrame* frame = Open(plot_type::Time, plot_type::P, false);
     AddCurve(frame, 0, kLV);
     m_pDoc->Resume();
+    const GraphPlot& plot = frame->Plot();
     QTRY_VERIFY_WITH_TIMEOUT(
-        CountColor(frame->View()->Image(), qRgb(240, 0, 0), frame->Plot().plotRect) > 400, 20000);
+        CountColor(frame->View()->Image(), qRgb(240, 0, 0), plot.plotRect) > 400 &&
+            plot.curves[0].ready[0].x > (plot.plotRect.left + 2 * plot.plotRect.right) / 3,
+        20000);
     m_pDoc->Pause();
     QCoreApplication::processEvents();
     const QImage& image = frame->View()->Image();
