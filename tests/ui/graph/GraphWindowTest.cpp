@@ -21,6 +21,7 @@
 #include "plot/PlotGeometry.h"
 #include "plot/PlotQuantity.h"
 #include "run/CQuorvanThread.h"
+#include "run/GraphLink.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -147,6 +148,7 @@ private slots:
     void swatchDoubleClickRecoloursTheCurve();
     void focusShowsThePatientInTheInfoBar();
     void runningPatientFillsTimePlotAndPressureVolumeLoop();
+    void batchHandedOverBeforeAClearIsAcknowledgedNotDrawn();
     void whiteTimePlotAndItsSavedImage();
     void closingAGraphWindowWhileItRuns();
     void closingThePatientWithFourGraphWindowsOpen();
@@ -597,6 +599,27 @@ void GraphWindowTest::runningPatientFillsTimePlotAndPressureVolumeLoop() {
     loop->View()->hide();
     loop->View()->show();
     QCOMPARE(CountColor(loop->View()->grab().toImage(), red, loop->Plot().plotRect), before);
+}
+
+void GraphWindowTest::batchHandedOverBeforeAClearIsAcknowledgedNotDrawn() {
+    CGrafFrame* frame = Open(plot_type::Time, plot_type::P);
+    AddCurve(frame, 0, kLV);
+    GraphLink* link = frame->LiveLink();
+    QVERIFY(link);
+    m_pDoc->Resume();
+    // Events are not processed meanwhile: the first batch handed over stays queued.
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (link->drawn.IsSet()) {
+        QVERIFY(std::chrono::steady_clock::now() < deadline);
+        std::this_thread::yield();
+    }
+    frame->Form()->ClearButton()->click();
+    QCoreApplication::sendPostedEvents(frame->View(), static_cast<int>(WM_GRAPH_BATCH));
+    // None of its points were drawn; acknowledged, it lets the worker go on.
+    const QRgb red = qRgb(240, 0, 0);
+    QCOMPARE(CountColor(frame->View()->Image(), red, frame->Plot().plotRect), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(CountColor(frame->View()->Image(), red, frame->Plot().plotRect) > 0,
+                             20000);
 }
 
 void GraphWindowTest::whiteTimePlotAndItsSavedImage() {
