@@ -108,3 +108,37 @@ TEST_F(RecordTest, FileThatCannotBeWrittenIsReportedPerCycleAndFailsTheRun) {
     EXPECT_NE(run.err.find("pressure.dat"), std::string::npos) << run.err;
     EXPECT_EQ(CountLines(Read(folder / "values" / "flow.dat")), 1 + 2 * kLinesAt600);
 }
+
+#ifdef QUORVAN_PYTHON
+TEST_F(RecordTest, SeveralRunnersRecordingIntoOneFolderAppendWholeCycles) {
+    constexpr int kRuns = 8;
+    constexpr int kCycles = 6;
+    const std::filesystem::path alone = folder / "alone";
+    const std::filesystem::path shared = folder / "shared";
+    const SimRun lone = Sim("--cycles " + std::to_string(kCycles) + " --record " + alone.string());
+    ASSERT_EQ(lone.status, 0) << lone.err;
+
+    // All at once, into one folder.
+    std::string runs = "status=0; for i in $(seq " + std::to_string(kRuns) + "); do ";
+    runs += std::string(QUORVAN_SIM_PATH) + " --format csv --set Frequency=600 --cycles " +
+            std::to_string(kCycles) + " --record " + shared.string() + " >/dev/null & done; ";
+    runs += "for job in $(jobs -p); do wait $job || status=1; done; exit $status";
+    const std::string script = (folder / "runs.sh").string();
+    std::ofstream(script) << runs << "\n";
+    ASSERT_EQ(std::system(("sh " + script).c_str()), 0);
+
+    const std::string check = std::string(QUORVAN_PYTHON) + " " + QUORVAN_VALUE_FILE_CHECK + " " +
+                              shared.string() + " " + alone.string() + " " + std::to_string(kRuns) +
+                              " " + std::to_string(kCycles) + " 2>&1";
+    FILE* pipe = popen(check.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string said;
+    char buffer[512];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+        said.append(buffer, n);
+    }
+    const int status = pclose(pipe);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << said;
+    EXPECT_EQ(said, "ok\n");
+}
+#endif
