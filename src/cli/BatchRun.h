@@ -17,8 +17,9 @@ struct BatchRecording {
     std::function<void(const std::string& report)> onFailure;
 };
 
-// Steps between two calls of a run's progress inside a cycle: a few times a second.
-inline constexpr int64_t kProgressSteps = int64_t{1} << 20;
+// Steps between two calls of a run's progress inside a cycle: many times a second, and
+// rare enough to cost nothing.
+inline constexpr int64_t kProgressSteps = int64_t{1} << 16;
 
 // Enters the run loop and runs `cycles` complete cycles; after each one the indices of
 // that cycle are computed and onCycle receives it; the run ends early when onCycle

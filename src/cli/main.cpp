@@ -81,6 +81,8 @@ int main(int argc, char** argv) {
     // A reader that goes away (| head) makes the report's writes fail; the run still
     // ends as asked, with its value files and its save.
     std::signal(SIGPIPE, SIG_IGN);
+    // A file-size limit is a full disk too: a failed write, not the end of the process.
+    std::signal(SIGXFSZ, SIG_IGN);
     const CliParse parse = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     if (!parse.error.empty()) {
         return Refuse(parse.error);
@@ -103,7 +105,7 @@ int main(int argc, char** argv) {
     patient.TakeEditedParameters();
     if (const std::string error = CheckHeartRate(patient); !error.empty()) {
         const std::string from =
-            options.patientFile.empty() ? std::string() : Echoed(options.patientFile) + ": ";
+            options.patientFile.empty() ? std::string() : "\"" + options.patientFile + "\": ";
         return Refuse(from + error);
     }
     // Before the run, which could take hours, rather than when it is over.
