@@ -2,6 +2,7 @@
 // nothing prints garbage as data, no failure ends with status 0, and no asked-for save
 // is lost.
 
+#include "SimTestFolder.h"
 #include "document/CPacientDoc.h"
 
 #include <gtest/gtest.h>
@@ -27,22 +28,6 @@ struct SimRun {
     std::string err;
 };
 
-std::string Read(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
-
 std::vector<std::string> Fields(const std::string& line, char separator) {
     std::vector<std::string> fields;
     std::istringstream in(line);
@@ -54,17 +39,9 @@ std::vector<std::string> Fields(const std::string& line, char separator) {
     return fields;
 }
 
-class RunnerFaults : public ::testing::Test {
+class RunnerFaults : public SimTestFolder {
 protected:
-    RunnerFaults()
-        : folder(std::filesystem::path(::testing::TempDir()) /
-                 ("quorvan_sim_faults_" +
-                  std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-                  "_" + std::to_string(::getpid()))) {
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
-    }
-    ~RunnerFaults() override { std::filesystem::remove_all(folder); }
+    RunnerFaults() : SimTestFolder("quorvan_sim_faults_") {}
 
     // The runner's arguments; stdout goes where `out` says (a file of the test unless
     // given), and a runner that hangs is ended after a minute.
@@ -82,8 +59,6 @@ protected:
     }
 
     std::string Path(const std::string& name) const { return (folder / name).string(); }
-
-    std::filesystem::path folder;
 };
 
 void ExpectOneLine(const SimRun& run, const std::string& says, const std::string& what) {

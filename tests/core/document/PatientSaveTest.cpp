@@ -1,5 +1,6 @@
 // A save replaces the file whole or leaves it as it was.
 
+#include "FileSizeLimit.h"
 #include "HandMadeBytes.h"
 #include "TempDir.h"
 #include "document/AtomicFile.h"
@@ -8,38 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <csignal>
 #include <functional>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-
-namespace {
-
-// Lets this process write no file beyond `bytes` while it lives: the next write past
-// that point fails with "File too large", as on a full disk.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        rlimit limited = m_old;
-        limited.rlim_cur = bytes;
-        EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int);
-};
-
-} // namespace
 
 TEST(PatientSave, ASaveThatFailsHalfWayLeavesTheOldFileAndNoTemporaryFile) {
     TempDir dir;
