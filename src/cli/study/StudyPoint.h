@@ -28,15 +28,9 @@ struct PointRun {
     std::optional<double> settleTolerance;
 };
 
-// Enters the run loop of a patient whose edits have been taken and runs its cycles; after
-// each, the cycle's indices are computed and onCycle sees it (its extremes, indices and
-// end state are the patient's). A run that is no longer finite stops at that cycle.
+// Enters the run loop of a patient whose edits have been taken and runs its cycles, as
+// the batch runner runs one patient; after each, onCycle sees the cycle (its extremes,
+// indices and end state are the patient's). A run that is no longer finite stops at that
+// cycle; a patient whose heart rate never ends a cycle does not run.
 PointOutcome RunStudyPoint(PatientModel& patient, const PointRun& run,
                            const std::function<void(const CycleRecord&)>& onCycle);
-
-// Why a patient cannot run: a heart rate that is not a positive finite number gives a
-// cycle that never ends. Empty when it can.
-std::string HeartRateRefusal(const PatientModel& patient);
-
-// Every volume, pressure and flow of the state is finite.
-bool StateIsFinite(const ModelState& state);
