@@ -46,14 +46,18 @@ test-sanitize: deps
 	cmake --build $(SANITIZE_DIR) -j $(JOBS)
 	ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS)
 
-# The simulation worker's tests again under ThreadSanitizer: its threads, locks and events.
+# The simulation worker's tests and the patient document's (which owns a worker, pauses
+# it around a save and stops it when it goes) again under ThreadSanitizer.
 test-thread: deps
 	cmake -S . -B $(THREAD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	    -DQUORVAN_SANITIZE=thread -DQUORVAN_BUILD_UI=OFF -DQUORVAN_BUILD_BENCH=OFF \
 	    $(NO_PYTHON) $(CMAKE_FLAGS)
-	cmake --build $(THREAD_DIR) -j $(JOBS) --target run_tests run_allocation_tests
+	cmake --build $(THREAD_DIR) -j $(JOBS) --target run_tests run_allocation_tests \
+	    document_tests document_robustness_tests document_sync_tests
 	TSAN_OPTIONS=halt_on_error=1 \
 	    ctest --test-dir $(THREAD_DIR)/tests/core/run --output-on-failure -j $(JOBS)
+	TSAN_OPTIONS=halt_on_error=1 \
+	    ctest --test-dir $(THREAD_DIR)/tests/core/document --output-on-failure -j $(JOBS)
 
 # The patient-file reader under libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer
 # for a minute (not part of `make test`; its corpus is read by the normal tests). New

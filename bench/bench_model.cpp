@@ -1,6 +1,7 @@
 // Speed of the circulation: one run pass (model and four chambers) and one default
 // heart cycle of 0.8 s, with the real-time factor (simulated seconds per wall second).
 
+#include "model/CodePath.h"
 #include "model/RunPass.h"
 
 #include <benchmark/benchmark.h>
@@ -24,7 +25,13 @@ void BM_Pass(benchmark::State& state) {
 }
 BENCHMARK(BM_Pass);
 
+// The default cycle on the vector path (where the processor has AVX2) and on the plain
+// scalar path that computes the same values.
 void BM_DefaultCycle(benchmark::State& state) {
+    const ModelCodePath before = CurrentModelCodePath();
+    if (state.range(0) == 0) {
+        SetModelCodePath(ModelCodePath::Plain);
+    }
     auto patient = std::make_unique<PatientModel>();
     EnterRunLoop(*patient);
     double simulated = 0;
@@ -35,8 +42,9 @@ void BM_DefaultCycle(benchmark::State& state) {
     }
     state.counters["realtime_factor"] = benchmark::Counter(simulated, benchmark::Counter::kIsRate);
     state.SetLabel("LV Pmax " + std::to_string(patient->Model.State.Pmax[compartment::LV]));
+    SetModelCodePath(before);
 }
-BENCHMARK(BM_DefaultCycle)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DefaultCycle)->Arg(1)->Arg(0)->ArgName("vector")->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -119,6 +119,9 @@ void BM_WorkerCycle(benchmark::State& state) {
     const ValueFileStatus status = bench.run.ValueFiles();
     state.counters["per_pass_ns"] = benchmark::Counter(
         26668e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    // Simulated seconds per wall second: the default cycle is 0.8 s.
+    state.counters["realtime_factor"] =
+        benchmark::Counter(0.8, benchmark::Counter::kIsIterationInvariantRate);
     state.SetLabel(record ? "cycles written " + std::to_string(status.cyclesWritten) +
                                 (status.lastError.empty() ? "" : ", " + status.lastError)
                           : "recording off");

@@ -1,5 +1,7 @@
 #include "CycleRows.h"
 
+#include <limits>
+
 CycleRow MakeCycleRow(const CycleRecord& record, int64_t cycleOffset) {
     const CCirculationModel& m = record.patient.Model;
     const HemodynamicIndices& h = m.Indices;
@@ -24,5 +26,18 @@ CycleRow MakeCycleRow(const CycleRecord& record, int64_t cycleOffset) {
     row.VRI = h.VRI;
     row.endV = m.State.V;
     row.endF = m.State.F;
+    if (!record.finite) {
+        // As the runner's report: a cycle that gave no numbers has no extremes or indices.
+        constexpr double none = std::numeric_limits<double>::quiet_NaN();
+        for (auto* values : {&row.Pmin, &row.Pmax, &row.Vmin, &row.Vmax, &row.SV, &row.EF, &row.CO,
+                             &row.SVI, &row.COI}) {
+            values->fill(none);
+        }
+        row.BSA = none;
+        for (auto* values : {&row.VR, &row.SW, &row.SWI, &row.VRI}) {
+            values->fill(none);
+        }
+        row.MeanP.fill(none);
+    }
     return row;
 }

@@ -23,10 +23,10 @@ def sim():
     """Runs quorvan-sim with the arguments given; returns its stdout."""
     path = _sim_path()
 
-    def run(*arguments, cwd=None):
+    def run(*arguments, cwd=None, status=0):
         done = subprocess.run([str(path), *map(str, arguments)], capture_output=True,
                               text=True, cwd=cwd)
-        assert done.returncode == 0, done.stderr
+        assert done.returncode == status, done.stderr
         return done.stdout
 
     return run
@@ -36,8 +36,8 @@ def sim():
 def sim_jsonl(sim):
     """quorvan-sim's per-cycle JSONL objects for the arguments given."""
 
-    def run(*arguments):
-        out = sim(*arguments, "--format", "jsonl")
+    def run(*arguments, status=0):
+        out = sim(*arguments, "--format", "jsonl", status=status)
         return [json.loads(line) for line in out.splitlines()]
 
     return run

@@ -105,3 +105,14 @@ def test_run_until_settled_warns_when_it_does_not_settle():
 def test_zero_cycles_give_an_empty_report():
     reports = quorvan.Patient().run(0)
     assert reports.shape == (0,) and reports.dtype == quorvan.CYCLE_DTYPE
+
+
+def test_a_cycle_that_is_no_longer_finite_ends_the_run_as_the_runner_reports_it(sim_jsonl):
+    patient = quorvan.Patient()
+    patient["Frequency"] = 2000
+    with pytest.warns(RuntimeWarning, match="cycle 1 ended with values that are not finite"):
+        reports = patient.run(3)
+    assert len(reports) == 1 and patient.last_run.first_nonfinite_cycle == 1
+    assert_equals_jsonl(reports[0], sim_jsonl("--cycles", 1, "--set", "Frequency=2000",
+                                                   status=4)[0])
+    assert np.isnan(reports["indices"]["SV"]).all() and np.isnan(reports["P"]["max"]).all()

@@ -2,9 +2,34 @@
 
 #include "run/SimulationRun.h"
 
+#include <cmath>
+
+namespace {
+
+template <class Values>
+bool AllFinite(const Values& values) {
+    for (const double x : values) {
+        if (!std::isfinite(x)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool CycleStayedFinite(const CCirculationModel& model) {
+    const ModelState& s = model.State;
+    // Not-a-number passes no comparison, so a tracker that met one kept what it held,
+    // at worst its start value; a state that went non-finite stays so.
+    return AllFinite(s.V) && AllFinite(s.P) && AllFinite(s.F) && AllFinite(s.Vmin) &&
+           AllFinite(s.Vmax) && AllFinite(s.Pmin) && AllFinite(s.Pmax);
+}
+
 uint64_t RunCycles(PatientModel& patient, int cycles,
-                   const std::function<void(const CycleRecord&)>& onCycle,
-                   const BatchRecording& recording) {
+                   const std::function<bool(const CycleRecord&)>& onCycle,
+                   const BatchRecording& recording,
+                   const std::function<void(double cyclesDone)>& onProgress) {
     // The worker's pass without a thread, graphs or info bar: with recording off it is
     // the model's pass alone.
     SimulationRun run(patient, recording.folder);
@@ -22,14 +47,21 @@ uint64_t RunCycles(PatientModel& patient, int cycles,
     };
     for (int cycle = 1; cycle <= cycles; ++cycle) {
         const double start = patient.Model.State.CycleStartTime;
-        int steps = 1;
+        int64_t steps = 1;
         while (!run.Pass().cycleEnded) {
             ++steps;
+            if (steps % kProgressSteps == 0 && onProgress) {
+                const ModelState& s = patient.Model.State;
+                onProgress(cycle - 1 + s.Time / s.CycleLength);
+            }
         }
         tellFailures(); // this cycle's start appended the cycle before
         // The same computation the next cycle start would make from these extremes.
         patient.Model.ComputeHemodynamicIndices();
-        onCycle(CycleRecord{cycle, start, steps, patient});
+        const bool finite = CycleStayedFinite(patient.Model);
+        if (!onCycle(CycleRecord{cycle, start, steps, finite, patient})) {
+            break;
+        }
     }
     // The append the next cycle start would have made.
     run.FinishValueFiles();

@@ -17,10 +17,21 @@ struct BatchRecording {
     std::function<void(const std::string& report)> onFailure;
 };
 
+// Steps between two calls of a run's progress inside a cycle: many times a second, and
+// rare enough to cost nothing.
+inline constexpr int64_t kProgressSteps = int64_t{1} << 16;
+
 // Enters the run loop and runs `cycles` complete cycles; after each one the indices of
-// that cycle are computed and onCycle receives it. With recording, every cycle run is
-// appended to the value files, the last one when the run ends. Returns the number of
-// cycles that could not be written.
+// that cycle are computed and onCycle receives it; the run ends early when onCycle
+// returns false. With recording, every cycle run is appended to the value files, the
+// last one when the run ends. onProgress, when given, is told the cycles done so far,
+// a fraction within a cycle, every kProgressSteps steps of a long cycle. Returns the
+// number of cycles that could not be written.
 uint64_t RunCycles(PatientModel& patient, int cycles,
-                   const std::function<void(const CycleRecord&)>& onCycle,
-                   const BatchRecording& recording = {});
+                   const std::function<bool(const CycleRecord&)>& onCycle,
+                   const BatchRecording& recording = {},
+                   const std::function<void(double cyclesDone)>& onProgress = {});
+
+// Whether a cycle that has just ended gives numbers: its end state and its extremes are
+// finite. Once the model is no longer finite its extremes and indices mean nothing.
+bool CycleStayedFinite(const CCirculationModel& model);

@@ -20,6 +20,18 @@ bool ParseCycles(const std::string& text, int& cycles) {
 
 } // namespace
 
+std::string Echoed(const std::string& text) {
+    std::string echoed = "\"";
+    if (text.size() <= kEchoMost) {
+        echoed += text;
+    } else {
+        echoed.append(text, 0, kEchoMost);
+        echoed += "...";
+    }
+    echoed += '"';
+    return echoed;
+}
+
 const char* UsageText() {
     return "usage: quorvan-sim [PATIENT.ptn] [--cycles N] [--set NAME=VALUE]...\n"
            "                   [--format table|csv|jsonl] [--record DIR] [--save FILE]\n"
@@ -46,8 +58,10 @@ CliParse ParseCommandLine(const std::vector<std::string>& arguments) {
     };
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
+        // An option's value is the next argument, unless that is another option: a
+        // forgotten value must not swallow the option after it.
         auto value = [&](std::string& out) {
-            if (i + 1 >= arguments.size()) {
+            if (i + 1 >= arguments.size() || arguments[i + 1].rfind("--", 0) == 0) {
                 return false;
             }
             out = arguments[++i];
@@ -61,8 +75,8 @@ CliParse ParseCommandLine(const std::vector<std::string>& arguments) {
                 return fail("--cycles needs a number of cycles, 0 to 1000000");
             }
             if (!ParseCycles(text, options.cycles)) {
-                return fail("--cycles \"" + text +
-                            "\" is not allowed: give a whole number of cycles, 0 to 1000000");
+                return fail("--cycles " + Echoed(text) +
+                            " is not allowed: give a whole number of cycles, 0 to 1000000");
             }
         } else if (argument == "--set") {
             if (!value(text)) {
@@ -70,8 +84,8 @@ CliParse ParseCommandLine(const std::vector<std::string>& arguments) {
             }
             const std::size_t equals = text.find('=');
             if (equals == std::string::npos || equals == 0) {
-                return fail("--set \"" + text +
-                            "\" is not of the form NAME=VALUE, e.g. R[9]=1.5e8");
+                return fail("--set " + Echoed(text) +
+                            " is not of the form NAME=VALUE, e.g. R[9]=1.5e8");
             }
             options.settings.push_back({text.substr(0, equals), text.substr(equals + 1)});
         } else if (argument == "--format") {
@@ -85,22 +99,24 @@ CliParse ParseCommandLine(const std::vector<std::string>& arguments) {
             } else if (text == "jsonl") {
                 options.format = ReportFormat::Jsonl;
             } else {
-                return fail("--format \"" + text + "\" is unknown; use table, csv or jsonl");
+                return fail("--format " + Echoed(text) + " is unknown; use table, csv or jsonl");
             }
         } else if (argument == "--record") {
             if (!value(text) || text.empty()) {
-                return fail("--record needs the folder to write the value files into");
+                return fail("--record needs the folder to write the value files into (a "
+                            "folder whose name starts with \"--\" as ./--NAME)");
             }
             options.recordFolder = text;
         } else if (argument == "--save") {
             if (!value(text) || text.empty()) {
-                return fail("--save needs the file to store the patient into");
+                return fail("--save needs the file to store the patient into (a file whose "
+                            "name starts with \"--\" as ./--NAME)");
             }
             options.saveFile = text;
         } else if (!argument.empty() && argument[0] != '-' && options.patientFile.empty()) {
             options.patientFile = argument;
         } else {
-            return fail("unknown argument \"" + argument + "\"; see quorvan-sim --help");
+            return fail("unknown argument " + Echoed(argument) + "; see quorvan-sim --help");
         }
     }
     return parse;

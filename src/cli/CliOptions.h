@@ -1,6 +1,7 @@
 #pragma once
 // The command line of the batch runner.
 
+#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,6 +29,11 @@ struct CliParse {
 };
 
 inline constexpr int kMaxCycles = 1000000;
+
+// text in double quotes for a message, cut to a readable length: an argument echoed
+// back is there to be recognised, not read in full.
+std::string Echoed(const std::string& text);
+inline constexpr std::size_t kEchoMost = 60;
 
 CliParse ParseCommandLine(const std::vector<std::string>& arguments);
 

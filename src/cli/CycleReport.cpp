@@ -1,6 +1,7 @@
 #include "CycleReport.h"
 
 #include <cmath>
+#include <limits>
 
 using namespace compartment;
 
@@ -11,14 +12,21 @@ struct SummaryColumn {
     const char* title;
     const char* unit;
     double (*value)(const CycleRecord&);
+    bool fromExtremes = true; // an extreme or an index: no number when the cycle gave none
 };
+
+constexpr double kNoNumber = std::numeric_limits<double>::quiet_NaN();
+
+double ValueOf(const SummaryColumn& column, const CycleRecord& record) {
+    return record.finite || !column.fromExtremes ? column.value(record) : kNoNumber;
+}
 
 const CCirculationModel& ModelOf(const CycleRecord& r) {
     return r.patient.Model;
 }
 
 const SummaryColumn kSummary[] = {
-    {"HR", "1/min", [](const CycleRecord& r) { return ModelOf(r).Active.Frequency; }},
+    {"HR", "1/min", [](const CycleRecord& r) { return ModelOf(r).Active.Frequency; }, false},
     {"LV Pmin", "mmHg",
      [](const CycleRecord& r) { return ModelOf(r).State.Pmin[LV] * kMmHgPerPa; }},
     {"LV Pmax", "mmHg",
@@ -56,7 +64,7 @@ public:
     void Report(const CycleRecord& record) override {
         std::fprintf(out_, "%5d", record.cycle);
         for (const SummaryColumn& column : kSummary) {
-            std::fprintf(out_, " %9.2f", column.value(record));
+            std::fprintf(out_, " %9.2f", ValueOf(column, record));
         }
         std::fputc('\n', out_);
         std::fflush(out_);
@@ -81,7 +89,7 @@ public:
     void Report(const CycleRecord& record) override {
         std::fprintf(out_, "%d", record.cycle);
         for (const SummaryColumn& column : kSummary) {
-            std::fprintf(out_, ";%.10g", column.value(record));
+            std::fprintf(out_, ";%.10g", ValueOf(column, record));
         }
         std::fputc('\n', out_);
         std::fflush(out_);
@@ -102,7 +110,10 @@ public:
         const HemodynamicIndices& h = m.Indices;
         std::fprintf(out_, "{\"cycle\": %d, \"start\": ", record.cycle);
         Number(record.start);
-        std::fprintf(out_, ", \"steps\": %d, \"P\": {\"min\": ", record.steps);
+        std::fprintf(out_,
+                     ", \"steps\": %lld, \"P\": {\"min\": ", static_cast<long long>(record.steps));
+        // A cycle that gave no numbers has no extremes and no indices: all null.
+        finite_ = record.finite;
         Array(m.State.Pmin);
         Key("max", m.State.Pmax);
         std::fputs("}, \"V\": {\"min\": ", out_);
@@ -120,6 +131,7 @@ public:
         Key("SW", h.SW);
         Key("SWI", h.SWI);
         Key("VRI", h.VRI);
+        finite_ = true;
         std::fputs("}, \"end\": {\"V\": ", out_);
         Array(m.State.V);
         Key("F", m.State.F);
@@ -129,7 +141,7 @@ public:
 
 private:
     void Number(double x) {
-        if (std::isfinite(x)) {
+        if (finite_ && std::isfinite(x)) {
             std::fprintf(out_, "%.17g", x);
         } else {
             std::fputs("null", out_);
@@ -155,6 +167,7 @@ private:
     }
 
     std::FILE* out_;
+    bool finite_ = true; // what is being written are numbers of a finite cycle
 };
 
 } // namespace

@@ -1,15 +1,18 @@
 #include "ParameterSettings.h"
 
 #include "model/ParameterNames.h"
+#include "model/RunPass.h"
 
 #include <clocale>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 
 bool ParseFiniteNumber(const std::string& text, double& value) {
-    if (text.empty() || text.find_first_of(" \t\n") != std::string::npos) {
+    // Decimal only: strtod also takes hexadecimal ("0x1p3"), "inf" and "nan".
+    if (text.empty() || text.find_first_not_of("+-.0123456789eE") != std::string::npos) {
         return false;
     }
     char* end = nullptr;
@@ -19,20 +22,23 @@ bool ParseFiniteNumber(const std::string& text, double& value) {
 
 std::string WriteSettings(PatientModel& patient, const std::vector<ParameterSetting>& settings) {
     for (const ParameterSetting& setting : settings) {
+        // No name is that long; the message echoes a readable part of it.
+        if (setting.name.size() > kEchoMost) {
+            return "--set: unknown parameter " + Echoed(setting.name) + "; see quorvan-sim --help";
+        }
+        const std::string echo = "--set " + setting.name + ": " + Echoed(setting.value);
         const ParameterLookup lookup = FindEditedParameter(patient, setting.name);
         if (!lookup.ok()) {
             return "--set " + lookup.error;
         }
         double value = 0;
         if (!ParseFiniteNumber(setting.value, value)) {
-            return "--set " + setting.name + "=" + setting.value + ": \"" + setting.value +
-                   "\" is not a number; give a finite decimal value such as 1.5e8";
+            return echo + " is not a number; give a finite decimal value such as 1.5e8";
         }
         if (lookup.target.integer != nullptr) {
             if (value != std::trunc(value) || value < std::numeric_limits<int32_t>::min() ||
                 value > std::numeric_limits<int32_t>::max()) {
-                return "--set " + setting.name + "=" + setting.value + ": \"" + setting.value +
-                       "\" is not allowed; this parameter takes a whole number";
+                return echo + " is not allowed; this parameter takes a whole number";
             }
             *lookup.target.integer = static_cast<int32_t>(value);
         } else {
@@ -40,4 +46,18 @@ std::string WriteSettings(PatientModel& patient, const std::vector<ParameterSett
         }
     }
     return {};
+}
+
+static_assert(60 / (kLowestHeartRate * kRunStepLength) + 3 < std::numeric_limits<int32_t>::max(),
+              "the longest cycle fits the step counters");
+
+std::string CheckHeartRate(const PatientModel& patient) {
+    const double rate = patient.Model.Active.Frequency;
+    if (rate >= kLowestHeartRate && std::isfinite(rate)) {
+        return {};
+    }
+    char text[64];
+    std::snprintf(text, sizeof text, "%g", rate);
+    return std::string("the heart rate (Frequency) is ") + text +
+           "; a patient runs only with a finite heart rate of at least 0.001 beats per minute";
 }

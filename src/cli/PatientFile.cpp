@@ -1,5 +1,7 @@
 #include "PatientFile.h"
 
+#include "document/AtomicFile.h"
+
 std::unique_ptr<CPacientDoc> OpenPatient(const std::string& file, std::string& error) {
     if (file.empty()) {
         auto doc = CPacientDoc::CreateNew();
@@ -9,6 +11,11 @@ std::unique_ptr<CPacientDoc> OpenPatient(const std::string& file, std::string& e
         return doc;
     }
     return CPacientDoc::Open(file, error);
+}
+
+std::string CheckSaveFile(const std::string& file) {
+    const std::string why = CheckSaveTarget(file);
+    return why.empty() ? why : "cannot save \"" + file + "\": " + why;
 }
 
 std::string SavePatient(CPacientDoc& doc, const std::string& file, int cyclesRun) {

@@ -10,6 +10,10 @@
 // the file cannot be read, with one line saying why in error.
 std::unique_ptr<CPacientDoc> OpenPatient(const std::string& file, std::string& error);
 
+// Empty when a save into file could replace it, otherwise one line saying why not; for
+// refusing a run whose end could not be saved before it starts.
+std::string CheckSaveFile(const std::string& file);
+
 // Stores the patient into file with the document's own writer, replacing the file only
 // once it is complete. After cyclesRun cycles the state at the end of the last of them,
 // where the next cycle would start, is what is stored as the cycle start, so a run from

@@ -23,7 +23,7 @@ void Progress::Clear() {
     }
 }
 
-void Progress::Update(int done) {
+void Progress::Update(double done) {
     if (!terminal_) {
         return;
     }
@@ -35,7 +35,8 @@ void Progress::Update(int done) {
     }
     const double elapsed = std::chrono::duration<double>(now - start_).count();
     const double remaining = done > 0 ? elapsed * (total_ - done) / done : 0;
-    std::fprintf(stderr, "\rcycle %d of %d (%.0f%%), about %.0f s left\033[K", done, total_,
+    const int cycle = done < total_ ? static_cast<int>(done) + 1 : total_;
+    std::fprintf(stderr, "\rcycle %d of %d (%.1f%%), about %.0f s left\033[K", cycle, total_,
                  100.0 * done / total_, remaining);
     std::fflush(stderr);
     shown_ = true;

@@ -9,7 +9,9 @@ public:
     explicit Progress(int total);
     ~Progress();
 
-    void Update(int done);
+    // done: cycles completed, with the fraction of the cycle in progress, so that a long
+    // cycle moves the line too.
+    void Update(double done);
     // Takes the progress line off the terminal, so that a report line printed next does
     // not land behind it; the next Update draws it again.
     void Clear();

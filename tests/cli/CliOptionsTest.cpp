@@ -24,14 +24,43 @@ TEST(CliOptions, DefaultsAndEveryOption) {
 
 TEST(CliOptions, RefusesWhatItCannotRun) {
     const std::vector<std::vector<std::string>> refused = {
-        {"--cycles"},        {"--cycles", "-1"}, {"--cycles", "1000001"}, {"--cycles", "2.5"},
-        {"--cycles", "ten"}, {"--set"},          {"--set", "R[9]"},       {"--set", "=3"},
-        {"--format", "xml"}, {"--format"},       {"--verbose"},           {"one.ptn", "two.ptn"},
-        {"--record"},        {"--record", ""},
+        {"--cycles"},
+        {"--cycles", "-1"},
+        {"--cycles", "1000001"},
+        {"--cycles", "2.5"},
+        {"--cycles", "ten"},
+        {"--set"},
+        {"--set", "R[9]"},
+        {"--set", "=3"},
+        {"--format", "xml"},
+        {"--format"},
+        {"--verbose"},
+        {"one.ptn", "two.ptn"},
+        {"--record"},
+        {"--record", ""},
+        // A forgotten value never takes the option after it.
+        {"--record", "--save", "out.ptn"},
+        {"--save", "--cycles", "3"},
+        {"--cycles", "--set"},
+        {"--set", "--format", "csv"},
+        {"--format", "--record"},
     };
     for (const auto& arguments : refused) {
         const CliParse parse = ParseCommandLine(arguments);
         EXPECT_FALSE(parse.error.empty()) << arguments.front();
         EXPECT_EQ(parse.error.find('\n'), std::string::npos) << "one line: " << parse.error;
     }
+}
+
+TEST(CliOptions, AnEchoedArgumentIsCutToAReadableLength) {
+    const std::string huge(100000, 'x');
+    for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
+             {"--cycles", huge}, {"--set", huge}, {"--format", huge}, {"--" + huge}}) {
+        const CliParse parse = ParseCommandLine(arguments);
+        EXPECT_NE(parse.error.find(std::string(kEchoMost - 2, 'x') + "...\""), std::string::npos)
+            << arguments.front().substr(0, 10);
+        EXPECT_LT(parse.error.size(), 200u) << arguments.front().substr(0, 10);
+    }
+    EXPECT_EQ(Echoed("R[9]"), "\"R[9]\"");
+    EXPECT_EQ(Echoed(std::string(kEchoMost, 'y')), "\"" + std::string(kEchoMost, 'y') + "\"");
 }

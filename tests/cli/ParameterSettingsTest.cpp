@@ -44,11 +44,35 @@ TEST(ParameterSettings, RefusesWithAMessageNamingTheProblem) {
         {{"R[9]", ""}, "not a number"},
         {{"Speed", "1.5"}, "whole number"},
         {{"Speed", "3e9"}, "whole number"},
+        // Decimal only, as the message says.
+        {{"R[9]", "0x10"}, "not a number"},
+        {{"R[9]", "0x1p27"}, "not a number"},
+        {{"Speed", "0x10"}, "not a number"},
+        {{"R[9]", "inf"}, "not a number"},
+        {{"R[9]", "-infinity"}, "not a number"},
+        {{"R[9]", "1e400"}, "not a number"},
+        {{"R[9]", " 1e8"}, "not a number"},
     };
     for (const Case& c : cases) {
         PatientModel patient;
         const std::string error = WriteSettings(patient, {c.setting});
         EXPECT_NE(error.find(c.mentions), std::string::npos)
             << c.setting.name << "=" << c.setting.value << " gave: " << error;
+    }
+}
+
+TEST(ParameterSettings, DecimalNumbersAreTakenAndEchoedNamesAreCut) {
+    PatientModel patient;
+    ASSERT_EQ(WriteSettings(patient, {{"R[9]", "+1.25E+8"}, {"Speed", "-2"}, {"L[0]", ".5"}}), "");
+    EXPECT_EQ(patient.Model.Edited.R[9], 1.25e8);
+    EXPECT_EQ(patient.Model.Edited.Speed, -2);
+    EXPECT_EQ(patient.Model.Edited.L[0], 0.5);
+
+    const std::string huge(100000, 'n');
+    for (const ParameterSetting& setting :
+         {ParameterSetting{huge, "1"}, ParameterSetting{"R[9]", huge}}) {
+        const std::string error = WriteSettings(patient, {setting});
+        EXPECT_NE(error, "");
+        EXPECT_LT(error.size(), 200u) << error.substr(0, 300);
     }
 }

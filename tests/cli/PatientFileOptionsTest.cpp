@@ -2,6 +2,7 @@
 // its file, and files that cannot be read or written.
 
 #include "CliOptions.h"
+#include "SimTestFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -28,22 +29,6 @@ std::string Quoted(const std::string& text) {
     return quoted;
 }
 
-std::string Read(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
-
 // A JSON report line without its "start" field, the one thing a run from a file does
 // not carry on: the total simulated time.
 std::string WithoutStart(const std::string& line) {
@@ -52,17 +37,9 @@ std::string WithoutStart(const std::string& line) {
     return line.substr(0, start) + line.substr(end + 2);
 }
 
-class PatientFileOptions : public ::testing::Test {
+class PatientFileOptions : public SimTestFolder {
 protected:
-    PatientFileOptions()
-        : folder(std::filesystem::path(::testing::TempDir()) /
-                 ("quorvan_sim_patient_" +
-                  std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-                  "_" + std::to_string(::getpid()))) {
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
-    }
-    ~PatientFileOptions() override { std::filesystem::remove_all(folder); }
+    PatientFileOptions() : SimTestFolder("quorvan_sim_patient_") {}
 
     SimRun Sim(const std::string& arguments) const {
         const std::filesystem::path out = folder / "stdout.txt";
@@ -77,8 +54,6 @@ protected:
     }
 
     std::string Path(const std::string& name) const { return (folder / name).string(); }
-
-    std::filesystem::path folder;
 };
 
 } // namespace

@@ -1,6 +1,8 @@
 // quorvan-sim --record DIR as a user runs it: the ten value files of exactly the cycles
 // run, and one clear line with status 1 where the folder cannot be used.
 
+#include "SimTestFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -25,13 +27,6 @@ struct SimRun {
     std::string err;
 };
 
-std::string Read(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 int CountLines(const std::string& text) {
     int lines = 0;
     for (char c : text) {
@@ -40,17 +35,9 @@ int CountLines(const std::string& text) {
     return lines;
 }
 
-class RecordTest : public ::testing::Test {
+class RecordTest : public SimTestFolder {
 protected:
-    RecordTest()
-        : folder(std::filesystem::path(::testing::TempDir()) /
-                 ("quorvan_sim_record_" +
-                  std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-                  "_" + std::to_string(::getpid()))) {
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
-    }
-    ~RecordTest() override { std::filesystem::remove_all(folder); }
+    RecordTest() : SimTestFolder("quorvan_sim_record_") {}
 
     SimRun Sim(const std::string& arguments) const {
         const std::filesystem::path err = folder / "stderr.txt";
@@ -62,8 +49,6 @@ protected:
         const int status = std::system(command.c_str());
         return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Read(err)};
     }
-
-    std::filesystem::path folder;
 };
 
 } // namespace
@@ -108,3 +93,38 @@ TEST_F(RecordTest, FileThatCannotBeWrittenIsReportedPerCycleAndFailsTheRun) {
     EXPECT_NE(run.err.find("pressure.dat"), std::string::npos) << run.err;
     EXPECT_EQ(CountLines(Read(folder / "values" / "flow.dat")), 1 + 2 * kLinesAt600);
 }
+
+#ifdef QUORVAN_PYTHON
+TEST_F(RecordTest, SeveralRunnersRecordingIntoOneFolderAppendWholeCycles) {
+    constexpr int kRuns = 8;
+    constexpr int kCycles = 6;
+    const std::filesystem::path alone = folder / "alone";
+    const std::filesystem::path shared = folder / "shared";
+    const SimRun lone = Sim("--cycles " + std::to_string(kCycles) + " --record " + alone.string());
+    ASSERT_EQ(lone.status, 0) << lone.err;
+
+    // All at once, into one folder; the test goes on once every one of them has ended.
+    std::string runs = "status=0; pids=; for i in $(seq " + std::to_string(kRuns) + "); do ";
+    runs += std::string(QUORVAN_SIM_PATH) + " --format csv --set Frequency=600 --cycles " +
+            std::to_string(kCycles) + " --record " + shared.string() + " >/dev/null & ";
+    runs += "pids=\"$pids $!\"; done; for pid in $pids; do wait $pid || status=1; done; ";
+    runs += "exit $status";
+    const std::string script = (folder / "runs.sh").string();
+    std::ofstream(script) << runs << "\n";
+    ASSERT_EQ(std::system(("sh " + script).c_str()), 0);
+
+    const std::string check = std::string(QUORVAN_PYTHON) + " " + QUORVAN_VALUE_FILE_CHECK + " " +
+                              shared.string() + " " + alone.string() + " " + std::to_string(kRuns) +
+                              " " + std::to_string(kCycles) + " 2>&1";
+    FILE* pipe = popen(check.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string said;
+    char buffer[512];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+        said.append(buffer, n);
+    }
+    const int status = pclose(pipe);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << said;
+    EXPECT_EQ(said, "ok\n");
+}
+#endif

@@ -2,6 +2,8 @@
 
 #include "SettleDetector.h"
 
+#include "BatchRun.h"
+
 #include "run/SimulationRun.h"
 
 #include <cmath>
@@ -49,7 +51,7 @@ PointOutcome RunStudyPoint(PatientModel& patient, const PointRun& run,
         // The same computation the next cycle start would make from these extremes.
         patient.Model.ComputeHemodynamicIndices();
         outcome.cyclesRun = cycle;
-        onCycle(CycleRecord{cycle, start, steps, patient});
+        onCycle(CycleRecord{cycle, start, steps, CycleStayedFinite(patient.Model), patient});
         if (!StateIsFinite(patient.Model.State)) {
             outcome.firstNonFiniteCycle = cycle;
             break;

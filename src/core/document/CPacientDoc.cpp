@@ -10,6 +10,7 @@
 
 #include <ctime>
 #include <new>
+#include <optional>
 
 namespace {
 
@@ -51,9 +52,9 @@ CPacientDoc::~CPacientDoc() {
         m_pInfoBar->SetDocument(nullptr);
     }
     if (m_pThread) {
-        if (!m_pThread->IsRunning()) {
-            m_pThread->Resume();
-        }
+        // The stop comes before a pause is released, and recording ends first: a paused
+        // worker must not run on to another cycle start and append that cycle.
+        m_pThread->SetStoreValues(false);
         m_pThread->RequestStop();
         m_pThread.reset();
     }
@@ -74,6 +75,17 @@ std::unique_ptr<CPacientDoc> CPacientDoc::Open(const std::filesystem::path& path
         return nullptr;
     }
     return doc;
+}
+
+bool CPacientDoc::OnOpenDocument(const std::filesystem::path& path, std::string& error) {
+    // One patient per document: a second one would need a second worker.
+    if (m_pThread) {
+        error = "cannot open \"" + path.string() + "\" into a document that holds a patient";
+        return false;
+    }
+    // Every open tries the current layout first, whatever an earlier failed one left.
+    m_nFormatVersion = kCurrentFormatVersion;
+    return Document::OnOpenDocument(path, error);
 }
 
 bool CPacientDoc::OnNewDocument() {
@@ -159,12 +171,12 @@ void CPacientDoc::ReadOnce(Archive& archive) {
     for (CHeartChamber* chamber : m_patient.FileOrder()) {
         chamber->Serialize(archive, version);
     }
-    // The older layout is the last resort and has no label to go by: a newer file cut
-    // short can read as an older one with every field shifted. Only a file that ends
-    // exactly where the older layout ends is taken for one.
-    if (version == 0 && archive.Source().Remaining() != 0) {
+    // Neither layout has a label to go by: random bytes read as a patient, and a newer
+    // file cut short reads as an older one with every field shifted. Only a file that
+    // ends exactly where the layout ends is taken for one.
+    if (archive.Source().Remaining() != 0) {
         throw ArchiveException(ArchiveException::Cause::TrailingData,
-                               "bytes after the end of an older patient file");
+                               "bytes after the end of a patient file");
     }
 }
 
@@ -178,10 +190,14 @@ void CPacientDoc::Load(Archive& archive) {
     }
     const LoadRollback rollback(m_patient);
     bool read = false;
+    std::optional<ArchiveException> systemError; // the file system failed, not the layout
     try {
         ReadOnce(archive);
         read = true;
-    } catch (const ArchiveException&) {
+    } catch (const ArchiveException& e) {
+        if (e.GetCause() == ArchiveException::Cause::ReadError) {
+            systemError = e;
+        }
     } catch (const std::bad_alloc&) {
     }
     if (read) {
@@ -199,6 +215,9 @@ void CPacientDoc::Load(Archive& archive) {
     m_patient.Model.DiscardLoad();
     for (CHeartChamber* chamber : m_patient.FileOrder()) {
         chamber->DiscardLoad();
+    }
+    if (systemError) {
+        throw *systemError;
     }
     m_nFormatVersion -= 1;
     if (m_nFormatVersion < 0) {

@@ -19,6 +19,8 @@ class PersonalDataPage;
 
 // The label of every document this program makes.
 inline constexpr const char* kPatientVersionLabel = "3.0";
+// The layout every file is written in and a read tries first.
+inline constexpr int32_t kCurrentFormatVersion = 1;
 
 class CPacientDoc : public Document {
 public:
@@ -34,11 +36,15 @@ public:
     // file when the file cannot be read.
     static std::unique_ptr<CPacientDoc> Open(const std::filesystem::path& path, std::string& error);
 
+    // Reads the patient of path into a document that holds none yet (no worker), trying
+    // the current layout first; false with a message naming the file otherwise.
+    bool OnOpenDocument(const std::filesystem::path& path, std::string& error) override;
     // Prepares the new document and creates its worker.
     bool OnNewDocument() override;
     // Writes the current layout; reads the current layout or, failing that, the older
     // one, and creates the worker once a read succeeds. A file readable in neither
-    // throws ArchiveException (NotAPatientFile) and leaves the document without a worker.
+    // throws ArchiveException (NotAPatientFile), one the file system fails to read throws
+    // its ReadError; both leave the document as it was, without a worker.
     void Serialize(Archive& archive) override;
 
     // The data window's Start/Stop.
@@ -76,7 +82,7 @@ private:
     void CreateThread();
 
     std::string m_strVersion;
-    int32_t m_nFormatVersion = 1;
+    int32_t m_nFormatVersion = kCurrentFormatVersion;
     PatientModel m_patient;
     PersonalDataPage* m_pPersonalPage = nullptr;
     PersonalData m_personal;

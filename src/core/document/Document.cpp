@@ -6,8 +6,6 @@
 #include "FileStream.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 
 namespace {
 
@@ -40,9 +38,10 @@ bool Document::OnNewDocument() {
 }
 
 bool Document::OnOpenDocument(const std::filesystem::path& path, std::string& error) {
-    const FileHandle file = OpenFile(path, "rb");
+    std::string why;
+    const FileHandle file = OpenRegularFileForReading(path, why);
     if (!file) {
-        error = "cannot open " + Quoted(path) + ": " + std::strerror(errno);
+        error = "cannot open " + Quoted(path) + ": " + why;
         return false;
     }
     try {

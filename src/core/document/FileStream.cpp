@@ -4,7 +4,10 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -18,6 +21,34 @@ constexpr std::size_t kReadBufferSize = 4096;
 
 FileHandle OpenFile(const std::filesystem::path& path, const char* mode) {
     return FileHandle(std::fopen(path.string().c_str(), mode));
+}
+
+FileHandle OpenRegularFileForReading(const std::filesystem::path& path, std::string& why) {
+    // Not blocking: opening a FIFO would otherwise wait for a writer.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        why = std::strerror(errno);
+        return nullptr;
+    }
+    struct stat file {};
+    if (::fstat(fd, &file) != 0 || !S_ISREG(file.st_mode)) {
+        why = !S_ISREG(file.st_mode) && file.st_mode != 0 ? "not a regular file"
+                                                          : std::strerror(errno);
+        ::close(fd);
+        return nullptr;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        why = std::strerror(errno);
+        ::close(fd);
+        return nullptr;
+    }
+    FileHandle handle(::fdopen(fd, "rb"));
+    if (!handle) {
+        why = std::strerror(errno);
+        ::close(fd);
+    }
+    return handle;
 }
 
 FileSource::FileSource(std::FILE* file) : m_file(file) {

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <string>
 
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
@@ -14,6 +15,11 @@ using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
 
 // fopen for a path; null (with errno set) when the file cannot be opened.
 FileHandle OpenFile(const std::filesystem::path& path, const char* mode);
+
+// Opens a regular file for binary reading, without waiting: anything else (a FIFO that
+// would block until someone writes to it, a device, a folder) is refused. Null with why
+// set when the file cannot be read.
+FileHandle OpenRegularFileForReading(const std::filesystem::path& path, std::string& why);
 
 // Reads a file opened for binary reading, through a buffer of 4096 bytes. The file is
 // not owned; its size is taken once, when the source is made.

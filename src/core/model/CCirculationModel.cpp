@@ -1,6 +1,7 @@
 #include "CCirculationModel.h"
 
 #include "CHeartChamber.h"
+#include "CodePath.h"
 #include "Devices.h"
 
 #include <cmath>
@@ -285,8 +286,205 @@ void PrepareStage(const CCirculationModel& m, StageState& X, int previousStage, 
     }
 }
 
+// The same laws as straight-line code: every pressure, flow and rate in the order and
+// with the operations of Laws, without the per-index dispatch, and with what stays
+// fixed during a step (the chambers' calcium stress and wall factor, the outflow
+// tracts' inertia loss, the devices' switches) taken once per step.
+class StraightLaws {
+public:
+    explicit StraightLaws(CCirculationModel& m)
+        : m_(m), a_(m.Active), pump_(m.PumpOn()), shunt_(m.ShuntOn()), dialysis_(m.DialysisOn()) {
+        const Laws laws(m);
+        for (int c = 0; c < 4; ++c) {
+            const ChamberParameters& p = m.Chambers[c]->Active;
+            v0_[c] = p.V0;
+            e_[c] = p.E;
+            activeStress_[c] = m.Chambers[c]->State.CCa * p.kChem;
+            wall_[c] = p.h * 2 / p.r;
+        }
+        keep_[0] = 1 - laws.InertiaLoss(0);
+        keep_[1] = 1 - laws.InertiaLoss(1);
+    }
+
+    template <class S>
+    void Evaluate(S& X) const {
+        auto& P = X.P;
+        auto& F = X.F;
+        const auto& V = X.V;
+        const auto& VU = a_.VU;
+        const auto& C = a_.C;
+        const auto& R = a_.R;
+        X.Time = X.StepInCycle * m_.Dt;
+
+        P[RA] = Chamber(0, V[RA]);
+        P[RV] = Chamber(1, V[RV]);
+        P[Pa] = (a_.ViscosityCoef[0] * (F[1] - F[2]) + V[Pa] - VU[0]) / C[0];
+        P[Paa] = (V[Paa] - VU[1]) / C[1];
+        P[Pc] = (V[Pc] - VU[2]) / C[2];
+        P[PV] = (V[PV] - VU[3]) / C[3];
+        P[LA] = Chamber(2, V[LA]);
+        P[LV] = Chamber(3, V[LV]);
+        const double aoRate = pump_ ? F[7] - F[8] - F[12] + F[16] : F[7] - F[8] - F[12];
+        P[Ao] = (a_.ViscosityCoef[1] * aoRate + V[Ao] - VU[4]) / C[4];
+        P[Saa] = (V[Saa] - VU[5]) / C[5];
+        P[Sc] = (V[Sc] - VU[6]) / C[6];
+        P[Sv] = (V[Sv] - VU[7]) / C[7];
+        P[Haa] = (V[Haa] - VU[8]) / C[8];
+        P[Hv] = (V[Hv] - VU[9]) / C[9];
+        if (pump_) {
+            P[IRP] = (V[IRP] - VU[10]) / C[10];
+            P[ORP] = (V[ORP] - VU[11]) / C[11];
+            P[RP] = P[ORP] - P[IRP];
+        } else {
+            P[IRP] = 0;
+            P[ORP] = 0;
+            P[RP] = 0;
+        }
+        P[Kidney] = (V[Kidney] - VU[12]) / C[12];
+        P[SaaSvShunt] = shunt_ ? (V[SaaSvShunt] - VU[13]) / C[13] : 0;
+        P[DialysisPump] =
+            dialysis_ ? DialysisPressure(X.CycleStartTime + X.Time, a_.DialysisPeriod, a_.PAmpl)
+                      : 0;
+
+        const double dP0 = P[RA] - P[RV];
+        m_.MoveValve(0, dP0);
+        F[0] = dP0 / R[0] * m_.ValveOpen[0];
+        F[3] = Vessel(X, Paa, 1) * (P[Paa] - P[Pc]) / R[3];
+        F[4] = Vessel(X, Pc, 2) * (P[Pc] - P[PV]) / R[4];
+        F[5] = (P[PV] - P[LA]) / R[5];
+        const double dP6 = P[LA] - P[LV];
+        m_.MoveValve(2, dP6);
+        F[6] = dP6 / R[6] * m_.ValveOpen[2];
+        const double saa = Vessel(X, Saa, 5);
+        F[9] = saa * (P[Saa] - P[Sc]) / R[9];
+        F[10] = Vessel(X, Sc, 6) * (P[Sc] - P[Sv]) / R[10];
+        F[11] = (P[Sv] - P[RA]) / R[11];
+        F[13] = (P[Haa] - P[Hv]) / R[13];
+        F[14] = Vessel(X, Hv, 9) * (P[Hv] - P[Sv]) / R[14];
+        const double pumpFlow = pump_ ? PumpFlow(a_.Speed, P[RP]) : 0;
+        F[17] = pumpFlow;
+        F[18] = pumpFlow;
+        F[19] = saa * (P[Saa] - P[Kidney]) / R[17];
+        F[20] = Vessel(X, Kidney, 12) * (P[Kidney] - P[Sv]) / R[18];
+        if (shunt_) {
+            F[21] = saa * (P[Saa] - P[SaaSvShunt]) / R[19];
+            F[22] = Vessel(X, SaaSvShunt, 13) * (P[SaaSvShunt] - P[Sv]) / R[20];
+        } else {
+            F[21] = 0;
+            F[22] = 0;
+        }
+        F[23] = dialysis_ ? saa * (P[Saa] - P[DialysisPump]) / R[21] : 0;
+    }
+
+    template <class S>
+    void Derivatives(int stage, S& X) const {
+        Evaluate(X);
+        const auto& P = X.P;
+        const auto& F = X.F;
+        const auto& R = a_.R;
+        const auto& L = a_.L;
+        const double dt = m_.Dt;
+        auto& kV = m_.kV;
+        kV[RA][stage] = (F[11] - F[0]) * dt;
+        kV[RV][stage] = (F[0] - F[1]) * dt;
+        kV[Pa][stage] = (F[1] - F[2]) * dt;
+        kV[Paa][stage] = (F[2] - F[3]) * dt;
+        kV[Pc][stage] = (F[3] - F[4]) * dt;
+        kV[PV][stage] = (F[4] - F[5]) * dt;
+        kV[LA][stage] = (pump_ ? F[5] - F[6] - F[15] : F[5] - F[6]) * dt;
+        kV[LV][stage] = (F[6] - F[7]) * dt;
+        kV[Ao][stage] = (pump_ ? F[7] - F[8] - F[12] + F[16] : F[7] - F[8] - F[12]) * dt;
+        double saa = F[8] - F[9] - F[19];
+        if (shunt_) {
+            saa -= F[21];
+        }
+        if (dialysis_) {
+            saa -= F[23];
+        }
+        kV[Saa][stage] = saa * dt;
+        kV[Sc][stage] = (F[9] - F[10]) * dt;
+        double sv = F[20] + F[14] + F[10] - F[11];
+        if (shunt_) {
+            sv += F[22];
+        }
+        if (dialysis_) {
+            sv += F[24];
+        }
+        kV[Sv][stage] = sv * dt;
+        kV[Haa][stage] = (F[12] - F[13]) * dt;
+        kV[Hv][stage] = (F[13] - F[14]) * dt;
+        kV[IRP][stage] = (pump_ ? F[15] - F[17] : 0) * dt;
+        kV[ORP][stage] = (pump_ ? F[18] - F[16] : 0) * dt;
+        kV[RP][stage] = (pump_ ? F[17] - F[18] : 0) * dt;
+        kV[Kidney][stage] = (F[19] - F[20]) * dt;
+        kV[SaaSvShunt][stage] = (shunt_ ? F[21] - F[22] : 0) * dt;
+        kV[DialysisPump][stage] = (dialysis_ ? F[23] - F[24] : 0) * dt;
+
+        auto& kF = m_.kF;
+        kF[0][stage] = ((keep_[0] * (P[RV] - P[Pa]) - R[1] * F[1]) / L[0]) * dt;
+        kF[1][stage] = ((P[Pa] - P[Paa] - R[2] * F[2]) / L[1]) * dt;
+        kF[2][stage] = ((keep_[1] * (P[LV] - P[Ao]) - R[7] * F[7]) / L[2]) * dt;
+        kF[3][stage] = ((P[Ao] - P[Saa] - R[8] * F[8]) / L[3]) * dt;
+        kF[4][stage] = ((P[Ao] - P[Haa] - R[12] * F[12]) / L[4]) * dt;
+        if (pump_) {
+            kF[5][stage] =
+                CannulaRate(P[LA] - P[IRP], F[15], a_.Consistency, a_.FlowArea[0], R[15], L[5]) *
+                dt;
+            kF[6][stage] =
+                CannulaRate(P[ORP] - P[Ao], F[16], a_.Consistency, a_.FlowArea[1], R[16], L[6]) *
+                dt;
+        } else {
+            kF[5][stage] = 0 * dt;
+            kF[6][stage] = 0 * dt;
+        }
+        kF[7][stage] = (dialysis_ ? CannulaRate(P[DialysisPump] - P[Sv], F[24], a_.Consistency,
+                                                a_.FlowArea[2], R[22], L[7])
+                                  : 0) *
+                       dt;
+    }
+
+private:
+    double Chamber(int c, double V) const {
+        return ((V / v0_[c] - 1) * e_[c] + activeStress_[c]) * wall_[c];
+    }
+
+    template <class S>
+    double Vessel(const S& X, int i, int slot) const {
+        return std::pow(X.V[i] / a_.VU[slot], 2.0);
+    }
+
+    CCirculationModel& m_;
+    const ModelParameters& a_;
+    const bool pump_;
+    const bool shunt_;
+    const bool dialysis_;
+    double v0_[4];
+    double e_[4];
+    double activeStress_[4];
+    double wall_[4];
+    double keep_[2]; // 1 - inertia loss of the two outflow tracts
+};
+
 double RungeKuttaSum(const double k[4], double y) {
     return ((k[1] + k[2]) * 2 + k[3] + k[0]) * 0.16666666666666666 + y;
+}
+
+// The Runge-Kutta sums into State, and the extremes of the cycle.
+void SumStages(CCirculationModel& m) {
+    ModelState& State = m.State;
+    for (int i = 0; i < kCompartmentCount; ++i) {
+        const double V = RungeKuttaSum(m.kV[i], State.V[i]);
+        State.V[i] = V;
+        State.Vmin[i] = V < State.Vmin[i] ? V : State.Vmin[i];
+        State.Vmax[i] = V > State.Vmax[i] ? V : State.Vmax[i];
+        const double P = State.P[i];
+        State.Pmin[i] = P < State.Pmin[i] ? P : State.Pmin[i];
+        State.Pmax[i] = P > State.Pmax[i] ? P : State.Pmax[i];
+    }
+    for (int j = 0; j < kInertialCount; ++j) {
+        double& F = State.F[kInertialConnections[j]];
+        F = RungeKuttaSum(m.kF[j], F);
+    }
 }
 
 } // namespace
@@ -468,31 +666,31 @@ void CCirculationModel::Step() {
         }
     }
 
-    Derivatives(*this, 0, State);
-    StageState X;
-    PrepareStage(*this, X, 0, 0.5);
-    Derivatives(*this, 1, X);
-    PrepareStage(*this, X, 1, 0.5);
-    Derivatives(*this, 2, X);
-    // The last stage takes the whole increment: k * 1 + V is V + k to the bit.
-    PrepareStage(*this, X, 2, 1.0);
-    Derivatives(*this, 3, X);
-
-    for (int i = 0; i < kCompartmentCount; ++i) {
-        const double V = RungeKuttaSum(kV[i], State.V[i]);
-        State.V[i] = V;
-        State.Vmin[i] = V < State.Vmin[i] ? V : State.Vmin[i];
-        State.Vmax[i] = V > State.Vmax[i] ? V : State.Vmax[i];
-        const double P = State.P[i];
-        State.Pmin[i] = P < State.Pmin[i] ? P : State.Pmin[i];
-        State.Pmax[i] = P > State.Pmax[i] ? P : State.Pmax[i];
+    if (CurrentModelCodePath() == ModelCodePath::Vector) {
+        const StraightLaws laws(*this);
+        laws.Derivatives(0, State);
+        StageState X;
+        PrepareStage(*this, X, 0, 0.5);
+        laws.Derivatives(1, X);
+        PrepareStage(*this, X, 1, 0.5);
+        laws.Derivatives(2, X);
+        PrepareStage(*this, X, 2, 1.0);
+        laws.Derivatives(3, X);
+        SumStages(*this);
+        laws.Evaluate(State);
+    } else {
+        Derivatives(*this, 0, State);
+        StageState X;
+        PrepareStage(*this, X, 0, 0.5);
+        Derivatives(*this, 1, X);
+        PrepareStage(*this, X, 1, 0.5);
+        Derivatives(*this, 2, X);
+        // The last stage takes the whole increment: k * 1 + V is V + k to the bit.
+        PrepareStage(*this, X, 2, 1.0);
+        Derivatives(*this, 3, X);
+        SumStages(*this);
+        EvaluateState(*this, State);
     }
-    for (int j = 0; j < kInertialCount; ++j) {
-        double& F = State.F[kInertialConnections[j]];
-        F = RungeKuttaSum(kF[j], F);
-    }
-
-    EvaluateState(*this, State);
     UpdateOutflowValves();
     State.StepInCycle += 1;
 }

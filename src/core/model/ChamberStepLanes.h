@@ -36,11 +36,36 @@ template <class T>
     }
 }
 
-// One stage: the derivatives at Y and time t, times the step length.
+// Whether every lane's potential keeps the exponentials' arguments in the inline
+// exponential's range.
+template <class T>
+[[gnu::always_inline]] inline bool PotentialInExpRange(T V) {
+    const auto inRange = V > -membrane::kExpSafePotential && V < membrane::kExpSafePotential;
+    if constexpr (kLaneCount<T> == 1) {
+        return inRange;
+    } else {
+        bool all = true;
+        for (int i = 0; i < kLaneCount<T>; ++i) {
+            all = all && inRange[i] != 0;
+        }
+        return all;
+    }
+}
+
+// One stage: the derivatives at Y and time t, times the step length. One lane is the
+// plain path with the library's functions; four lanes take the inline ones, with one
+// range check per stage instead of one per exponential.
 template <class T>
 [[gnu::always_inline]] inline void Rates(const membrane::Parameters<T>& p, membrane::Point<T>& Y,
                                          T t, T dt, std::array<T, 8>& increments) {
-    const std::array<T, 8> d = membrane::Derivatives(p, Y, t);
+    std::array<T, 8> d;
+    if constexpr (kLaneCount<T> == 1) {
+        d = membrane::Derivatives<membrane::LibraryFunctions>(p, Y, t);
+    } else if (PotentialInExpRange(Y.y[6])) [[likely]] {
+        d = membrane::Derivatives<membrane::InlineFunctions<true>>(p, Y, t);
+    } else {
+        d = membrane::Derivatives<membrane::InlineFunctions<false>>(p, Y, t);
+    }
     for (int v = 0; v < 8; ++v) {
         increments[v] = d[v] * dt;
     }
@@ -84,22 +109,26 @@ template <class T>
         y0.y[v] = Gather<T>(c, [member](const CHeartChamber& x) { return x.State.*member; });
     }
 
+    // The four stages in one loop, so that the rate evaluation is compiled once.
     std::array<std::array<T, 8>, 4> k;
-
-    Rates(p, y0, time, dt, k[0]);
     membrane::Point<T> Y = y0;
-    for (int v = 0; v < 8; ++v) {
-        Y.y[v] = k[0][v] * 0.5 + y0.y[v];
+    const T stageTime[4] = {time, tHalf, tHalf, tEnd};
+#pragma GCC unroll 1
+    for (int stage = 0; stage < 4; ++stage) {
+        if (stage == 1 || stage == 2) {
+            for (int v = 0; v < 8; ++v) {
+                Y.y[v] = k[stage - 1][v] * 0.5 + y0.y[v];
+            }
+        } else if (stage == 3) {
+            for (int v = 0; v < 8; ++v) {
+                Y.y[v] = y0.y[v] + k[2][v];
+            }
+        }
+        Rates(p, Y, stageTime[stage], dt, k[stage]);
+        if (stage == 0) {
+            y0 = Y; // the same point, now with the currents of the first stage
+        }
     }
-    Rates(p, Y, tHalf, dt, k[1]);
-    for (int v = 0; v < 8; ++v) {
-        Y.y[v] = k[1][v] * 0.5 + y0.y[v];
-    }
-    Rates(p, Y, tHalf, dt, k[2]);
-    for (int v = 0; v < 8; ++v) {
-        Y.y[v] = y0.y[v] + k[2][v];
-    }
-    Rates(p, Y, tEnd, dt, k[3]);
 
     std::array<T, 8> next;
     for (int v = 0; v < 8; ++v) {

@@ -4,7 +4,9 @@
 // Internal to the chamber step; Membrane.h is the public one-lane face.
 
 #include "Lanes.h"
+#include "ModelCube.h"
 #include "ModelExp.h"
+#include "ModelLog.h"
 
 #include <array>
 #include <cmath>
@@ -13,6 +15,51 @@
 #pragma GCC diagnostic ignored "-Wpsabi"
 
 namespace membrane {
+
+// How an evaluation takes its exponentials, the cube of m and the logarithm of CCa.
+// The plain way: the checked inline exponential and the library's pow and log, lane by
+// lane.
+struct LibraryFunctions {
+    template <class T>
+    [[gnu::always_inline]] static T Exp(T x) {
+        return ModelExp(x);
+    }
+    template <class T>
+    [[gnu::always_inline]] static T Cube(T m) {
+        return EachLane(m, [](double x) { return std::pow(x, 3.0); });
+    }
+    template <class T>
+    [[gnu::always_inline]] static T Log(T x) {
+        return EachLane(x, [](double c) { return std::log(c); });
+    }
+};
+
+// The same values without a library call in the common case. With kExpInRange the
+// caller has made sure that every exponential's argument is below the inline
+// exponential's limit (|V| < kExpSafePotential), so none is checked.
+template <bool kExpInRange>
+struct InlineFunctions {
+    template <class T>
+    [[gnu::always_inline]] static T Exp(T x) {
+        if constexpr (kExpInRange) {
+            return model_exp::FastExp(x);
+        } else {
+            return ModelExp(x);
+        }
+    }
+    template <class T>
+    [[gnu::always_inline]] static T Cube(T m) {
+        return ModelCube(m);
+    }
+    template <class T>
+    [[gnu::always_inline]] static T Log(T x) {
+        return ModelLog(x);
+    }
+};
+
+// Below this potential in magnitude (mV) every exponential argument of the model stays
+// below 0.25 * (2000 + 85) = 521.25, well inside the inline exponential's limit.
+inline constexpr double kExpSafePotential = 2000;
 
 // The published rate constants are per ms; the model integrates in seconds.
 inline constexpr double kPerMsToPerS = 1000;
@@ -36,40 +83,40 @@ struct Point {
     T INa, Is, IK, Ix, Ist;
 };
 
-template <class T>
+template <class Fn = LibraryFunctions, class T>
 [[gnu::always_inline]] inline Rates<T> RatesM(T V) {
     // alpha is 0/0 at exactly -47 mV; its limit there is 10.
-    const T alpha = Select(V == -47.0, Splat<T>(10), (V + 47) / (1 - ModelExp(-0.1 * (V + 47))));
-    return {alpha, 40 * ModelExp(-0.056 * (V + 72))};
+    const T alpha = Select(V == -47.0, Splat<T>(10), (V + 47) / (1 - Fn::Exp(-0.1 * (V + 47))));
+    return {alpha, 40 * Fn::Exp(-0.056 * (V + 72))};
 }
 
-template <class T>
+template <class Fn = LibraryFunctions, class T>
 [[gnu::always_inline]] inline Rates<T> RatesH(T V) {
-    return {0.126 * ModelExp(-0.25 * (V + 77)), 1.7 / (ModelExp(-0.082 * (V + 22.5)) + 1)};
+    return {0.126 * Fn::Exp(-0.25 * (V + 77)), 1.7 / (Fn::Exp(-0.082 * (V + 22.5)) + 1)};
 }
 
-template <class T>
+template <class Fn = LibraryFunctions, class T>
 [[gnu::always_inline]] inline Rates<T> RatesJ(T V) {
-    return {0.055 * ModelExp(-0.25 * (V + 78)) / (ModelExp(-0.2 * (V + 78)) + 1),
-            0.3 / (ModelExp(-0.1 * (V + 32)) + 1)};
+    return {0.055 * Fn::Exp(-0.25 * (V + 78)) / (Fn::Exp(-0.2 * (V + 78)) + 1),
+            0.3 / (Fn::Exp(-0.1 * (V + 32)) + 1)};
 }
 
-template <class T>
+template <class Fn = LibraryFunctions, class T>
 [[gnu::always_inline]] inline Rates<T> RatesD(T V) {
-    return {0.095 * ModelExp(-0.01 * (V - 5)) / (ModelExp(-0.072 * (V - 5)) + 1),
-            0.07 * ModelExp(-0.017 * (V + 44)) / (ModelExp(0.05 * (V + 44)) + 1)};
+    return {0.095 * Fn::Exp(-0.01 * (V - 5)) / (Fn::Exp(-0.072 * (V - 5)) + 1),
+            0.07 * Fn::Exp(-0.017 * (V + 44)) / (Fn::Exp(0.05 * (V + 44)) + 1)};
 }
 
-template <class T>
+template <class Fn = LibraryFunctions, class T>
 [[gnu::always_inline]] inline Rates<T> RatesF(T V) {
-    return {0.012 * ModelExp(-0.008 * (V + 28)) / (ModelExp(0.15 * (V + 28)) + 1),
-            0.0065 * ModelExp(-0.02 * (V + 30)) / (ModelExp(-0.2 * (V + 30)) + 1)};
+    return {0.012 * Fn::Exp(-0.008 * (V + 28)) / (Fn::Exp(0.15 * (V + 28)) + 1),
+            0.0065 * Fn::Exp(-0.02 * (V + 30)) / (Fn::Exp(-0.2 * (V + 30)) + 1)};
 }
 
-template <class T>
+template <class Fn = LibraryFunctions, class T>
 [[gnu::always_inline]] inline Rates<T> RatesX1(T V) {
-    return {0.005 * ModelExp(0.083 * (V + 50)) / (ModelExp(0.057 * (V + 50)) + 1),
-            0.013 * ModelExp(-0.06 * (V + 20)) / (ModelExp(-0.04 * (V + 20)) + 1)};
+    return {0.005 * Fn::Exp(0.083 * (V + 50)) / (Fn::Exp(0.057 * (V + 50)) + 1),
+            0.013 * Fn::Exp(-0.06 * (V + 20)) / (Fn::Exp(-0.04 * (V + 20)) + 1)};
 }
 
 template <class T>
@@ -79,31 +126,31 @@ template <class T>
 
 // Evaluates the model on Y at stage time t (s within the cycle): stores the five
 // currents into Y and returns the derivatives per second.
-template <class T>
+template <class Fn = LibraryFunctions, class T>
 [[gnu::always_inline]] inline std::array<T, 8> Derivatives(const Parameters<T>& p, Point<T>& Y,
                                                            T t) {
     const T V = Y.y[6];
     const T CCa = Y.y[7];
     std::array<T, 8> d;
-    d[0] = GateDerivative(RatesM(V), Y.y[0]);
-    d[1] = GateDerivative(RatesH(V), Y.y[1]);
-    d[2] = GateDerivative(RatesJ(V), Y.y[2]);
-    d[3] = GateDerivative(RatesD(V), Y.y[3]);
-    d[4] = GateDerivative(RatesF(V), Y.y[4]);
-    d[5] = GateDerivative(RatesX1(V), Y.y[5]);
+    d[0] = GateDerivative(RatesM<Fn>(V), Y.y[0]);
+    d[1] = GateDerivative(RatesH<Fn>(V), Y.y[1]);
+    d[2] = GateDerivative(RatesJ<Fn>(V), Y.y[2]);
+    d[3] = GateDerivative(RatesD<Fn>(V), Y.y[3]);
+    d[4] = GateDerivative(RatesF<Fn>(V), Y.y[4]);
+    d[5] = GateDerivative(RatesX1<Fn>(V), Y.y[5]);
 
-    const T m3 = EachLane(Y.y[0], [](double m) { return std::pow(m, 3.0); });
+    const T m3 = Fn::Cube(Y.y[0]);
     const T INa = (m3 * p.gNa * Y.y[1] * Y.y[2] + p.gNaC) * (V - p.ENa);
-    const T Es = -82.3 - 13.0287 * EachLane(CCa, [](double c) { return std::log(c); });
+    const T Es = -82.3 - 13.0287 * Fn::Log(CCa);
     const T Is = Y.y[3] * p.gS * Y.y[4] * (V - Es);
     // The second potassium term is 0/0 at exactly -23 mV; its limit there is 5.
     const T IKRectifier =
-        Select(V == -23.0, Splat<T>(5), 0.2 * (V + 23) / (1 - ModelExp(-0.04 * (V + 23))));
-    const T IK = (4 * (ModelExp(0.04 * (V + 85)) - 1) /
-                      (ModelExp(0.08 * (V + 53)) + ModelExp(0.04 * (V + 53))) +
+        Select(V == -23.0, Splat<T>(5), 0.2 * (V + 23) / (1 - Fn::Exp(-0.04 * (V + 23))));
+    const T IK = (4 * (Fn::Exp(0.04 * (V + 85)) - 1) /
+                      (Fn::Exp(0.08 * (V + 53)) + Fn::Exp(0.04 * (V + 53))) +
                   IKRectifier) *
                  p.gK * 0.35;
-    const T Ix = (ModelExp(0.04 * (V + 77)) - 1) * p.gX * Y.y[5] * 0.8 / ModelExp(0.04 * (V + 35));
+    const T Ix = (Fn::Exp(0.04 * (V + 77)) - 1) * p.gX * Y.y[5] * 0.8 / Fn::Exp(0.04 * (V + 35));
     const T Ist = Select(p.StimStart <= t && t < p.StimStart + p.StimDuration, p.cIst, Splat<T>(0));
 
     d[6] = (Ist - INa - Is - IK - Ix) / p.Cm * kPerMsToPerS;

@@ -5,9 +5,12 @@
 #include "model/Topology.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 
 namespace {
 
@@ -71,25 +74,87 @@ char* TextBuffer::Reserve(size_t size) {
     return m_data.get();
 }
 
+namespace {
+
+// The file of one append, locked against every other process appending to it.
+class LockedValueFile {
+public:
+    explicit LockedValueFile(const std::filesystem::path& path)
+        : m_fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666)) {
+        if (m_fd < 0) {
+            m_error = errno;
+            return;
+        }
+        // Advisory, so all writers of the files take it: one process's cycle goes in
+        // whole before another's, lines never interleave.
+        while (::flock(m_fd, LOCK_EX) != 0) {
+            if (errno != EINTR) {
+                m_error = errno;
+                return;
+            }
+        }
+        struct stat file {};
+        if (::fstat(m_fd, &file) != 0) {
+            m_error = errno;
+            return;
+        }
+        m_size = file.st_size;
+    }
+    ~LockedValueFile() {
+        if (m_fd >= 0) {
+            ::close(m_fd); // also releases the lock
+        }
+    }
+    LockedValueFile(const LockedValueFile&) = delete;
+    LockedValueFile& operator=(const LockedValueFile&) = delete;
+
+    // 0, or why the file cannot be appended to.
+    int Error() const { return m_error; }
+    // Its size before this append: 0 for a new file and for one left empty.
+    off_t Size() const { return m_size; }
+
+    // All of the text, or nothing: a failed append is cut off again, so the next cycle
+    // follows a whole one. 0, or what went wrong.
+    int Append(const char* text, size_t size) {
+        for (size_t done = 0; done < size;) {
+            const ssize_t n = ::write(m_fd, text + done, size - done);
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n <= 0) {
+                const int error = n < 0 ? errno : EIO;
+                (void)::ftruncate(m_fd, m_size);
+                return error;
+            }
+            done += static_cast<size_t>(n);
+        }
+        return 0;
+    }
+
+private:
+    int m_fd;
+    int m_error = 0;
+    off_t m_size = 0;
+};
+
+} // namespace
+
 std::string AppendValueFile(const std::filesystem::path& path, std::string_view header, int columns,
                             const double* rows, int32_t n, double t0, TextBuffer& text) {
-    bool created = false;
-    std::FILE* file = std::fopen(path.c_str(), "r+b");
-    if (file == nullptr && errno == ENOENT) {
-        // "x": created here, so the header goes in exactly once.
-        file = std::fopen(path.c_str(), "wbx");
-        created = file != nullptr;
+    LockedValueFile file(path);
+    if (file.Error() != 0) {
+        return CannotWrite(path, file.Error());
     }
-    if (file == nullptr) {
-        return CannotWrite(path, errno);
-    }
+    // A file that is empty, new or left so by a failed first append, starts with its
+    // header.
+    const bool withHeader = file.Size() == 0;
 
     const int32_t stride = ValueStride(n);
     const int32_t lines = ValueLineCount(n);
     const size_t lineMost = static_cast<size_t>(columns + 1) * (kValueTextMax + 1) + 2;
     char* const begin = text.Reserve(header.size() + 2 + static_cast<size_t>(lines) * lineMost);
     char* p = begin;
-    if (created) {
+    if (withHeader) {
         std::memcpy(p, header.data(), header.size());
         p += header.size();
         *p++ = '\r';
@@ -107,15 +172,7 @@ std::string AppendValueFile(const std::filesystem::path& path, std::string_view 
         *p++ = '\n';
     }
 
-    const size_t size = static_cast<size_t>(p - begin);
-    int error = 0;
-    errno = 0;
-    if (std::fseek(file, 0, SEEK_END) != 0 || std::fwrite(begin, 1, size, file) != size) {
-        error = errno != 0 ? errno : EIO;
-    }
-    if (std::fclose(file) != 0 && error == 0) {
-        error = errno != 0 ? errno : EIO;
-    }
+    const int error = file.Append(begin, static_cast<size_t>(p - begin));
     return error != 0 ? CannotWrite(path, error) : std::string();
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The ten value files: their names, columns and header lines, the appending of one
 // recorded cycle and their deletion. Every file is shared by all workers of the process,
-// so a cycle's appends and a deletion hold one process-wide lock.
+// so a cycle's appends and a deletion hold one process-wide lock; each file's append also
+// holds a lock on the file against other processes.
 
 #include <array>
 #include <cstdint>
@@ -54,10 +55,13 @@ private:
 // Held around the appends of one cycle to all ten files, and around a deletion.
 std::mutex& ValueFilesLock();
 
-// Appends one cycle to the file at path, creating it with its header line when it does
-// not exist. rows holds the ValueLineCount(n) rows that are written, `columns` values
-// each; the time of line i is t0 + i * stride * Dt. text is room kept by the caller.
-// Returns an empty text, or what went wrong.
+// Appends one cycle to the file at path, creating it when it does not exist; a file that
+// is empty gets the header line first. The append holds an advisory lock on the file, so
+// that other processes appending to it (several runners recording into one folder) never
+// interleave their lines with it, and is whole or nothing: a failed write is cut off
+// again. rows holds the ValueLineCount(n) rows that are written, `columns` values each;
+// the time of line i is t0 + i * stride * Dt. text is room kept by the caller. Returns an
+// empty text, or what went wrong.
 std::string AppendValueFile(const std::filesystem::path& path, std::string_view header, int columns,
                             const double* rows, int32_t n, double t0, TextBuffer& text);
 

@@ -1,3 +1,4 @@
+#include "FileSizeLimit.h"
 #include "TempFolder.h"
 
 #include "run/ValueFiles.h"
@@ -6,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -127,4 +129,48 @@ TEST(ValueFiles, DeleteRemovesTheTenFilesAndSkipsWhatItCannotDelete) {
             << name;
     }
     EXPECT_TRUE(std::filesystem::exists(folder.path() / "other.txt"));
+}
+
+TEST(ValueFiles, AFailedAppendLeavesTheFileAsItWasAndAnEmptyFileGetsItsHeader) {
+    const std::vector<double> rows(2 * 2000, 0.125);
+    const std::string oneCycle = "time;a;b\r\n0;0.125;0.125\r\n3e-05;0.125;0.125\r\n";
+    struct Case {
+        const char* what;
+        std::optional<std::string> before; // the file before, none when missing
+        bool full;                         // the disk fills during the append
+    };
+    const Case cases[] = {
+        {"an empty file", std::string(), false},
+        {"a file the disk fills up in", oneCycle, true},
+        {"a new file the disk is full for", std::nullopt, true},
+        {"an empty file the disk is full for", std::string(), true},
+    };
+    for (const Case& c : cases) {
+        TempFolder folder;
+        const auto path = folder.path() / "x.dat";
+        if (c.before) {
+            std::ofstream(path, std::ios::binary) << *c.before;
+        }
+        if (c.full) {
+            std::string report;
+            {
+                // Room for a few hundred bytes more, far less than the cycle's 2000 lines.
+                const FileSizeLimit limit(c.before ? c.before->size() + 300 : 0);
+                report = Append(path, rows, 2, 2000, 0);
+            }
+            EXPECT_NE(report.find("x.dat"), std::string::npos) << c.what << ": " << report;
+            EXPECT_EQ(ReadFile(path), c.before.value_or("")) << c.what;
+        }
+        // The next append once there is room again: one header, then whole lines only.
+        ASSERT_EQ(Append(path, rows, 2, 2, 0), "") << c.what;
+        const std::string text = ReadFile(path);
+        const std::vector<std::string> lines = CrLfLines(text);
+        ASSERT_FALSE(lines.empty()) << c.what;
+        EXPECT_EQ(lines[0], "time;a;b") << c.what;
+        EXPECT_EQ(text.find("time;", 1), std::string::npos) << c.what;
+        for (size_t i = 1; i < lines.size(); ++i) {
+            EXPECT_EQ(SplitFields(lines[i]).size(), 3u) << c.what << " line " << i;
+        }
+        EXPECT_EQ(lines.size(), c.before && !c.before->empty() ? 5u : 3u) << c.what;
+    }
 }

@@ -1,0 +1,220 @@
+// quorvan-sim under bad input and failing output, as a user meets them: nothing hangs,
+// nothing prints garbage as data, no failure ends with status 0, and no asked-for save
+// is lost.
+
+#include "SimTestFolder.h"
+#include "document/CPacientDoc.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+struct SimRun {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+std::vector<std::string> Fields(const std::string& line, char separator) {
+    std::vector<std::string> fields;
+    std::istringstream in(line);
+    for (std::string field; std::getline(in, field, separator);) {
+        if (!field.empty()) {
+            fields.push_back(field);
+        }
+    }
+    return fields;
+}
+
+class RunnerFaults : public SimTestFolder {
+protected:
+    RunnerFaults() : SimTestFolder("quorvan_sim_faults_") {}
+
+    // The runner's arguments; stdout goes where `out` says (a file of the test unless
+    // given), and a runner that hangs is ended after a minute.
+    SimRun Sim(const std::string& arguments, const std::string& out = "") const {
+        const std::filesystem::path outFile = folder / "stdout.txt";
+        const std::filesystem::path errFile = folder / "stderr.txt";
+        const std::string command = "timeout 60 " + std::string(QUORVAN_SIM_PATH) + " " +
+                                    arguments + (out.empty() ? " >" + outFile.string() : out) +
+                                    " 2>" + errFile.string();
+        const int status = std::system(command.c_str());
+        SimRun run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, Read(outFile), Read(errFile)};
+        std::filesystem::remove(outFile);
+        std::filesystem::remove(errFile);
+        return run;
+    }
+
+    std::string Path(const std::string& name) const { return (folder / name).string(); }
+};
+
+void ExpectOneLine(const SimRun& run, const std::string& says, const std::string& what) {
+    EXPECT_EQ(Lines(run.err).size(), 1u) << what << ": " << run.err;
+    EXPECT_NE(run.err.find(says), std::string::npos) << what << ": " << run.err;
+    EXPECT_EQ(run.err.rfind("quorvan-sim: ", 0), 0u) << what << ": " << run.err;
+}
+
+} // namespace
+
+TEST_F(RunnerFaults, AHeartRateThatNeverEndsACycleIsRefusedWhereverItComesFrom) {
+    // A patient file holding all zeros, exactly as long as a patient with empty texts
+    // (the label "3.0" is three bytes more).
+    auto doc = CPacientDoc::CreateNew();
+    std::string error;
+    ASSERT_TRUE(doc->OnSaveDocument(Path("p.ptn"), error)) << error;
+    const auto size = std::filesystem::file_size(Path("p.ptn")) - 3;
+    std::ofstream(Path("zeros.ptn"), std::ios::binary) << std::string(size, '\0');
+    doc->Model().EditParameters(
+        [](ModelParameters& p) { p.Frequency = std::numeric_limits<double>::quiet_NaN(); });
+    ASSERT_TRUE(doc->OnSaveDocument(Path("nan.ptn"), error)) << error;
+    // A sparse file of 2 GB: nothing but zeros, and far too long for a patient.
+    { std::ofstream(Path("sparse.ptn")); }
+    std::filesystem::resize_file(Path("sparse.ptn"), uintmax_t{2} << 30);
+
+    const struct {
+        std::string arguments;
+        int status;
+        std::string says;
+    } cases[] = {
+        {"--set Frequency=0", 2, "heart rate (Frequency) is 0;"},
+        {"--set Frequency=1e-400", 2, "heart rate (Frequency) is 0;"},
+        {"--set Frequency=-75", 2, "heart rate (Frequency) is -75;"},
+        {"--set Frequency=1e-300", 2, "heart rate (Frequency) is 1e-300;"},
+        {"--set Frequency=0.0009", 2, "at least 0.001 beats per minute"},
+        {"--set Frequency=nan", 2, "is not a number"},
+        {Path("zeros.ptn"), 2, "zeros.ptn\": the heart rate (Frequency) is 0;"},
+        {Path("nan.ptn"), 2, "nan.ptn\": the heart rate (Frequency) is nan;"},
+        {Path("sparse.ptn"), 1, "sparse.ptn\": not a readable patient file"},
+        {"/dev/zero", 1, "\"/dev/zero\": not a regular file"},
+    };
+    for (const auto& c : cases) {
+        const SimRun run = Sim(c.arguments + " --cycles 1");
+        EXPECT_EQ(run.status, c.status) << c.arguments;
+        EXPECT_EQ(run.out, "") << c.arguments;
+        ExpectOneLine(run, c.says, c.arguments);
+    }
+    // The lowest heart rate allowed is taken.
+    const SimRun lowest = Sim("--set Frequency=0.001 --cycles 0");
+    EXPECT_EQ(lowest.status, 0) << lowest.err;
+}
+
+TEST_F(RunnerFaults, AModelThatIsNoLongerFinitePrintsNoTrackerStartValuesAndEndsWithStatus4) {
+    for (const char* format : {"table", "csv", "jsonl"}) {
+        const SimRun run = Sim(std::string("--set 'R[9]=0' --cycles 3 --format ") + format);
+        EXPECT_EQ(run.status, 4) << format;
+        ExpectOneLine(run, "the model is no longer finite from cycle 1 on", format);
+        const std::vector<std::string> lines = Lines(run.out);
+        const std::size_t titles = std::string(format) == "table" ? 2 : format[0] == 'c' ? 1 : 0;
+        ASSERT_EQ(lines.size(), titles + 3) << format;
+        for (std::size_t row = titles; row < lines.size(); ++row) {
+            if (format[0] == 'j') {
+                // Every extreme and index is null; no number of the trackers' start.
+                const std::string& line = lines[row];
+                const std::string extremes =
+                    line.substr(line.find("\"P\""), line.find("\"end\"") - line.find("\"P\""));
+                EXPECT_EQ(extremes.find_first_of("0123456789"), std::string::npos) << extremes;
+                continue;
+            }
+            const std::vector<std::string> fields =
+                Fields(lines[row], format[0] == 't' ? ' ' : ';');
+            ASSERT_EQ(fields.size(), 12u) << lines[row];
+            EXPECT_EQ(fields[1].find("75"), 0u) << lines[row]; // the heart rate is still one
+            for (std::size_t f = 2; f < fields.size(); ++f) {
+                EXPECT_EQ(fields[f], "nan") << format << " row " << row << ": " << lines[row];
+            }
+        }
+    }
+    // A sound run says nothing of the kind.
+    const SimRun sound = Sim("--cycles 1");
+    EXPECT_EQ(sound.status, 0);
+    EXPECT_EQ(sound.err, "");
+}
+
+TEST_F(RunnerFaults, AReportThatCannotBeWrittenIsOneLineAndStatus3) {
+    for (const char* arguments :
+         {"--cycles 2", "--cycles 2 --format csv", "--cycles 2 --format jsonl", "--help"}) {
+        const SimRun run = Sim(arguments, " >/dev/full");
+        EXPECT_EQ(run.status, 3) << arguments;
+        ExpectOneLine(run, "cannot write the report: No space left on device", arguments);
+    }
+    // A file limit of 1 KiB: the report stops part-way, like a disk that fills.
+    const std::string command = "sh -c 'ulimit -f 2; exec " + std::string(QUORVAN_SIM_PATH) +
+                                " --cycles 20 --set Frequency=600 >" + Path("report.txt") + " 2>" +
+                                Path("stderr.txt") + "'";
+    const int status = std::system(command.c_str());
+    const SimRun run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, "", Read(Path("stderr.txt"))};
+    EXPECT_EQ(run.status, 3);
+    ExpectOneLine(run, "cannot write the report: File too large", "a file limit");
+}
+
+TEST_F(RunnerFaults, AReaderThatGoesAwayDoesNotLoseTheSave) {
+    const std::string save = Path("after.ptn");
+    const std::string command = "sh -c '" + std::string(QUORVAN_SIM_PATH) +
+                                " --set Frequency=600 --cycles 60 --save " + save + " 2>" +
+                                Path("stderr.txt") + "; echo $? >" + Path("status.txt") +
+                                "' | head -c 1 >/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(Read(Path("status.txt")), "3\n") << Read(Path("stderr.txt"));
+    EXPECT_NE(Read(Path("stderr.txt")).find("cannot write the report: Broken pipe"),
+              std::string::npos);
+    // The whole run was saved: the patient after all 60 cycles, as a run without a
+    // reader saves it (the blocks after the personal data, which hold today's date).
+    std::string error;
+    const auto saved = CPacientDoc::Open(save, error);
+    ASSERT_NE(saved, nullptr) << error;
+    EXPECT_EQ(saved->Model().Active.Frequency, 600);
+    const SimRun whole = Sim("--set Frequency=600 --cycles 60 --save " + Path("whole.ptn"));
+    ASSERT_EQ(whole.status, 0) << whole.err;
+    const std::string blocks = Read(save), wholeBlocks = Read(Path("whole.ptn"));
+    constexpr std::size_t kBlocks = 880 + 4 * 152;
+    ASSERT_EQ(blocks.size(), wholeBlocks.size());
+    EXPECT_EQ(blocks.substr(blocks.size() - kBlocks), wholeBlocks.substr(blocks.size() - kBlocks));
+}
+
+TEST_F(RunnerFaults, ASaveTargetThatCannotBeWrittenIsRefusedBeforeTheRun) {
+    ASSERT_EQ(::mkfifo(Path("fifo").c_str(), 0644), 0);
+    std::filesystem::create_directory(Path("folder"));
+    std::ofstream(Path("read-only.ptn")) << "old";
+    std::filesystem::permissions(Path("read-only.ptn"), std::filesystem::perms::owner_read);
+    std::filesystem::create_symlink("fifo", Path("link-to-fifo"));
+    const struct {
+        std::string target;
+        std::string says;
+    } cases[] = {
+        {Path("fifo"), "not a regular file"},
+        {Path("link-to-fifo"), "not a regular file"},
+        {Path("folder"), "not a regular file"},
+        {Path("read-only.ptn"), "the file is read-only"},
+        {Path("no such folder/p.ptn"), "No such file or directory"},
+    };
+    for (const auto& c : cases) {
+        const SimRun run = Sim("--cycles 1000000 --save '" + c.target + "'");
+        EXPECT_EQ(run.status, 1) << c.target;
+        EXPECT_EQ(run.out, "") << c.target; // not a cycle ran
+        ExpectOneLine(run, "cannot save \"" + c.target + "\": " + c.says, c.target);
+    }
+    EXPECT_EQ(Read(Path("read-only.ptn")), "old");
+    EXPECT_TRUE(std::filesystem::is_fifo(Path("fifo")));
+    EXPECT_TRUE(std::filesystem::is_symlink(Path("link-to-fifo")));
+}
+
+TEST_F(RunnerFaults, AnOptionIsNeverTakenForTheValueOfTheOneBefore) {
+    const SimRun run = Sim("--record --save " + Path("out.ptn"));
+    EXPECT_EQ(run.status, 2);
+    ExpectOneLine(run, "--record needs the folder", "--record --save");
+    EXPECT_FALSE(std::filesystem::exists("--save"));
+    EXPECT_FALSE(std::filesystem::exists(Path("out.ptn")));
+}
