@@ -7,8 +7,13 @@ THREAD_DIR   := $(BUILD_DIR)/thread
 FUZZ_DIR     := $(BUILD_DIR)/fuzz
 FUZZ_SECONDS ?= 60
 CMAKE_FLAGS  ?=
+# The interpreter the Python module is built, tested and installed for: Debian's, which
+# alone sees Debian's NumPy, pytest and Dask. PYTHON_SITE is where `make python` puts it.
+PYTHON       ?= /usr/bin/python3
+PYTHON_SITE  ?= $(shell $(PYTHON) -m site --user-site)
+NO_PYTHON    := -DQUORVAN_BUILD_PYTHON=OFF
 
-.PHONY: all deps release run test test-release test-sanitize test-thread bench fuzz clean
+.PHONY: all deps release run python test test-release test-sanitize test-thread bench fuzz clean
 
 all: release
 
@@ -16,11 +21,17 @@ deps:
 	scripts/install-deps.sh
 
 release: deps
-	cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
+	cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release -DPython3_EXECUTABLE=$(PYTHON) \
+	    $(CMAKE_FLAGS)
 	cmake --build $(RELEASE_DIR) -j $(JOBS)
 
 run: release
 	$(RELEASE_DIR)/src/cli/quorvan-sim
+
+# The quorvan package into $(PYTHON_SITE), where $(PYTHON) imports it from.
+python: release
+	cmake --install $(RELEASE_DIR) --component python --prefix $(PYTHON_SITE)
+	cd / && $(PYTHON) -c 'import quorvan; print("quorvan for", __import__("sys").executable, "in", quorvan.__path__[0])'
 
 test: test-release test-sanitize test-thread
 
@@ -31,7 +42,7 @@ test-release: release
 test-sanitize: deps
 	cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	    -DQUORVAN_SANITIZE=address,undefined -DQUORVAN_BUILD_UI=OFF -DQUORVAN_BUILD_BENCH=OFF \
-	    $(CMAKE_FLAGS)
+	    $(NO_PYTHON) $(CMAKE_FLAGS)
 	cmake --build $(SANITIZE_DIR) -j $(JOBS)
 	ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS)
 
@@ -40,7 +51,7 @@ test-sanitize: deps
 test-thread: deps
 	cmake -S . -B $(THREAD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	    -DQUORVAN_SANITIZE=thread -DQUORVAN_BUILD_UI=OFF -DQUORVAN_BUILD_BENCH=OFF \
-	    $(CMAKE_FLAGS)
+	    $(NO_PYTHON) $(CMAKE_FLAGS)
 	cmake --build $(THREAD_DIR) -j $(JOBS) --target run_tests run_allocation_tests \
 	    document_tests document_robustness_tests document_sync_tests
 	TSAN_OPTIONS=halt_on_error=1 \
@@ -56,7 +67,7 @@ fuzz: deps
 	    -DCMAKE_CXX_COMPILER=clang++ \
 	    -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link -DQUORVAN_FUZZ=ON \
 	    -DQUORVAN_SANITIZE=address,undefined -DQUORVAN_WERROR=OFF \
-	    -DQUORVAN_BUILD_UI=OFF -DQUORVAN_BUILD_BENCH=OFF $(CMAKE_FLAGS)
+	    -DQUORVAN_BUILD_UI=OFF -DQUORVAN_BUILD_BENCH=OFF $(NO_PYTHON) $(CMAKE_FLAGS)
 	cmake --build $(FUZZ_DIR) -j $(JOBS) --target patient_file_fuzzer
 	mkdir -p $(FUZZ_DIR)/corpus
 	$(FUZZ_DIR)/tests/fuzz/patient_file_fuzzer -max_total_time=$(FUZZ_SECONDS) \

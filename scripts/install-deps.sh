@@ -14,6 +14,13 @@ PACKAGES=(
     qt6-base-dev
     fonts-dejavu-core
     python3 # reads the value files back with its csv module in a test
+    python3-dev         # the Python module: headers and the interpreter it is built for
+    pybind11-dev        # the Python module's binding
+    python3-pybind11    # the same headers where CMake's pybind11 config is found
+    python3-numpy       # the Python module: results as arrays
+    python3-pytest      # the Python module's tests
+    python3-distributed # the Python module's tests: a sweep over a local Dask cluster
+    python3-matplotlib  # examples/: the pressure-volume loop as a PNG
     clang              # make fuzz: the libFuzzer program
     libclang-rt-14-dev # make fuzz: libFuzzer and the sanitizer runtimes of clang
 )

@@ -1,0 +1,55 @@
+#!/usr/bin/python3
+"""The left ventricle's pressure-volume loop at rest and with a stronger contraction.
+
+    /usr/bin/python3 examples/pv_loop.py pv_loop.png [patient.ptn]
+
+Opens the patient (default: the built-in one), runs it until it has settled, traces one
+heart cycle, does the same with the left ventricle's contractility (LV.kChem) raised by
+10 percent, and draws both loops into the PNG.
+"""
+
+import sys
+
+import matplotlib
+
+matplotlib.use("Agg")
+import matplotlib.pyplot as plt  # noqa: E402
+
+import quorvan  # noqa: E402
+
+MMHG_PER_PA = 0.0075
+ML_PER_M3 = 1e6
+
+
+def settled_loop(patient):
+    reports = patient.run_until_settled(tol=1e-4, max_cycles=100)
+    trace = patient.trace(cycles=1)
+    return reports, trace["volume.LV"] * ML_PER_M3, trace["pressure.LV"] * MMHG_PER_PA
+
+
+def main(argv):
+    if len(argv) not in (2, 3):
+        sys.exit(__doc__)
+    output = argv[1]
+    open_patient = (lambda: quorvan.Patient.open(argv[2])) if len(argv) == 3 else quorvan.Patient
+
+    fig, ax = plt.subplots(figsize=(6.4, 4.8), dpi=100)
+    for label, factor, colour in (("rest", 1.0, "tab:blue"), ("LV.kChem x 1.1", 1.1, "tab:red")):
+        patient = open_patient()
+        patient["LV.kChem"] = patient["LV.kChem"] * factor
+        reports, volume, pressure = settled_loop(patient)
+        sv = reports["indices"]["SV"][-1, quorvan.COMPARTMENTS.index("LV")]
+        ax.plot(volume, pressure, color=colour,
+                label=f"{label}: SV {sv:.0f} ml, settled after {len(reports)} cycles")
+    ax.set_xlabel("LV volume [ml]")
+    ax.set_ylabel("LV pressure [mmHg]")
+    ax.set_title("Left ventricular pressure-volume loop")
+    ax.grid(True, alpha=0.3)
+    ax.legend(loc="upper right", fontsize="small")
+    fig.tight_layout()
+    fig.savefig(output)
+    print(output)
+
+
+if __name__ == "__main__":
+    main(sys.argv)

@@ -1,0 +1,337 @@
+// The quorvan Python module's native part: patients, their runs and traces, and studies
+// over many patients, on the core and the runner's study parts.
+
+#include "BindingErrors.h"
+#include "PatientSession.h"
+#include "PointSweep.h"
+#include "ResultArrays.h"
+#include "TraceRows.h"
+#include "model/ParameterNames.h"
+#include "model/RunPass.h"
+#include "study/SettleDetector.h"
+#include "study/SweepSpec.h"
+
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+#include <pybind11/stl/filesystem.h>
+
+#include <cmath>
+#include <limits>
+
+namespace py = pybind11;
+
+namespace {
+
+using Release = py::call_guard<py::gil_scoped_release>;
+
+// The patient file holds 8-bit text: Latin-1 both ways.
+py::str FromLatin1(const std::string& text) {
+    PyObject* s =
+        PyUnicode_DecodeLatin1(text.data(), static_cast<Py_ssize_t>(text.size()), nullptr);
+    if (s == nullptr) {
+        throw py::error_already_set();
+    }
+    return py::reinterpret_steal<py::str>(s);
+}
+
+std::string ToLatin1(const char* field, const py::str& text) {
+    PyObject* bytes = PyUnicode_AsLatin1String(text.ptr());
+    if (bytes == nullptr) {
+        PyErr_Clear();
+        throw BadValue(std::string(field) +
+                       ": the patient file holds 8-bit text; use characters of Latin-1 only");
+    }
+    return std::string(py::reinterpret_steal<py::bytes>(bytes));
+}
+
+void Warn(const std::string& message) {
+    if (PyErr_WarnEx(PyExc_RuntimeWarning, message.c_str(), 2) != 0) {
+        throw py::error_already_set();
+    }
+}
+
+void WarnAboutOutcome(const PointOutcome& outcome, bool untilSettled, int maxCycles) {
+    if (outcome.firstNonFiniteCycle != 0) {
+        Warn("cycle " + std::to_string(outcome.firstNonFiniteCycle) +
+             " ended with values that are not finite; the run stopped there");
+    } else if (untilSettled && !outcome.settled) {
+        Warn("the run did not settle within " + std::to_string(maxCycles) + " cycles");
+    }
+}
+
+struct PersonalText {
+    const char* name;
+    std::string PersonalData::*field;
+    const char* doc;
+};
+
+const PersonalText kPersonalTexts[] = {
+    {"first_name", &PersonalData::FirstName, "First name."},
+    {"last_name", &PersonalData::LastName, "Last name."},
+    {"patient_id", &PersonalData::PatientId, "ID."},
+    {"age", &PersonalData::Age, "Age, as the file keeps it: text."},
+    {"insurance_company", &PersonalData::InsuranceCompany, "Insurance company."},
+    {"address_line1", &PersonalData::AddressLine1, "First address line."},
+    {"address_line2", &PersonalData::AddressLine2, "Second address line."},
+    {"address_line3", &PersonalData::AddressLine3, "Third address line."},
+    {"comments", &PersonalData::Comments, "Comments."},
+};
+
+py::object DateOf(PatientSession& patient) {
+    const int32_t seconds =
+        patient.WithPersonal([](PersonalData& p) { return p.DateOfInvestigation.seconds; });
+    const py::module_ datetime = py::module_::import("datetime");
+    return datetime.attr("datetime")
+        .attr("fromtimestamp")(seconds, datetime.attr("timezone").attr("utc"));
+}
+
+void SetDate(PatientSession& patient, const py::object& value) {
+    const py::module_ datetime = py::module_::import("datetime");
+    double seconds = 0;
+    if (py::isinstance(value, datetime.attr("datetime"))) {
+        seconds = value.attr("timestamp")().cast<double>();
+    } else if (py::isinstance<py::int_>(value)) {
+        seconds = value.cast<double>();
+    } else {
+        throw py::type_error("date_of_investigation takes a datetime.datetime or whole seconds "
+                             "since 1970");
+    }
+    seconds = std::floor(seconds);
+    if (!(seconds >= std::numeric_limits<int32_t>::min() &&
+          seconds <= std::numeric_limits<int32_t>::max())) {
+        throw BadValue("date_of_investigation: the patient file holds dates from 1901 to 2038");
+    }
+    patient.WithPersonal([&](PersonalData& p) {
+        p.DateOfInvestigation.seconds = static_cast<int32_t>(seconds);
+        return 0;
+    });
+}
+
+PointRun Cycles(int cycles) {
+    PointRun run;
+    run.maxCycles = cycles;
+    return run;
+}
+
+PointRun UntilSettled(double tol, int maxCycles) {
+    if (!(tol > 0) || !std::isfinite(tol)) {
+        throw BadValue("tol must be a positive finite number");
+    }
+    PointRun run;
+    run.maxCycles = maxCycles;
+    run.settleTolerance = tol;
+    return run;
+}
+
+py::bytes Bytes(const std::vector<uint8_t>& bytes) {
+    return py::bytes(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+std::vector<uint8_t> FromBytes(const py::bytes& bytes) {
+    const std::string_view view = bytes;
+    return std::vector<uint8_t>(view.begin(), view.end());
+}
+
+} // namespace
+
+PYBIND11_MODULE(_quorvan, m) {
+    m.doc() = "The native part of quorvan: see the package's documentation.";
+
+    py::register_exception_translator([](std::exception_ptr failure) {
+        try {
+            if (failure) {
+                std::rethrow_exception(failure);
+            }
+        } catch (const UnknownName& e) {
+            PyErr_SetString(PyExc_KeyError, e.what());
+        } catch (const BadValue& e) {
+            PyErr_SetString(PyExc_ValueError, e.what());
+        } catch (const FileProblem& e) {
+            PyErr_SetString(PyExc_OSError, e.what());
+        } catch (const PatientBusy& e) {
+            PyErr_SetString(PyExc_RuntimeError, e.what());
+        }
+    });
+
+    py::class_<PointOutcome>(m, "RunOutcome", "How the last run of a patient ended.")
+        .def_readonly("cycles_run", &PointOutcome::cyclesRun, "Cycles the run completed.")
+        .def_readonly("settled", &PointOutcome::settled, "The run reached a periodic state.")
+        .def_readonly("period", &PointOutcome::period,
+                      "Once settled, the period in heart cycles; else 0.")
+        .def_readonly("first_nonfinite_cycle", &PointOutcome::firstNonFiniteCycle,
+                      "The cycle whose end state was no longer finite (the run stopped "
+                      "there), counted in this run; 0: none.")
+        .def_readonly("refusal", &PointOutcome::refusal,
+                      "Why the patient could not run at all; empty when it ran.")
+        .def("__repr__", [](const PointOutcome& o) {
+            return "RunOutcome(cycles_run=" + std::to_string(o.cyclesRun) +
+                   ", settled=" + (o.settled ? "True" : "False") +
+                   ", period=" + std::to_string(o.period) +
+                   ", first_nonfinite_cycle=" + std::to_string(o.firstNonFiniteCycle) + ")";
+        });
+
+    py::class_<PatientSession> patient(m, "Patient",
+                                       R"(One patient: personal data, parameters and the
+circulation state, run headless on the calling thread with the GIL released.
+
+Patient() is the built-in default patient; Patient.open(path) reads a .ptn file.
+Parameters are read and written by the names quorvan-sim --set takes
+(patient["Frequency"] = 60, patient["LV.kChem"], patient["R[9]"]), in SI units; a
+change is taken at the start of the next run. Runs continue from where the last one
+stopped.)");
+    patient.def(py::init<>(), Release())
+        .def_static("open", &PatientSession::Open, py::arg("path"), Release(),
+                    "The patient of a .ptn file; OSError when it cannot be read.")
+        .def("save", &PatientSession::Save, py::arg("path"), Release(),
+             "Stores the patient into a .ptn file, replacing it only once the new file is "
+             "complete. After a run the stored cycle start is the end of its last cycle.")
+        .def(
+            "__getitem__",
+            [](PatientSession& self, const std::string& name) -> py::object {
+                const ParameterValue v = self.Get(name);
+                if (v.integer) {
+                    return py::int_(static_cast<int64_t>(v.value));
+                }
+                return py::float_(v.value);
+            },
+            py::arg("name"))
+        .def(
+            "__setitem__",
+            [](PatientSession& self, const std::string& name, double value) {
+                self.Set(name, value);
+            },
+            py::arg("name"), py::arg("value"))
+        .def(
+            "run",
+            [](PatientSession& self, int cycles) {
+                RunResult result;
+                {
+                    py::gil_scoped_release release;
+                    result = self.Run(Cycles(cycles));
+                }
+                WarnAboutOutcome(result.outcome, false, cycles);
+                return CycleArray(std::move(result.reports));
+            },
+            py::arg("cycles") = 10,
+            "Runs whole heart cycles and returns one report per cycle (CYCLE_DTYPE). A cycle "
+            "whose end is no longer finite ends the run, with a RuntimeWarning.")
+        .def(
+            "run_until_settled",
+            [](PatientSession& self, double tol, int maxCycles) {
+                RunResult result;
+                {
+                    py::gil_scoped_release release;
+                    result = self.Run(UntilSettled(tol, maxCycles));
+                }
+                WarnAboutOutcome(result.outcome, true, maxCycles);
+                return CycleArray(std::move(result.reports));
+            },
+            py::arg("tol") = kDefaultSettleTolerance, py::arg("max_cycles") = 1000,
+            "Runs until the end-of-cycle volumes, pressures and extremes repeat within tol "
+            "(relative) for three cycles, or max_cycles, with a RuntimeWarning when it did "
+            "not settle; last_run says how it ended.")
+        .def(
+            "trace",
+            [](PatientSession& self, int cycles, int every) {
+                TraceResult result;
+                {
+                    py::gil_scoped_release release;
+                    result = self.Trace(cycles, every);
+                }
+                WarnAboutOutcome(result.outcome, false, cycles);
+                return TraceArray(std::move(result.rows));
+            },
+            py::arg("cycles") = 1, py::arg("every") = 1,
+            "Runs whole cycles and returns the values of steps 0, every, 2*every, ... of each "
+            "(TRACE_DTYPE: time and the value files' columns, by name).")
+        .def_property_readonly("cycles_run", &PatientSession::CyclesRun,
+                               "Cycles run since the patient was made or opened.")
+        .def_property_readonly("last_run", &PatientSession::LastOutcome,
+                               "How the last run or trace ended (RunOutcome).")
+        .def_property("date_of_investigation", &DateOf, &SetDate,
+                      "Date of investigation, a datetime in UTC; whole seconds as the file "
+                      "keeps them.")
+        .def(
+            "to_bytes", [](PatientSession& self) { return Bytes(self.ToBytes()); },
+            "The patient's file as bytes, as save writes it.")
+        .def_static(
+            "from_bytes",
+            [](const py::bytes& bytes) {
+                const std::vector<uint8_t> data = FromBytes(bytes);
+                py::gil_scoped_release release;
+                return PatientSession::FromBytes(data);
+            },
+            py::arg("data"), "The patient of a file's bytes; ValueError when they are not one.")
+        .def(py::pickle(
+            [](PatientSession& self) { return Bytes(self.ToBytes()); },
+            [](const py::bytes& bytes) { return PatientSession::FromBytes(FromBytes(bytes)); }));
+    for (const PersonalText& text : kPersonalTexts) {
+        auto field = text.field;
+        const char* name = text.name;
+        patient.def_property(
+            text.name,
+            [field](PatientSession& self) {
+                return FromLatin1(self.WithPersonal([&](PersonalData& p) { return p.*field; }));
+            },
+            [field, name](PatientSession& self, const py::str& value) {
+                std::string latin1 = ToLatin1(name, value);
+                self.WithPersonal([&](PersonalData& p) {
+                    p.*field = std::move(latin1);
+                    return 0;
+                });
+            },
+            text.doc);
+    }
+
+    m.def(
+        "_sweep",
+        [](int baseKind, const std::filesystem::path& file, const py::bytes& bytes,
+           const std::vector<PointEdits>& points, int cycles, std::optional<double> tol, int jobs) {
+            PatientSource base;
+            base.kind = static_cast<PatientSource::Kind>(baseKind);
+            base.file = file;
+            base.bytes = FromBytes(bytes);
+            const PointRun run = tol ? UntilSettled(*tol, cycles) : Cycles(cycles);
+            std::vector<PointResult> results;
+            {
+                py::gil_scoped_release release;
+                results = RunSweep(base, points, run, jobs);
+            }
+            py::list out;
+            for (PointResult& result : results) {
+                out.append(py::make_tuple(CycleArray(std::move(result.run.reports)),
+                                          result.run.outcome, result.refusal));
+            }
+            return out;
+        },
+        py::arg("base_kind"), py::arg("file"), py::arg("data"), py::arg("points"),
+        py::arg("cycles"), py::arg("tol"), py::arg("jobs"));
+
+    m.def(
+        "_grid",
+        [](const std::vector<std::string>& names, const std::vector<std::vector<double>>& values) {
+            std::vector<SweepAxis> axes;
+            for (size_t i = 0; i < names.size(); ++i) {
+                axes.push_back(SweepAxis{names[i], values.at(i)});
+            }
+            const uint64_t count = PointCount(axes);
+            if (count > kMaxStudyPoints) {
+                throw BadValue("a study has at most " + std::to_string(kMaxStudyPoints) +
+                               " points");
+            }
+            std::vector<std::vector<double>> points;
+            points.reserve(static_cast<size_t>(count));
+            for (uint64_t i = 0; i < count; ++i) {
+                points.push_back(PointValues(axes, i));
+            }
+            return points;
+        },
+        py::arg("names"), py::arg("values"));
+
+    m.def("parameter_names", &DescribeParameterNames,
+          "Every parameter name pattern a patient takes, as one text.");
+    m.attr("CYCLE_DTYPE") = CycleDtype();
+    m.attr("TRACE_DTYPE") = TraceDtype();
+    m.attr("TRACE_COLUMNS") = py::tuple(py::cast(TraceColumnNames()));
+    m.attr("STEP_LENGTH") = kRunStepLength;
+}

@@ -1,0 +1,224 @@
+#include "PatientSession.h"
+
+#include "BindingErrors.h"
+#include "PatientFile.h"
+#include "TraceRows.h"
+#include "document/Archive.h"
+#include "document/MemoryStream.h"
+#include "model/ParameterNames.h"
+#include "model/RunPass.h"
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+namespace {
+
+std::unique_ptr<CPacientDoc> NewDocument() {
+    std::unique_ptr<CPacientDoc> doc = CPacientDoc::CreateNew();
+    if (!doc) {
+        throw std::runtime_error("cannot prepare the built-in patient");
+    }
+    return doc;
+}
+
+std::string Echo(std::string_view name, double value) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%.17g", value);
+    return std::string(name) + " = " + text;
+}
+
+// Where the next cycle starts: what the model's next step would store as the cycle
+// start, so that a patient saved after a run runs on from its end. The same copy as a
+// runner's save.
+void StoreCycleEnd(PatientModel& patient) {
+    CCirculationModel::CopyIntegrated(patient.Model.State, patient.Model.CycleStart);
+    for (CHeartChamber* chamber : patient.FileOrder()) {
+        CHeartChamber::CopyIntegrated(chamber->State, chamber->CycleStart);
+    }
+}
+
+// Keeps the values of every `every`-th step before the run steps it.
+struct TraceHooks : NoPassHooks {
+    const PatientModel& patient;
+    int every;
+    std::vector<double>& rows;
+
+    void BeforeStep(double /*period*/, bool /*cycleStart*/) {
+        if (patient.Model.State.StepInCycle % every == 0) {
+            AppendTraceRow(patient, rows);
+        }
+    }
+};
+
+} // namespace
+
+void CheckCycleCount(int cycles, const char* what) {
+    if (cycles < 0 || cycles > kMaxCycles) {
+        throw BadValue(std::string(what) + " must be 0 to " + std::to_string(kMaxCycles) +
+                       ", not " + std::to_string(cycles));
+    }
+}
+
+void WriteParameter(PatientModel& patient, std::string_view name, double value) {
+    const ParameterLookup lookup = FindEditedParameter(patient, name);
+    if (!lookup.ok()) {
+        throw UnknownName(lookup.error);
+    }
+    if (!std::isfinite(value)) {
+        throw BadValue(Echo(name, value) + ": the value must be a finite number");
+    }
+    if (lookup.target.integer != nullptr) {
+        if (value != std::trunc(value) || value < std::numeric_limits<int32_t>::min() ||
+            value > std::numeric_limits<int32_t>::max()) {
+            throw BadValue(Echo(name, value) + ": this parameter takes a whole number");
+        }
+        *lookup.target.integer = static_cast<int32_t>(value);
+    } else {
+        *lookup.target.real = value;
+    }
+}
+
+PatientSession::PatientSession() : PatientSession(NewDocument()) {}
+
+PatientSession::PatientSession(std::unique_ptr<CPacientDoc> doc) : m_doc(std::move(doc)) {}
+
+std::unique_ptr<PatientSession> PatientSession::Open(const std::filesystem::path& path) {
+    std::string error;
+    std::unique_ptr<CPacientDoc> doc = OpenPatient(path.string(), error);
+    if (!doc) {
+        throw FileProblem(error);
+    }
+    return std::unique_ptr<PatientSession>(new PatientSession(std::move(doc)));
+}
+
+std::unique_ptr<PatientSession> PatientSession::FromBytes(const std::vector<uint8_t>& bytes) {
+    auto doc = std::make_unique<CPacientDoc>();
+    try {
+        MemorySource source(bytes);
+        Archive archive(source);
+        doc->Serialize(archive);
+    } catch (const std::exception& e) {
+        throw BadValue(std::string("not a readable patient file: ") + e.what());
+    }
+    return std::unique_ptr<PatientSession>(new PatientSession(std::move(doc)));
+}
+
+std::unique_lock<std::mutex> PatientSession::Hold() {
+    std::unique_lock hold(m_busy, std::try_to_lock);
+    if (!hold.owns_lock()) {
+        throw PatientBusy("the patient is busy in a call on another thread; a patient takes "
+                          "one call at a time");
+    }
+    return hold;
+}
+
+std::vector<uint8_t> PatientSession::ToBytes() {
+    const auto hold = Hold();
+    if (m_cyclesRun > 0) {
+        StoreCycleEnd(m_doc->Patient());
+    }
+    MemorySink sink;
+    Archive archive(sink);
+    m_doc->Serialize(archive);
+    return sink.Bytes();
+}
+
+void PatientSession::Save(const std::filesystem::path& path) {
+    const auto hold = Hold();
+    const std::string error = SavePatient(*m_doc, path.string(), m_cyclesRun > 0 ? 1 : 0);
+    if (!error.empty()) {
+        throw FileProblem(error);
+    }
+}
+
+ParameterValue PatientSession::Get(std::string_view name) {
+    const auto hold = Hold();
+    const ParameterLookup lookup = FindEditedParameter(m_doc->Patient(), name);
+    if (!lookup.ok()) {
+        throw UnknownName(lookup.error);
+    }
+    if (lookup.target.integer != nullptr) {
+        return {static_cast<double>(*lookup.target.integer), true};
+    }
+    return {*lookup.target.real, false};
+}
+
+void PatientSession::Set(std::string_view name, double value) {
+    const auto hold = Hold();
+    WriteParameter(m_doc->Patient(), name, value);
+    m_editsPending = true;
+}
+
+void PatientSession::TakeEdits() {
+    if (m_editsPending) {
+        m_doc->Patient().TakeEditedParameters();
+        m_editsPending = false;
+    }
+}
+
+RunResult PatientSession::Run(const PointRun& run) {
+    CheckCycleCount(run.maxCycles, "cycles");
+    const auto hold = Hold();
+    TakeEdits();
+    RunResult result;
+    const int64_t before = m_cyclesRun;
+    result.reports.reserve(static_cast<size_t>(run.maxCycles));
+    result.outcome = RunStudyPoint(m_doc->Patient(), run, [&](const CycleRecord& record) {
+        result.reports.push_back(MakeCycleRow(record, before));
+    });
+    m_cyclesRun += result.outcome.cyclesRun;
+    m_lastOutcome = result.outcome;
+    if (!result.outcome.refusal.empty()) {
+        throw BadValue(result.outcome.refusal);
+    }
+    return result;
+}
+
+TraceResult PatientSession::Trace(int cycles, int every) {
+    CheckCycleCount(cycles, "cycles");
+    if (every < 1) {
+        throw BadValue("every must be at least 1, not " + std::to_string(every));
+    }
+    const auto hold = Hold();
+    TakeEdits();
+    PatientModel& patient = m_doc->Patient();
+    TraceResult result;
+    result.outcome.refusal = HeartRateRefusal(patient);
+    if (!result.outcome.refusal.empty()) {
+        m_lastOutcome = result.outcome;
+        throw BadValue(result.outcome.refusal);
+    }
+    // Rows of a cycle as the recorder counts them, which is a step or two more than run.
+    const double rowsPerCycle = std::trunc(patient.Model.State.CycleLength / kRunStepLength) + 3;
+    if (rowsPerCycle > 0 && rowsPerCycle * cycles / every * TraceColumnCount() < 1e9) {
+        result.rows.reserve(static_cast<size_t>(rowsPerCycle * cycles / every + cycles) *
+                            static_cast<size_t>(TraceColumnCount()));
+    }
+    EnterRunLoop(patient);
+    TraceHooks hooks{{}, patient, every, result.rows};
+    for (int cycle = 1; cycle <= cycles; ++cycle) {
+        while (!RunPass(patient, hooks).cycleEnded) {
+        }
+        // As a run leaves the patient after each cycle.
+        patient.Model.ComputeHemodynamicIndices();
+        result.outcome.cyclesRun = cycle;
+        if (!StateIsFinite(patient.Model.State)) {
+            result.outcome.firstNonFiniteCycle = cycle;
+            break;
+        }
+    }
+    m_cyclesRun += result.outcome.cyclesRun;
+    m_lastOutcome = result.outcome;
+    return result;
+}
+
+int64_t PatientSession::CyclesRun() {
+    const auto hold = Hold();
+    return m_cyclesRun;
+}
+
+PointOutcome PatientSession::LastOutcome() {
+    const auto hold = Hold();
+    return m_lastOutcome;
+}
