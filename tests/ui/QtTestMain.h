@@ -9,11 +9,15 @@
 #include <QTest>
 #include <QWidget>
 
+#include <clocale>
+
 #define QUORVAN_QT_TEST_MAIN(TestClass)                                                            \
     int main(int argc, char** argv) {                                                              \
         qputenv("QT_QPA_PLATFORM", "offscreen");                                                   \
         QApplication app(argc, argv);                                                              \
         QApplication::setStyle(QStringLiteral("Fusion"));                                          \
+        /* Qt takes the process locale from the environment; numbers stay in the C form. */      \
+        std::setlocale(LC_NUMERIC, "C");                                                           \
         TestClass test;                                                                            \
         return QTest::qExec(&test, argc, argv);                                                    \
     }

@@ -79,6 +79,13 @@ void CInPlaceCombo::focusOutEvent(QFocusEvent* event) {
     if (event->reason() == Qt::PopupFocusReason || QApplication::activePopupWidget() || m_bEnded) {
         return;
     }
+    FinishEdit();
+}
+
+void CInPlaceCombo::FinishEdit() {
+    if (m_bEnded) {
+        return;
+    }
     m_bEnded = true;
     emit EditEnded(this);
 }

@@ -18,6 +18,9 @@ public:
     // Position of the selected entry in the choice list, -1 with none selected.
     int GetChosenPosition() const;
 
+    // Ends the edit now, as losing the focus would: it reports once.
+    void FinishEdit();
+
 signals:
     void EditEnded(QWidget* editor);
 

@@ -82,6 +82,13 @@ void CInPlaceEdit::focusOutEvent(QFocusEvent* event) {
     if (event->reason() == Qt::PopupFocusReason || QApplication::activePopupWidget() || m_bEnded) {
         return;
     }
+    FinishEdit();
+}
+
+void CInPlaceEdit::FinishEdit() {
+    if (m_bEnded) {
+        return;
+    }
     m_bEnded = true;
     emit EditEnded(this);
 }

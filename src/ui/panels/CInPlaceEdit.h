@@ -19,6 +19,9 @@ public:
     // Widens the editor so that the text typed so far fits, up to the client area's right edge.
     void FitToText();
 
+    // Ends the edit now, as losing the focus would: it reports once.
+    void FinishEdit();
+
 signals:
     // The editor lost the focus; it reports once.
     void EditEnded(QWidget* editor);

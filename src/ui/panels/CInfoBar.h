@@ -34,9 +34,11 @@ public:
     void SetDocument(CPacientDoc* doc) override;
     CPacientDoc* Document() const { return m_pDocument; }
 
-    // "Refresh Volumes" follows the shown patient's running state: the data window's
-    // Start/Stop calls this, and SetDocument sets it from the new patient.
+    // "Refresh Volumes" follows the shown patient's running state: SetDocument sets it
+    // from the new patient, and the data window's Start/Stop tells the bar of its patient
+    // (the button changes only when that patient is the one shown).
     void EnableRefreshVolumes(bool enabled);
+    void RunningStateChanged(const CPacientDoc* doc);
     // Ends an open editor of either list, storing what it holds, before a patient's
     // modified flag is read (Close, Exit, Save).
     void CommitOpenEditors();
@@ -49,12 +51,17 @@ public:
     QPushButton* RefreshParametersButton() const { return m_pRefreshParameters; }
     QCheckBox* RestoreInitValuesBox() const { return m_pRestoreInitValues; }
 
+signals:
+    // An edit in one of the lists changed doc.
+    void DocumentModified(CPacientDoc* doc);
+
 protected:
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void ShowTab(int tab);
+    void UpdateRefreshVolumes();
     void LayOut();
     void OnRefreshParameters();
     void OnRefreshVolumes();
@@ -65,6 +72,7 @@ private:
     QPushButton* m_pRefreshVolumes = nullptr;
     QPushButton* m_pRefreshParameters = nullptr;
     QCheckBox* m_pRestoreInitValues = nullptr;
+    QWidget* m_pClient = nullptr;
     QWidget* m_pShownList = nullptr;
     CPacientDoc* m_pDocument = nullptr;
     QtWindowTarget m_cycleTarget;

@@ -460,6 +460,14 @@ void CTreeListCtrl::EditorOpened(QWidget* editor, const QModelIndex& index) {
     m_editorIndex = index;
 }
 
+void CTreeListCtrl::CommitEditor() {
+    if (auto* edit = qobject_cast<CInPlaceEdit*>(m_pEditor.data())) {
+        edit->FinishEdit();
+    } else if (auto* combo = qobject_cast<CInPlaceCombo*>(m_pEditor.data())) {
+        combo->FinishEdit();
+    }
+}
+
 void CTreeListCtrl::EndEdit(const CTreeListEditResult& result) {
     if (result.row < 0 || result.row >= m_model.rowCount() || !result.text) {
         return;

@@ -75,6 +75,8 @@ public:
     void EditCellChoice(int row, int column, const QStringList& entries);
     // The open editor, if any.
     QWidget* GetEditor() const { return m_pEditor; }
+    // Ends an open editor as if it had lost the focus: its text is stored.
+    void CommitEditor();
 
     int GetRowHeight() const;
     // Where the editor of a cell goes, in client coordinates.

@@ -16,7 +16,8 @@ QVariant CTreeListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || !IsValidRow(index.row())) {
         return QVariant();
     }
-    if (role == Qt::DisplayRole || role == Qt::EditRole) {
+    // A text cut short with "..." can be read whole in its tool tip.
+    if (role == Qt::DisplayRole || role == Qt::EditRole || role == Qt::ToolTipRole) {
         return GetText(index.row(), index.column());
     }
     if (role == Qt::TextAlignmentRole) {

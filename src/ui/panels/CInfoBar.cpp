@@ -1,0 +1,203 @@
+#include "panels/CInfoBar.h"
+
+#include "panels/CInfoListCtrl.h"
+#include "panels/CParamListCtrl.h"
+
+#include "document/CPacientDoc.h"
+#include "model/CHeartChamber.h"
+#include "run/CQuorvanThread.h"
+
+#include <QCheckBox>
+#include <QEvent>
+#include <QFontDatabase>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTabBar>
+
+namespace {
+
+constexpr int kParametersTab = 0;
+constexpr int kInfoTab = 1;
+
+// The bar's client area. It lays out its children itself; its size hint gives a docked bar
+// room for both columns of the lists.
+class InfoBarClient final : public QWidget {
+public:
+    using QWidget::QWidget;
+    QSize sizeHint() const override { return QSize(340, 600); }
+};
+
+} // namespace
+
+CInfoBar::CInfoBar(QWidget* parent)
+    : QDockWidget(QStringLiteral("Info Bar"), parent),
+      m_cycleTarget(*this, {WM_CYCLE_INDICES, WM_CYCLE_VOLUMES}) {
+    setObjectName(QLatin1String(kObjectName));
+    setAllowedAreas(Qt::AllDockWidgetAreas);
+    setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable |
+                QDockWidget::DockWidgetFloatable);
+
+    m_pClient = new InfoBarClient(this);
+    m_pClient->installEventFilter(this);
+    setWidget(m_pClient);
+
+    m_pTabs = new QTabBar(m_pClient);
+    m_pTabs->addTab(QStringLiteral("Parameters"));
+    m_pTabs->addTab(QStringLiteral("Quorvan Info"));
+    m_pTabs->setExpanding(false);
+    m_pTabs->setDrawBase(true);
+
+    m_pParamList = new CParamListCtrl(m_pClient);
+    m_pInfoList = new CInfoListCtrl(m_pClient);
+    m_pParamList->hide();
+    m_pInfoList->hide();
+
+    m_pRefreshVolumes = new QPushButton(QStringLiteral("Refresh Volumes"), m_pClient);
+    m_pRefreshParameters = new QPushButton(QStringLiteral("Refresh Parameters"), m_pClient);
+    m_pRestoreInitValues = new QCheckBox(QStringLiteral("Restore Init Values"), m_pClient);
+    m_pRefreshVolumes->setGeometry(QRect(QPoint(10, 30), QPoint(160, 50)));
+    m_pRefreshParameters->setGeometry(QRect(QPoint(10, 30), QPoint(160, 50)));
+    m_pRefreshVolumes->hide();
+    m_pRefreshParameters->hide();
+    m_pRestoreInitValues->hide();
+    m_pRefreshVolumes->setEnabled(false);
+
+    m_pParamList->BuildParameterTree();
+    m_pInfoList->BuildInfoTree();
+
+    const QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             m_pTabs, m_pRefreshVolumes, m_pRefreshParameters, m_pRestoreInitValues}) {
+        control->setFont(font);
+    }
+    // The box's text is wider than its place in some fonts: it grows to fit, never shrinks.
+    m_pRestoreInitValues->setGeometry(
+        QRect(QPoint(180, 30),
+              QPoint(std::max(300, 180 + m_pRestoreInitValues->sizeHint().width()), 50)));
+
+    connect(m_pTabs, &QTabBar::currentChanged, this, &CInfoBar::ShowTab);
+    connect(m_pRefreshParameters, &QPushButton::clicked, this, &CInfoBar::OnRefreshParameters);
+    connect(m_pRefreshVolumes, &QPushButton::clicked, this, &CInfoBar::OnRefreshVolumes);
+    connect(m_pParamList, &CParamListCtrl::DocumentModified, this, &CInfoBar::DocumentModified);
+    connect(m_pInfoList, &CInfoListCtrl::DocumentModified, this, &CInfoBar::DocumentModified);
+
+    // Tab "Parameters" is where the bar starts.
+    m_pShownList = m_pParamList;
+    m_pParamList->show();
+    m_pRestoreInitValues->show();
+    m_pRefreshParameters->show();
+    setMinimumWidth(200);
+}
+
+CInfoBar::~CInfoBar() = default;
+
+void CInfoBar::SetDocument(CPacientDoc* doc) {
+    if (doc == m_pDocument) {
+        return;
+    }
+    // What an open editor holds belongs to the patient it was opened for.
+    CommitOpenEditors();
+    m_pDocument = doc;
+    m_pParamList->SetDocument(doc);
+    m_pInfoList->SetDocument(doc);
+    if (doc != nullptr) {
+        m_pParamList->RefreshValues();
+        m_pInfoList->UpdateVolumeRows();
+        m_pInfoList->UpdateIndexRows();
+    }
+    UpdateRefreshVolumes();
+}
+
+void CInfoBar::EnableRefreshVolumes(bool enabled) {
+    m_pRefreshVolumes->setEnabled(enabled);
+}
+
+void CInfoBar::RunningStateChanged(const CPacientDoc* doc) {
+    if (doc == m_pDocument) {
+        UpdateRefreshVolumes();
+    }
+}
+
+void CInfoBar::UpdateRefreshVolumes() {
+    const CQuorvanThread* thread = m_pDocument != nullptr ? m_pDocument->Thread() : nullptr;
+    EnableRefreshVolumes(m_pDocument != nullptr && (thread == nullptr || !thread->IsRunning()));
+}
+
+void CInfoBar::CommitOpenEditors() {
+    m_pParamList->CommitEditor();
+    m_pInfoList->CommitEditor();
+}
+
+void CInfoBar::ShowTab(int tab) {
+    QWidget* list = tab == kInfoTab ? static_cast<QWidget*>(m_pInfoList) : m_pParamList;
+    if (list == m_pShownList) {
+        return;
+    }
+    m_pShownList->hide();
+    m_pShownList = list;
+    list->show();
+    list->setFocus(Qt::TabFocusReason);
+    const bool parameters = tab == kParametersTab;
+    m_pRestoreInitValues->setVisible(parameters);
+    m_pRefreshParameters->setVisible(parameters);
+    m_pRefreshVolumes->setVisible(!parameters);
+}
+
+void CInfoBar::LayOut() {
+    const int cx = m_pClient->width();
+    const int cy = m_pClient->height();
+    m_pTabs->setGeometry(5, 0, std::max(0, cx - 10), 25);
+    for (CTreeListCtrl* list : std::initializer_list<CTreeListCtrl*>{m_pParamList, m_pInfoList}) {
+        list->setGeometry(5, 55, std::max(0, cx - 10), std::max(0, cy - 60));
+        list->header()->resizeSection(1, std::max(0, cx - list->header()->sectionSize(0) - 15));
+    }
+}
+
+void CInfoBar::OnRefreshParameters() {
+    if (m_pDocument == nullptr) {
+        return;
+    }
+    const int32_t restore = m_pRestoreInitValues->isChecked() ? 1 : 0;
+    // The restore flag first: the worker reads the pending flag with acquire.
+    for (CHeartChamber* chamber : m_pDocument->Chambers()) {
+        chamber->RestoreInitialValues.store(restore, std::memory_order_relaxed);
+    }
+    CCirculationModel& model = m_pDocument->Model();
+    model.RestoreInitialValues.store(restore, std::memory_order_relaxed);
+    for (CHeartChamber* chamber : m_pDocument->Chambers()) {
+        chamber->ApplyParametersPending.store(1, std::memory_order_release);
+    }
+    model.ApplyParametersPending.store(1, std::memory_order_release);
+}
+
+void CInfoBar::OnRefreshVolumes() {
+    if (m_pDocument == nullptr) {
+        return;
+    }
+    const CQuorvanThread* thread = m_pDocument->Thread();
+    if (thread != nullptr && thread->IsRunning()) {
+        return;
+    }
+    m_pDocument->Model().RefreshVolumesPending.store(1, std::memory_order_release);
+}
+
+bool CInfoBar::event(QEvent* event) {
+    if (QtWindowTarget::IsWindowMessage(*event, WM_CYCLE_INDICES)) {
+        m_cycleTarget.Received(WM_CYCLE_INDICES);
+        m_pInfoList->UpdateIndexRows();
+        return true;
+    }
+    if (QtWindowTarget::IsWindowMessage(*event, WM_CYCLE_VOLUMES)) {
+        m_cycleTarget.Received(WM_CYCLE_VOLUMES);
+        m_pInfoList->UpdateVolumeRows();
+        return true;
+    }
+    return QDockWidget::event(event);
+}
+
+bool CInfoBar::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_pClient && event->type() == QEvent::Resize) {
+        LayOut();
+    }
+    return QDockWidget::eventFilter(watched, event);
+}

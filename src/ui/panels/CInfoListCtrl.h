@@ -1,0 +1,56 @@
+#pragma once
+// The "Quorvan Info" tab of the info bar: the volumes of the twenty compartments at the
+// start of the current heart cycle with their total and shares, editable while the
+// simulation is stopped, and the hemodynamic indices of the last cycle, read-only.
+
+#include "panels/CTreeListCtrl.h"
+
+class CPacientDoc;
+
+class CInfoListCtrl final : public CTreeListCtrl {
+    Q_OBJECT
+
+public:
+    // Root codes.
+    static constexpr int kVolumesRoot = 0;
+    static constexpr int kIndicesRoot = 1;
+
+    explicit CInfoListCtrl(QWidget* parent = nullptr);
+
+    // Builds the tree once, every group collapsed.
+    void BuildInfoTree();
+    void SetDocument(CPacientDoc* doc) { m_pDocument = doc; }
+    CPacientDoc* Document() const { return m_pDocument; }
+    // The total and each compartment's cycle-start volume with its share.
+    void UpdateVolumeRows();
+    // Every index row from the last cycle's indices.
+    void UpdateIndexRows();
+
+    // A volume row of the "Initial Volumes" root, looked up there alone: index rows share
+    // its codes.
+    CTreeListNode* VolumeRow(int compartment) const;
+    CTreeListNode* Root(int code) const;
+
+signals:
+    // A typed volume changed the cycle-start state of doc.
+    void DocumentModified(CPacientDoc* doc);
+
+protected:
+    int GetItemImage(const CTreeListNode& node) const override;
+    QColor GetFocusCellColor() const override;
+    void OnEndEdit(CTreeListNode& node, const CTreeListEditResult& result) override;
+    bool OnCellClick(Qt::KeyboardModifiers modifiers, const QPoint& point,
+                     const CTreeListHit& hit) override;
+    bool HandleEnterKey() override;
+    bool CanDeleteByKey(CTreeListNode& node, int row) override;
+
+private:
+    // No patient, or its simulation runs: the volumes are not to be edited.
+    bool VolumesLocked() const;
+    bool IsVolumeRow(const CTreeListNode& node) const;
+    // Cuts the row's text back to the bare volume, so that the editor starts with it.
+    void ShowBareVolume(int row);
+    void SetValueText(CTreeListNode& node, const QString& text);
+
+    CPacientDoc* m_pDocument = nullptr;
+};

@@ -1,0 +1,549 @@
+// The info bar on real patients whose workers run: the parameter tree and the information
+// list as they show and take values, the bar's controls, switching patients, and the
+// cycle messages of the worker.
+
+#include "InfoBarTestSupport.h"
+#include "QtTestMain.h"
+
+#include "document/CPacientDoc.h"
+#include "model/CHeartChamber.h"
+#include "panels/CInfoBar.h"
+#include "panels/CInfoListCtrl.h"
+#include "panels/CParamListCtrl.h"
+#include "run/CQuorvanThread.h"
+
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTabBar>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <thread>
+
+namespace {
+
+constexpr int kWait = 30000; // ms: generous for a loaded machine, never reached when sound
+
+std::unique_ptr<CPacientDoc> NewPatient() {
+    auto doc = CPacientDoc::CreateNew();
+    return doc;
+}
+
+CTreeListNode* FrequencyRow(const CParamListCtrl& list) {
+    return FindByLabels(list, {"Personal", "frequency [1/s]"});
+}
+
+double Frequency(CPacientDoc& doc) {
+    double value = 0;
+    doc.Model().EditParameters([&](const ModelParameters& p) { value = p.Frequency; });
+    return value;
+}
+
+void ClickButton(QAbstractButton* button) {
+    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
+}
+
+void ClickTab(QTabBar* tabs, int tab) {
+    QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(tab).center());
+}
+
+} // namespace
+
+class CInfoBarTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void attachingFillsEveryValueWithTheDefaults();
+    void typedParameterTexts_data();
+    void typedParameterTexts();
+    void editsReachTheirChamberAndChoiceRows();
+    void volumesAreEditedOnlyWhileStopped();
+    void switchingPatientsShowsTheOtherAtOnceAndKeepsAnOpenEdit();
+    void refreshParametersSetsTheFlagsTheModelApplies();
+    void tabSwitchesKeepExpansionAndScrolling();
+    void closingTheShownPatientLeavesOtherMessagesHarmless();
+    void heartRateEditedInTheBarChangesLaterIndices();
+    void cycleMessagesDoNotFloodTheQueue();
+    void screenshotsOfBothTabsWhileRunning();
+
+private:
+    CParamListCtrl& Params() { return *m_pBar->ParameterList(); }
+    CInfoListCtrl& Info() { return *m_pBar->InformationList(); }
+    // A new patient that gives its worker the bar.
+    std::unique_ptr<CPacientDoc> Patient() {
+        auto doc = NewPatient();
+        doc->SetInfoBar(m_pBar);
+        return doc;
+    }
+
+    std::unique_ptr<QMainWindow> m_pWindow;
+    CInfoBar* m_pBar = nullptr;
+    std::unique_ptr<CPacientDoc> m_pDoc;
+};
+
+void CInfoBarTest::init() {
+    m_pWindow = std::make_unique<QMainWindow>();
+    m_pWindow->setCentralWidget(new QWidget);
+    m_pBar = new CInfoBar(m_pWindow.get());
+    m_pWindow->addDockWidget(Qt::LeftDockWidgetArea, m_pBar);
+    m_pWindow->resize(900, 760);
+    m_pWindow->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_pWindow.get()));
+    m_pDoc = Patient();
+    m_pBar->SetDocument(m_pDoc.get());
+}
+
+void CInfoBarTest::cleanup() {
+    // Patients go before the bar, as at the program's exit.
+    m_pDoc.reset();
+    QVERIFY(m_pBar->ShownDocument() == nullptr);
+    m_pWindow.reset();
+}
+
+void CInfoBarTest::attachingFillsEveryValueWithTheDefaults() {
+    QCOMPARE(m_pBar->objectName(), QStringLiteral("InfoBar"));
+    QCOMPARE(m_pBar->Tabs()->tabText(0), QStringLiteral("Parameters"));
+    QCOMPARE(m_pBar->Tabs()->tabText(1), QStringLiteral("Quorvan Info"));
+    // Collapsed rows hold their texts already and show them when expanded.
+    CTreeListNode* frequency = FrequencyRow(Params());
+    QVERIFY(frequency);
+    QCOMPARE(Params().RowOf(frequency), -1);
+    QCOMPARE(frequency->GetItem().GetText(1), QStringLiteral("75"));
+    CTreeListNode* r0 =
+        FindByLabels(Params(), {"Heart", "Right Ventricle", "IF: Right Atrium", "R [Pa*s/m3]"});
+    QVERIFY(r0);
+    QCOMPARE(r0->GetItem().GetCode(), CParamListCtrl::ValueCode(15, 0));
+    QCOMPARE(r0->GetItem().GetText(1), QStringLiteral("1.5e+06"));
+    const int row = Reveal(Params(), r0);
+    QCOMPARE(Params().GetItemText(row, 1), QStringLiteral("1.5e+06"));
+    CTreeListNode* pump = FindByLabels(Params(), {"Rotation Pump", "Activate"});
+    QCOMPARE(pump->GetItem().GetText(1), QStringLiteral("Off"));
+    QCOMPARE(pump->GetItem().GetCode(), CParamListCtrl::ValueCode(25, 0));
+    QVERIFY(FindByLabels(Params(),
+                         {"System", "Systemic Veins", "IF: Dialysis pump", "Flow area [m2]"}));
+    QVERIFY(FindByLabels(Params(), {"Rotation Pump", "Output RP", "IF: Output RP"}));
+
+    CTreeListNode* volumes = Info().Root(CInfoListCtrl::kVolumesRoot);
+    QCOMPARE(volumes->GetItem().GetText(1), QStringLiteral("6.29 liters"));
+    QCOMPARE(Info().VolumeRow(0)->GetItem().GetText(1), QStringLiteral("0.0180 ... [0.28%]"));
+    QCOMPARE(Info().VolumeRow(13)->GetItem().GetLabel(), QStringLiteral("Head Veins"));
+    QCOMPARE(Info().VolumeRow(13)->GetItem().GetText(1), QStringLiteral("0.7494 ... [11.89%]"));
+    // Index rows and volume rows share codes; each is found under its own root.
+    CTreeListNode* bsa = FindByLabels(Info(), {"Hemodynamical Parameters", "BSA [m2]"});
+    QCOMPARE(bsa->GetItem().GetCode(), 1010);
+    QCOMPARE(Info().VolumeRow(10)->GetItem().GetCode(), 1010);
+    QCOMPARE(bsa->GetItem().GetText(1), QStringLiteral("0")); // no cycle has run yet
+}
+
+void CInfoBarTest::typedParameterTexts_data() {
+    QTest::addColumn<QString>(
+        "row"); // "frequency", "compliance", "incompetence", "speed", "switch"
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<double>("stored");
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<bool>("modified");
+    QTest::addColumn<bool>("refused");
+
+    QTest::newRow("abc") << "frequency"
+                         << "abc" << 75.0 << "75" << false << true;
+    QTest::newRow("empty") << "frequency"
+                           << "" << 75.0 << "75" << false << true;
+    QTest::newRow("inf") << "frequency"
+                         << "inf" << 75.0 << "75" << false << true;
+    QTest::newRow("nan") << "frequency"
+                         << "nan" << 75.0 << "75" << false << true;
+    QTest::newRow("1e400") << "frequency"
+                           << "1e400" << 75.0 << "75" << false << true;
+    QTest::newRow("5e5") << "frequency"
+                         << "5e5" << 5e5 << "5e5" << true << false;
+    QTest::newRow("blank 12") << "frequency"
+                              << " 12" << 12.0 << " 12" << true << false;
+    QTest::newRow("same 75.0") << "frequency"
+                               << "75.0" << 75.0 << "75" << false << false;
+    QTest::newRow("tiny step") << "compliance"
+                               << "9.90000001e-08" << 9.9e-08 << "9.9e-08" << false << false;
+    QTest::newRow("percent") << "incompetence"
+                             << "3" << 0.03 << "3" << true << false;
+    QTest::newRow("speed 3000") << "speed"
+                                << "3000" << 3000.0 << "3000" << true << false;
+    QTest::newRow("speed 1.5") << "speed"
+                               << "1.5" << 1000.0 << "1000" << false << true;
+    QTest::newRow("speed 2^32") << "speed"
+                                << "4294967296" << 1000.0 << "1000" << false << true;
+    QTest::newRow("on") << "switch"
+                        << "on" << 1.0 << "on" << true << false;
+    QTest::newRow("OFF") << "switch"
+                         << "OFF" << 0.0 << "Off" << false << false;
+    QTest::newRow("maybe") << "switch"
+                           << "maybe" << 0.0 << "Off" << false << true;
+}
+
+void CInfoBarTest::typedParameterTexts() {
+    QFETCH(QString, row);
+    QFETCH(QString, typed);
+    QFETCH(double, stored);
+    QFETCH(QString, cell);
+    QFETCH(bool, modified);
+    QFETCH(bool, refused);
+
+    CCirculationModel& model = m_pDoc->Model();
+    model.EditParameters([](ModelParameters& p) { p.C[3] = 9.9e-08; });
+    Params().RefreshValues();
+    CTreeListNode* node = nullptr;
+    std::function<double()> value;
+    if (row == "frequency") {
+        node = FrequencyRow(Params());
+        value = [&] { return model.Edited.Frequency; };
+    } else if (row == "compliance") {
+        node = FindByLabels(Params(), {"Pulmonary", "Pulmonary Veins", "C [m3/Pa]"});
+        value = [&] { return model.Edited.C[3]; };
+    } else if (row == "incompetence") {
+        node = FindByLabels(Params(),
+                            {"Heart", "Left Ventricle", "IF: Left Atrium", "Incompetence [%]"});
+        value = [&] { return model.Edited.Incompetence[2]; };
+    } else if (row == "speed") {
+        node = FindByLabels(Params(), {"Rotation Pump", "Speed [rot/min]"});
+        value = [&] { return static_cast<double>(model.Edited.Speed); };
+    } else {
+        node = FindByLabels(Params(), {"Dialysis", "Saa-Sv Shunt", "Activate"});
+        value = [&] { return static_cast<double>(model.Edited.Activate[1]); };
+    }
+    QVERIFY(node);
+    const QString textBefore = node->GetItem().GetText(1);
+
+    MessageBoxCatcher boxes;
+    if (row == "switch") {
+        // Enter on a choice cell opens a text editor: what a user can type there.
+        const int r = Reveal(Params(), node);
+        ClickCell(Params(), r, 0);
+        QTest::keyClick(&Params(), Qt::Key_Right);
+        QTest::keyClick(&Params(), Qt::Key_Return);
+        auto* edit = qobject_cast<CInPlaceEdit*>(Params().GetEditor());
+        QVERIFY(edit);
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClicks(edit, typed);
+        QTest::keyClick(edit, Qt::Key_Return);
+        QTRY_VERIFY(Params().GetEditor() == nullptr);
+    } else {
+        QVERIFY(TypeIntoValue(Params(), node, typed));
+    }
+
+    QCOMPARE(value(), stored);
+    QCOMPARE(node->GetItem().GetText(1), cell);
+    QCOMPARE(Params().GetItemText(Params().RowOf(node), 1), cell);
+    QCOMPARE(m_pDoc->IsModified(), modified);
+    if (refused) {
+        QTRY_COMPARE_WITH_TIMEOUT(boxes.texts.size(), 1, 5000);
+        QCOMPARE(boxes.texts.front(), QStringLiteral("Please enter a number."));
+        QCOMPARE(boxes.captions.front(), QStringLiteral("Quorvan"));
+        QCOMPARE(node->GetItem().GetText(1), textBefore);
+    } else {
+        QTest::qWait(20);
+        QVERIFY(boxes.texts.isEmpty());
+    }
+}
+
+void CInfoBarTest::editsReachTheirChamberAndChoiceRows() {
+    // The four chamber groups carry the same codes and edit four different chambers.
+    CTreeListNode* raE = FindByLabels(Params(), {"Heart", "Right Atrium", "E [J/m3]"});
+    CTreeListNode* lvE = FindByLabels(Params(), {"Heart", "Left Ventricle", "E [J/m3]"});
+    QCOMPARE(raE->GetItem().GetCode(), lvE->GetItem().GetCode());
+    const double raBefore = m_pDoc->Patient().RA.Edited.E;
+    QVERIFY(TypeIntoValue(Params(), lvE, QStringLiteral("600")));
+    QCOMPARE(m_pDoc->Patient().LV.Edited.E, 600.0);
+    QCOMPARE(m_pDoc->Patient().RA.Edited.E, raBefore);
+    QVERIFY(m_pDoc->IsModified());
+
+    // A stored NaN can be edited away.
+    m_pDoc->Model().EditParameters([](ModelParameters& p) { p.Weight = std::nan(""); });
+    Params().RefreshValues();
+    CTreeListNode* weight = FindByLabels(Params(), {"Personal", "Weight [kg]"});
+    QCOMPARE(weight->GetItem().GetText(1), QStringLiteral("nan"));
+    QVERIFY(TypeIntoValue(Params(), weight, QStringLiteral("80")));
+    QCOMPARE(m_pDoc->Model().Edited.Weight, 80.0);
+
+    // The choice list: "On" stores 1, "Off" 0.
+    CTreeListNode* pump = FindByLabels(Params(), {"Rotation Pump", "Activate"});
+    const int row = Reveal(Params(), pump);
+    ClickCell(Params(), row, 1);
+    auto* combo = qobject_cast<QComboBox*>(Params().GetEditor());
+    QVERIFY(combo);
+    QTest::keyClick(combo->view(), Qt::Key_Up);
+    QTest::keyClick(combo->view(), Qt::Key_Return);
+    QTRY_VERIFY(Params().GetEditor() == nullptr);
+    QCOMPARE(m_pDoc->Model().Edited.Activate[0], 1);
+    QCOMPARE(pump->GetItem().GetText(1), QStringLiteral("On"));
+
+    // Delete removes no row.
+    const int rows = Params().GetRowCount();
+    Params().SelectRow(row);
+    QTest::keyClick(&Params(), Qt::Key_Delete);
+    QCOMPARE(Params().GetRowCount(), rows);
+}
+
+void CInfoBarTest::volumesAreEditedOnlyWhileStopped() {
+    ClickTab(m_pBar->Tabs(), 1);
+    QVERIFY(Info().isVisible());
+    CTreeListNode* ra = Info().VolumeRow(0);
+    const int row = Reveal(Info(), ra);
+    ClickCell(Info(), row, 1);
+    auto* edit = qobject_cast<CInPlaceEdit*>(Info().GetEditor());
+    QVERIFY(edit);
+    QCOMPARE(edit->text(), QStringLiteral("0.0180")); // the bare number
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("0.5"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    QTRY_VERIFY(Info().GetEditor() == nullptr);
+    QCOMPARE(m_pDoc->Model().CycleStart.V[0], 0.5 * 0.001);
+    QCOMPARE(ra->GetItem().GetText(1), QStringLiteral("0.5000 ... [7.37%]"));
+    QCOMPARE(Info().Root(CInfoListCtrl::kVolumesRoot)->GetItem().GetText(1),
+             QStringLiteral("6.78 liters"));
+    QVERIFY(m_pDoc->IsModified());
+    QVERIFY(m_pBar->RefreshVolumesButton()->isEnabled());
+
+    // Refused text keeps the volume and gives the row its full text back.
+    {
+        MessageBoxCatcher boxes;
+        QVERIFY(TypeIntoValue(Info(), ra, QStringLiteral("abc")));
+        QTRY_COMPARE_WITH_TIMEOUT(boxes.texts.size(), 1, 5000);
+        QCOMPARE(m_pDoc->Model().CycleStart.V[0], 0.5 * 0.001);
+        QCOMPARE(ra->GetItem().GetText(1), QStringLiteral("0.5000 ... [7.37%]"));
+    }
+    // The box took the activation along when it went.
+    m_pWindow->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_pWindow.get()));
+
+    // Running: neither a click nor Enter opens an editor, and the button is off.
+    m_pDoc->Resume();
+    m_pBar->RunningStateChanged(m_pDoc.get());
+    QVERIFY(!m_pBar->RefreshVolumesButton()->isEnabled());
+    ClickCell(Info(), Info().RowOf(ra), 1);
+    QVERIFY(Info().GetEditor() == nullptr);
+    QTest::keyClick(&Info(), Qt::Key_Return);
+    QVERIFY(Info().GetEditor() == nullptr);
+
+    // An editor opened while stopped stores nothing once the simulation runs.
+    m_pDoc->Pause();
+    m_pBar->RunningStateChanged(m_pDoc.get());
+    ClickCell(Info(), Info().RowOf(ra), 1);
+    edit = qobject_cast<CInPlaceEdit*>(Info().GetEditor());
+    QVERIFY(edit);
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("0.9"));
+    m_pDoc->SetModifiedFlag(false);
+    m_pDoc->Resume();
+    QTest::keyClick(edit, Qt::Key_Return);
+    QTRY_VERIFY(Info().GetEditor() == nullptr);
+    QVERIFY(!m_pDoc->IsModified()); // nothing stored
+    QVERIFY(ra->GetItem().GetText(1).contains(QLatin1String(" ... [")));
+    m_pDoc->Pause();
+}
+
+void CInfoBarTest::switchingPatientsShowsTheOtherAtOnceAndKeepsAnOpenEdit() {
+    auto other = Patient();
+    other->Model().EditParameters([](ModelParameters& p) { p.Frequency = 60; });
+    CTreeListNode* frequency = FrequencyRow(Params());
+    m_pBar->SetDocument(other.get());
+    QCOMPARE(frequency->GetItem().GetText(1), QStringLiteral("60"));
+    m_pBar->SetDocument(m_pDoc.get());
+    QCOMPARE(frequency->GetItem().GetText(1), QStringLiteral("75"));
+
+    // An editor open on the first patient when the bar moves to the other.
+    const int row = Reveal(Params(), frequency);
+    ClickCell(Params(), row, 1);
+    auto* edit = qobject_cast<CInPlaceEdit*>(Params().GetEditor());
+    QVERIFY(edit);
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("99"));
+    m_pBar->SetDocument(other.get());
+    QCOMPARE(Frequency(*m_pDoc), 99.0);
+    QVERIFY(m_pDoc->IsModified());
+    QCOMPARE(Frequency(*other), 60.0);
+    QVERIFY(!other->IsModified());
+    QCOMPARE(frequency->GetItem().GetText(1), QStringLiteral("60"));
+    QTRY_VERIFY(Params().GetEditor() == nullptr);
+
+    // The running state of the shown patient decides the button.
+    other->Resume();
+    m_pBar->RunningStateChanged(m_pDoc.get()); // not the shown one: no change
+    QVERIFY(m_pBar->RefreshVolumesButton()->isEnabled());
+    m_pBar->SetDocument(m_pDoc.get());
+    m_pBar->SetDocument(other.get());
+    QVERIFY(!m_pBar->RefreshVolumesButton()->isEnabled());
+    other.reset();
+    QVERIFY(m_pBar->ShownDocument() == nullptr);
+    QVERIFY(!m_pBar->RefreshVolumesButton()->isEnabled());
+}
+
+void CInfoBarTest::refreshParametersSetsTheFlagsTheModelApplies() {
+    CCirculationModel& model = m_pDoc->Model();
+    auto chambersAll = [&](auto&& test) {
+        for (CHeartChamber* chamber : m_pDoc->Chambers()) {
+            if (!test(*chamber)) {
+                return false;
+            }
+        }
+        return true;
+    };
+    ClickButton(m_pBar->RestoreInitValuesBox());
+    QVERIFY(m_pBar->RestoreInitValuesBox()->isChecked());
+    ClickButton(m_pBar->RefreshParametersButton());
+    QCOMPARE(model.RestoreInitialValues.load(), 1);
+    QCOMPARE(model.ApplyParametersPending.load(), 1);
+    QVERIFY(chambersAll([](CHeartChamber& c) {
+        return c.RestoreInitialValues.load() == 1 && c.ApplyParametersPending.load() == 1;
+    }));
+    QVERIFY(!m_pDoc->IsModified());
+
+    // Unchecked and pressed again before the next cycle start: applied without a restore.
+    ClickButton(m_pBar->RestoreInitValuesBox());
+    ClickButton(m_pBar->RefreshParametersButton());
+    QCOMPARE(model.RestoreInitialValues.load(), 0);
+    QVERIFY(chambersAll([](CHeartChamber& c) { return c.RestoreInitialValues.load() == 0; }));
+
+    QVERIFY(TypeIntoValue(Params(), FrequencyRow(Params()), QStringLiteral("90")));
+    ClickButton(m_pBar->RefreshParametersButton());
+    m_pDoc->Resume();
+    QTRY_VERIFY_WITH_TIMEOUT(model.ApplyParametersPending.load() == 0, kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        chambersAll([](CHeartChamber& c) { return c.ApplyParametersPending.load() == 0; }), kWait);
+    m_pDoc->Pause();
+    QCOMPARE(model.Active.Frequency, 90.0);
+
+    // "Refresh Volumes" asks for the cycle-start volumes; only while stopped.
+    m_pBar->RunningStateChanged(m_pDoc.get());
+    ClickTab(m_pBar->Tabs(), 1);
+    QVERIFY(m_pBar->RefreshVolumesButton()->isVisible());
+    QVERIFY(!m_pBar->RefreshParametersButton()->isVisible());
+    ClickButton(m_pBar->RefreshVolumesButton());
+    QCOMPARE(model.RefreshVolumesPending.load(), 1);
+}
+
+void CInfoBarTest::tabSwitchesKeepExpansionAndScrolling() {
+    CTreeListNode* lv = FindByLabels(Params(), {"Heart", "Left Ventricle"});
+    Reveal(Params(), FindByLabels(Params(), {"Heart", "Left Ventricle", "V0 [m3]"}));
+    Reveal(Params(),
+           FindByLabels(Params(), {"System", "Aorta", "IF: Left Ventricle", "L [Pa*s2/m3]"}));
+    QScrollBar* bar = Params().verticalScrollBar();
+    QVERIFY(bar->maximum() > 0);
+    bar->setValue(bar->maximum() / 2);
+    const int scrolled = bar->value();
+    ClickTab(m_pBar->Tabs(), 1);
+    QVERIFY(!Params().isVisible());
+    QVERIFY(Info().isVisible());
+    CTreeListNode* volumes = Info().Root(CInfoListCtrl::kVolumesRoot);
+    Info().Expand(volumes, 0);
+    ClickTab(m_pBar->Tabs(), 0);
+    QVERIFY(Params().isVisible());
+    QVERIFY(!lv->IsCollapsed());
+    QCOMPARE(bar->value(), scrolled);
+    ClickTab(m_pBar->Tabs(), 1);
+    QVERIFY(!volumes->IsCollapsed());
+}
+
+void CInfoBarTest::closingTheShownPatientLeavesOtherMessagesHarmless() {
+    auto other = Patient();
+    other->Resume();
+    m_pDoc->Resume();
+    QTest::qWait(50);
+    m_pDoc.reset(); // stops its worker; the bar lets go of it
+    QVERIFY(m_pBar->ShownDocument() == nullptr);
+    const QString before = Info().Root(CInfoListCtrl::kVolumesRoot)->GetItem().GetText(1);
+    // The other patient's cycle messages keep coming.
+    QCoreApplication::postEvent(m_pBar, new WindowMessageEvent(WM_CYCLE_INDICES));
+    QCoreApplication::postEvent(m_pBar, new WindowMessageEvent(WM_CYCLE_VOLUMES));
+    QTest::qWait(200);
+    QCOMPARE(Info().Root(CInfoListCtrl::kVolumesRoot)->GetItem().GetText(1), before);
+    // With no patient, clicks open nothing.
+    CTreeListNode* frequency = FrequencyRow(Params());
+    ClickCell(Params(), Reveal(Params(), frequency), 1);
+    QVERIFY(Params().GetEditor() == nullptr);
+    other.reset();
+}
+
+void CInfoBarTest::heartRateEditedInTheBarChangesLaterIndices() {
+    m_pDoc->Resume();
+    CTreeListNode* co = FindByLabels(
+        Info(), {"Hemodynamical Parameters", "Left Ventricle", "Cardiac Output [l/min]"});
+    QVERIFY(co);
+    // The default patient repeats from its first cycle: its cardiac output settles at once.
+    QTRY_VERIFY_WITH_TIMEOUT(std::isfinite(co->GetItem().GetText(1).toDouble()) &&
+                                 co->GetItem().GetText(1).toDouble() > 0,
+                             kWait);
+    const QString at75 = co->GetItem().GetText(1);
+    QVERIFY(TypeIntoValue(Params(), FrequencyRow(Params()), QStringLiteral("100")));
+    ClickButton(m_pBar->RefreshParametersButton());
+    QTRY_VERIFY_WITH_TIMEOUT(co->GetItem().GetText(1) != at75, kWait);
+    const QString at100 = co->GetItem().GetText(1);
+    QVERIFY(at100.toDouble() > 0);
+    m_pDoc->Pause();
+}
+
+void CInfoBarTest::cycleMessagesDoNotFloodTheQueue() {
+    // A receiver that counts what arrives, as the bar does.
+    class Counter : public QObject {
+    public:
+        QtWindowTarget target{*this, {WM_CYCLE_INDICES}};
+        int received = 0;
+        int invalidates = 0;
+        bool event(QEvent* e) override {
+            if (QtWindowTarget::IsWindowMessage(*e, WM_CYCLE_INDICES)) {
+                target.Received(WM_CYCLE_INDICES);
+                ++received;
+                return true;
+            }
+            if (e->type() == QtWindowTarget::InvalidateEventType()) {
+                target.Received(static_cast<uint32_t>(QtWindowTarget::InvalidateEventType()));
+                ++invalidates;
+                return true;
+            }
+            return QObject::event(e);
+        }
+    } counter;
+    std::thread worker([&] {
+        for (int i = 0; i < 100000; ++i) {
+            counter.target.Post(WM_CYCLE_INDICES);
+            counter.target.Invalidate(true);
+        }
+    });
+    worker.join();
+    QCoreApplication::processEvents();
+    QCOMPARE(counter.received, 1);
+    QCOMPARE(counter.invalidates, 1);
+    counter.target.Post(WM_CYCLE_INDICES); // cleared before the refresh: goes out again
+    QCoreApplication::processEvents();
+    QCOMPARE(counter.received, 2);
+}
+
+void CInfoBarTest::screenshotsOfBothTabsWhileRunning() {
+    m_pDoc->Resume();
+    Reveal(Params(), FindByLabels(Params(), {"Heart", "Left Ventricle", "V0 [m3]"}));
+    Reveal(Params(), FindByLabels(Params(), {"Heart", "Left Ventricle", "IF: Left Atrium",
+                                             "Incompetence [%]"}));
+    Params().scrollTo(Params().model()->index(0, 0));
+    ClickCell(Params(), 3, 0);
+    SaveScreenshot(*m_pWindow, QStringLiteral("infobar-parameters"));
+    ClickTab(m_pBar->Tabs(), 1);
+    Info().Expand(Info().Root(CInfoListCtrl::kVolumesRoot), 0);
+    CTreeListNode* indices = Info().Root(CInfoListCtrl::kIndicesRoot);
+    Info().Expand(indices, Info().RowOf(indices));
+    Reveal(Info(), FindByLabels(Info(), {"Hemodynamical Parameters", "Left Ventricle",
+                                         "Stroke Work Index [g m/m2]"}));
+    CTreeListNode* co = FindByLabels(
+        Info(), {"Hemodynamical Parameters", "Left Ventricle", "Cardiac Output [l/min]"});
+    QTRY_VERIFY_WITH_TIMEOUT(co->GetItem().GetText(1).toDouble() > 0, kWait);
+    SaveScreenshot(*m_pWindow, QStringLiteral("infobar-info"));
+    m_pDoc->Pause();
+}
+
+QUORVAN_QT_TEST_MAIN(CInfoBarTest)
+#include "CInfoBarTest.moc"
