@@ -10,8 +10,8 @@
 #include "run/CQuorvanThread.h"
 
 #include <QFileDialog>
-#include <QMdiArea>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QMessageBox>
 
 #include <algorithm>
@@ -38,11 +38,29 @@ bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
     return absolute(a) == absolute(b);
 }
 
+QString ChooseWithDialog(QWidget* parent, bool save, const QString& proposal) {
+    QFileDialog dialog(parent, save ? QStringLiteral("Save As") : QStringLiteral("Open"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setNameFilters({kFilter, kAllFiles});
+    if (save) {
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setDefaultSuffix(QStringLiteral("ptn"));
+        dialog.selectFile(proposal);
+    } else {
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return {};
+    }
+    return dialog.selectedFiles().constFirst();
+}
+
 } // namespace
 
 CDocManager::CDocManager(QMdiArea& area, CInfoBar* infoBar, QWidget* dialogParent)
     : QObject(dialogParent), m_area(area), m_pInfoBar(infoBar), m_pDialogParent(dialogParent),
-      m_recent(LoadRecentFiles()) {
+      m_recent(LoadRecentFiles()), m_chooseFile(ChooseWithDialog) {
     m_reaper.setInterval(kReapMs);
     connect(&m_reaper, &QTimer::timeout, this, &CDocManager::ReapEnded);
 }
@@ -105,9 +123,9 @@ CPacientDoc* CDocManager::Open(const std::filesystem::path& path) {
         return open;
     }
     if (!IsOpenableFile(path)) {
-        QMessageBox::warning(m_pDialogParent, QStringLiteral("Quorvan"),
-                             QStringLiteral("\"%1\" is not a file that can be opened.")
-                                 .arg(PathText(path)));
+        QMessageBox::warning(
+            m_pDialogParent, QStringLiteral("Quorvan"),
+            QStringLiteral("\"%1\" is not a file that can be opened.").arg(PathText(path)));
         RemoveRecentFile(path);
         return nullptr;
     }
@@ -124,15 +142,11 @@ CPacientDoc* CDocManager::Open(const std::filesystem::path& path) {
 }
 
 CPacientDoc* CDocManager::OpenWithDialog() {
-    QFileDialog dialog(m_pDialogParent, QStringLiteral("Open"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilters({kFilter, kAllFiles});
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+    const QString file = m_chooseFile(m_pDialogParent, false, QString());
+    if (file.isEmpty()) {
         return nullptr;
     }
-    return Open(TextPath(dialog.selectedFiles().constFirst()));
+    return Open(TextPath(file));
 }
 
 void CDocManager::CommitEditors() {
@@ -152,16 +166,11 @@ bool CDocManager::SaveAs(CPacientDoc& doc) {
     const QString proposal = doc.PathName().empty()
                                  ? FromFileName(doc.Title()) + QStringLiteral(".ptn")
                                  : PathText(doc.PathName());
-    QFileDialog dialog(m_pDialogParent, QStringLiteral("Save As"), proposal);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setNameFilters({kFilter, kAllFiles});
-    dialog.setDefaultSuffix(QStringLiteral("ptn"));
-    dialog.selectFile(proposal);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+    const QString file = m_chooseFile(m_pDialogParent, true, proposal);
+    if (file.isEmpty()) {
         return false;
     }
-    const std::filesystem::path path = TextPath(dialog.selectedFiles().constFirst());
+    const std::filesystem::path path = TextPath(file);
     if (CPacientDoc* other = FindOpenFile(path); other != nullptr && other != &doc) {
         QMessageBox::warning(m_pDialogParent, QStringLiteral("Quorvan"),
                              QStringLiteral("\"%1\" is the file of another open patient. "

@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -64,6 +65,11 @@ public:
 
     QStringList RecentFiles() const { return m_recent; }
 
+    // Asks for the file to open (save false) or to save to (save true, proposal the name
+    // offered); empty when the user cancelled. The file dialog unless replaced.
+    using FileChooser = std::function<QString(QWidget* parent, bool save, const QString& proposal)>;
+    void SetFileChooser(FileChooser chooser) { m_chooseFile = std::move(chooser); }
+
 signals:
     void DocumentsChanged();
     void RecentFilesChanged();
@@ -102,4 +108,5 @@ private:
     int m_nUntitled = 0;
     bool m_bRealSpeed = false;
     QStringList m_recent;
+    FileChooser m_chooseFile;
 };

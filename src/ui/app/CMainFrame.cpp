@@ -120,7 +120,8 @@ void CMainFrame::CreateActions() {
     m_pSave->setStatusTip(QStringLiteral("Save the patient"));
     m_pSaveAs = Command(this, QStringLiteral("Save &As..."));
     m_pSaveAs->setStatusTip(QStringLiteral("Save the patient under a new name"));
-    m_pPrint = DisabledCommand(this, QStringLiteral("&Print..."), {QKeySequence(Qt::CTRL | Qt::Key_P)});
+    m_pPrint =
+        DisabledCommand(this, QStringLiteral("&Print..."), {QKeySequence(Qt::CTRL | Qt::Key_P)});
     m_pPrint->setIcon(ToolbarIcon(ToolbarPicture::Print));
     m_pPrintPreview = DisabledCommand(this, QStringLiteral("Print Pre&view"), {});
     m_pPrintSetup = Command(this, QStringLiteral("P&rint Setup..."));
@@ -143,16 +144,20 @@ void CMainFrame::CreateActions() {
     m_pTile = Command(this, QStringLiteral("&Tile"));
     m_pAbout = Command(this, QStringLiteral("&About Quorvan..."));
     m_pAbout->setIcon(ToolbarIcon(ToolbarPicture::About));
-    m_pUndo = DisabledCommand(this, QStringLiteral("Undo"),
-                              {QKeySequence(Qt::CTRL | Qt::Key_Z), QKeySequence(Qt::ALT | Qt::Key_Backspace)});
-    m_pCut = DisabledCommand(this, QStringLiteral("Cut"),
-                             {QKeySequence(Qt::CTRL | Qt::Key_X), QKeySequence(Qt::SHIFT | Qt::Key_Delete)});
+    m_pUndo = DisabledCommand(
+        this, QStringLiteral("Undo"),
+        {QKeySequence(Qt::CTRL | Qt::Key_Z), QKeySequence(Qt::ALT | Qt::Key_Backspace)});
+    m_pCut = DisabledCommand(
+        this, QStringLiteral("Cut"),
+        {QKeySequence(Qt::CTRL | Qt::Key_X), QKeySequence(Qt::SHIFT | Qt::Key_Delete)});
     m_pCut->setIcon(ToolbarIcon(ToolbarPicture::Cut));
-    m_pCopy = DisabledCommand(this, QStringLiteral("Copy"),
-                              {QKeySequence(Qt::CTRL | Qt::Key_C), QKeySequence(Qt::CTRL | Qt::Key_Insert)});
+    m_pCopy = DisabledCommand(
+        this, QStringLiteral("Copy"),
+        {QKeySequence(Qt::CTRL | Qt::Key_C), QKeySequence(Qt::CTRL | Qt::Key_Insert)});
     m_pCopy->setIcon(ToolbarIcon(ToolbarPicture::Copy));
-    m_pPaste = DisabledCommand(this, QStringLiteral("Paste"),
-                               {QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence(Qt::SHIFT | Qt::Key_Insert)});
+    m_pPaste = DisabledCommand(
+        this, QStringLiteral("Paste"),
+        {QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence(Qt::SHIFT | Qt::Key_Insert)});
     m_pPaste->setIcon(ToolbarIcon(ToolbarPicture::Paste));
     addAction(m_pUndo);
 

@@ -51,7 +51,9 @@ public:
     QAction* CascadeAction() const { return m_pCascade; }
     QAction* TileAction() const { return m_pTile; }
     QAction* AboutAction() const { return m_pAbout; }
-    QAction* RecentFileAction(int index) const { return m_recentActions[static_cast<size_t>(index)]; }
+    QAction* RecentFileAction(int index) const {
+        return m_recentActions[static_cast<size_t>(index)];
+    }
 
 protected:
     void closeEvent(QCloseEvent* event) override;

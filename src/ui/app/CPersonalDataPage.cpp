@@ -40,13 +40,14 @@ QLineEdit* TextField(QWidget* parent) {
     return edit;
 }
 
-// The stored bytes while the field shows them unchanged, else the field's text.
-std::string Taken(const QLineEdit* edit, const std::string& shown) {
+// The stored bytes while the field still holds what it showed of them, else the field's
+// text.
+std::string Taken(const QLineEdit* edit, const QString& shownText, const std::string& stored) {
     const QString text = edit->text();
-    if (text == FromLatin1Bytes(shown)) {
-        return shown;
+    if (text == shownText) {
+        return stored;
     }
-    return ToLatin1Bytes(text).value_or(shown);
+    return ToLatin1Bytes(text).value_or(stored);
 }
 
 } // namespace
@@ -149,8 +150,7 @@ void CPersonalDataPage::BuildControls() {
     page->addLayout(controls);
     page->addWidget(m_pValueFiles);
 
-    for (QLineEdit* edit : {m_pFirstName, m_pLastName, m_pPatientId, m_pAge, m_pAddress[0],
-                            m_pAddress[1], m_pAddress[2], m_pInsurance}) {
+    for (QLineEdit* edit : TextFields()) {
         connect(edit, &QLineEdit::textEdited, this, &CPersonalDataPage::MarkModified);
     }
     connect(m_pComments, &QPlainTextEdit::textChanged, this, &CPersonalDataPage::MarkModified);
@@ -164,6 +164,16 @@ void CPersonalDataPage::BuildControls() {
     m_pValueFileTimer->setInterval(kValueFileStatusMs);
     connect(m_pValueFileTimer, &QTimer::timeout, this, &CPersonalDataPage::ShowValueFileStatus);
     m_pValueFiles->hide();
+}
+
+std::array<QLineEdit*, 8> CPersonalDataPage::TextFields() const {
+    return {m_pFirstName,  m_pLastName,   m_pPatientId,  m_pAge,
+            m_pAddress[0], m_pAddress[1], m_pAddress[2], m_pInsurance};
+}
+
+std::array<std::string*, 8> CPersonalDataPage::StoredTexts(PersonalData& data) {
+    return {&data.FirstName,    &data.LastName,     &data.PatientId,    &data.Age,
+            &data.AddressLine1, &data.AddressLine2, &data.AddressLine3, &data.InsuranceCompany};
 }
 
 void CPersonalDataPage::MarkModified() {
@@ -184,8 +194,14 @@ void CPersonalDataPage::RefreshPersonalData(const PersonalData& data) {
     m_pAddress[2]->setText(FromLatin1Bytes(data.AddressLine3));
     m_pInsurance->setText(FromLatin1Bytes(data.InsuranceCompany));
     m_pDate->setDate(DateOfSeconds(data.DateOfInvestigation));
-    m_shownComments = CommentsForDisplay(data.Comments);
-    m_pComments->setPlainText(m_shownComments);
+    m_pComments->setPlainText(CommentsForDisplay(data.Comments));
+    // What the controls made of the bytes (a line edit drops a line end, the comments
+    // field turns a lone "\r" into a line end): unchanged, the bytes are given back.
+    m_shownComments = m_pComments->toPlainText();
+    m_shownDate = m_pDate->date();
+    for (size_t i = 0; i < m_shownTexts.size(); ++i) {
+        m_shownTexts[i] = TextFields()[i]->text();
+    }
     m_bRefreshing = false;
 }
 
@@ -204,23 +220,25 @@ bool CPersonalDataPage::TakePersonalData(PersonalData& data) {
         storedComments = *bytes;
     }
     PersonalData taken;
-    taken.FirstName = Taken(m_pFirstName, m_shown.FirstName);
-    taken.LastName = Taken(m_pLastName, m_shown.LastName);
-    taken.PatientId = Taken(m_pPatientId, m_shown.PatientId);
-    taken.Age = Taken(m_pAge, m_shown.Age);
-    taken.AddressLine1 = Taken(m_pAddress[0], m_shown.AddressLine1);
-    taken.AddressLine2 = Taken(m_pAddress[1], m_shown.AddressLine2);
-    taken.AddressLine3 = Taken(m_pAddress[2], m_shown.AddressLine3);
-    taken.InsuranceCompany = Taken(m_pInsurance, m_shown.InsuranceCompany);
+    const std::array<QLineEdit*, 8> fields = TextFields();
+    const std::array<std::string*, 8> stored = StoredTexts(m_shown);
+    const std::array<std::string*, 8> into = StoredTexts(taken);
+    for (size_t i = 0; i < fields.size(); ++i) {
+        *into[i] = Taken(fields[i], m_shownTexts[i], *stored[i]);
+    }
     taken.Comments = storedComments;
     const QDate date = m_pDate->date();
-    taken.DateOfInvestigation = date == DateOfSeconds(m_shown.DateOfInvestigation)
+    taken.DateOfInvestigation = date == m_shownDate
                                     ? m_shown.DateOfInvestigation
                                     : SecondsOfDate(date, m_shown.DateOfInvestigation);
     data = taken;
     // What the document now holds is what the page shows unchanged.
     m_shown = taken;
     m_shownComments = comments;
+    m_shownDate = date;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        m_shownTexts[i] = fields[i]->text();
+    }
     return true;
 }
 
@@ -238,7 +256,7 @@ void CPersonalDataPage::OnStartStop(bool down) {
     if (m_pInfoBar != nullptr) {
         // The click gave this patient's window the focus: the bar shows it.
         m_pInfoBar->SetDocument(m_pDoc);
-        m_pInfoBar->EnableRefreshVolumes(!down);
+        m_pInfoBar->RunningStateChanged(m_pDoc);
     }
     emit RunningChanged(down);
 }
@@ -264,10 +282,10 @@ void CPersonalDataPage::OnStoreValues(bool ticked) {
             }
             std::filesystem::create_directories(folder, error);
             if (error) {
-                QMessageBox::warning(this, QStringLiteral("Quorvan"),
-                                     QStringLiteral("The folder \"%1\" cannot be created: %2")
-                                         .arg(FolderText(folder),
-                                              QString::fromStdString(error.message())));
+                QMessageBox::warning(
+                    this, QStringLiteral("Quorvan"),
+                    QStringLiteral("The folder \"%1\" cannot be created: %2")
+                        .arg(FolderText(folder), QString::fromStdString(error.message())));
                 m_pStoreValues->setChecked(false);
                 return;
             }

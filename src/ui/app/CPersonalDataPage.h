@@ -7,8 +7,12 @@
 #include "document/PersonalData.h"
 #include "document/PersonalDataPage.h"
 
+#include <QDate>
 #include <QString>
+
 #include <QWidget>
+#include <array>
+#include <string>
 
 class CInfoBar;
 class CPacientDoc;
@@ -62,12 +66,17 @@ private:
     void OnDeleteValueFiles();
     void ShowValueFileStatus();
     void MarkModified();
+    // The eight one-line fields, and the personal data's strings in the same order.
+    std::array<QLineEdit*, 8> TextFields() const;
+    static std::array<std::string*, 8> StoredTexts(PersonalData& data);
 
     CPacientDoc* m_pDoc;
     CInfoBar* m_pInfoBar;
     // What RefreshPersonalData showed: a field left as shown gives back these bytes.
     PersonalData m_shown;
     QString m_shownComments;
+    QDate m_shownDate;
+    std::array<QString, 8> m_shownTexts; // in the order of TextFields
     bool m_bRefreshing = false;
 
     QLineEdit* m_pFirstName = nullptr;

@@ -1,7 +1,6 @@
 #include "PersonalText.h"
 
 #include <QDateTime>
-#include <QTimeZone>
 
 #include <cstdint>
 #include <limits>
@@ -49,11 +48,11 @@ constexpr int64_t kLatestSeconds = std::numeric_limits<int32_t>::max();
 
 // A day inside the range by more than the largest time-zone offset (14 h) either way.
 QDate EarliestStorableDate() {
-    return QDateTime::fromSecsSinceEpoch(kEarliestSeconds, QTimeZone::UTC).date().addDays(2);
+    return QDateTime::fromSecsSinceEpoch(kEarliestSeconds, Qt::UTC).date().addDays(2);
 }
 
 QDate LatestStorableDate() {
-    return QDateTime::fromSecsSinceEpoch(kLatestSeconds, QTimeZone::UTC).date().addDays(-2);
+    return QDateTime::fromSecsSinceEpoch(kLatestSeconds, Qt::UTC).date().addDays(-2);
 }
 
 QDate DateOfSeconds(ArchiveTime seconds) {

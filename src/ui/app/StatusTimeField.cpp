@@ -13,7 +13,8 @@ constexpr int kRefreshMs = 250;
 
 StatusTimeField::StatusTimeField(QWidget* parent) : QLabel(parent) {
     setObjectName(QStringLiteral("SimulationTime"));
-    setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("t = 00000.0 s, 000.0× real time")));
+    setMinimumWidth(
+        fontMetrics().horizontalAdvance(QStringLiteral("t = 00000.0 s, 000.0× real time")));
     m_clock.start();
     m_timer.setInterval(kRefreshMs);
     connect(&m_timer, &QTimer::timeout, this, &StatusTimeField::Refresh);
