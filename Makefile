@@ -8,7 +8,7 @@ FUZZ_DIR     := $(BUILD_DIR)/fuzz
 FUZZ_SECONDS ?= 60
 CMAKE_FLAGS  ?=
 
-.PHONY: all deps release run test test-release test-sanitize test-thread bench fuzz clean
+.PHONY: all deps release run run-cli test test-release test-sanitize test-thread bench fuzz clean
 
 all: release
 
@@ -19,7 +19,17 @@ release: deps
 	cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
 	cmake --build $(RELEASE_DIR) -j $(JOBS)
 
+# The desktop program when there is a display to show it on; without one, the batch
+# runner's ten cycles.
 run: release
+	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ] && [ -x $(RELEASE_DIR)/src/ui/app/quorvan ]; then \
+	    $(RELEASE_DIR)/src/ui/app/quorvan; \
+	else \
+	    echo "No display to show quorvan on: running the batch runner's ten cycles (make run-cli)."; \
+	    $(RELEASE_DIR)/src/cli/quorvan-sim; \
+	fi
+
+run-cli: release
 	$(RELEASE_DIR)/src/cli/quorvan-sim
 
 test: test-release test-sanitize test-thread
