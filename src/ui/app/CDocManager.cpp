@@ -93,6 +93,12 @@ CPacientDoc* CDocManager::Adopt(std::unique_ptr<CPacientDoc> doc) {
     frame->show();
     m_area.setActiveSubWindow(frame);
     frame->Page()->FirstNameEdit()->setFocus();
+    // The new window has the focus, even where the window system has not made the main
+    // window active yet and so no focus change is told.
+    if (m_pInfoBar != nullptr) {
+        m_pInfoBar->SetDocument(raw);
+    }
+    m_pLastActive = frame;
     emit DocumentsChanged();
     return raw;
 }
@@ -293,6 +299,13 @@ void CDocManager::ReapEnded() {
 
 void CDocManager::Activate(const Entry& entry) {
     m_area.setActiveSubWindow(entry.dataWindow);
+    m_pLastActive = entry.dataWindow;
+}
+
+void CDocManager::WindowActivated(QMdiSubWindow* window) {
+    if (window != nullptr) {
+        m_pLastActive = window;
+    }
 }
 
 CDocManager::Entry* CDocManager::Find(const CPacientDoc& doc) {
@@ -326,7 +339,14 @@ CPacientDoc* CDocManager::DocumentOf(const QMdiSubWindow* window) const {
 }
 
 CPacientDoc* CDocManager::ActiveDocument() const {
-    return DocumentOf(m_area.currentSubWindow());
+    // The area knows a current window only once the main window has been active.
+    if (QMdiSubWindow* current = m_area.currentSubWindow()) {
+        return DocumentOf(current);
+    }
+    if (CPacientDoc* doc = DocumentOf(m_pLastActive)) {
+        return doc;
+    }
+    return m_docs.empty() ? nullptr : m_docs.back().doc.get();
 }
 
 CDataFrame* CDocManager::DataWindowOf(const CPacientDoc& doc) const {

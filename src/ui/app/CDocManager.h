@@ -51,8 +51,11 @@ public:
 
     // The patient a window of the area belongs to, or null.
     CPacientDoc* DocumentOf(const QMdiSubWindow* window) const;
-    // The patient of the area's current window, or null.
+    // The patient of the area's current window (or of the one made or activated last),
+    // or null.
     CPacientDoc* ActiveDocument() const;
+    // The area activated window.
+    void WindowActivated(QMdiSubWindow* window);
     CDataFrame* DataWindowOf(const CPacientDoc& doc) const;
     // A graph window of doc, closed with it.
     void AddGraphWindow(CPacientDoc& doc, QMdiSubWindow& window);
@@ -108,5 +111,6 @@ private:
     int m_nUntitled = 0;
     bool m_bRealSpeed = false;
     QStringList m_recent;
+    QPointer<QMdiSubWindow> m_pLastActive;
     FileChooser m_chooseFile;
 };

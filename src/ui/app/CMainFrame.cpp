@@ -89,6 +89,8 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
     connect(m_pDocuments.get(), &CDocManager::DocumentsChanged, this, [this] {
         UpdateMenus();
         FollowWindow(m_pArea->currentSubWindow());
+        m_pTimeField->SetDocument(m_pDocuments->ActiveDocument());
+        UpdateTitle();
     });
     connect(m_pDocuments.get(), &CDocManager::RecentFilesChanged, this,
             &CMainFrame::UpdateRecentFiles);
@@ -319,6 +321,7 @@ void CMainFrame::UpdateTitle() {
 }
 
 void CMainFrame::FollowWindow(QMdiSubWindow* window) {
+    m_pDocuments->WindowActivated(window);
     UpdateMenus();
     if (m_bClosed) {
         return;
@@ -340,6 +343,7 @@ void CMainFrame::FollowFocus(QWidget* now) {
     for (QWidget* w = now; w != nullptr; w = w->parentWidget()) {
         if (auto* window = qobject_cast<QMdiSubWindow*>(w)) {
             if (CPacientDoc* doc = m_pDocuments->DocumentOf(window)) {
+                m_pDocuments->WindowActivated(window);
                 m_pInfoBar->SetDocument(doc);
                 m_pTimeField->SetDocument(doc);
             }
