@@ -27,11 +27,13 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <cmath>
 #include <filesystem>
@@ -105,6 +107,8 @@ private slots:
     void untrustedPathsAreNeitherBlockingNorMarkup();
     void valueFilesFolderIsOfferedAndDeletionAsksFirst();
     void settingsKeepRealSpeedInTheProfile();
+    void droppedLocalFilesAreOpened();
+    void aboutTellsTheVersion();
     void screenshotOfARunningPatient();
 
 private:
@@ -584,6 +588,45 @@ void QuorvanAppTest::settingsKeepRealSpeedInTheProfile() {
     Restart();
     QVERIFY(Frame().RunAtRealSpeed());
     QVERIFY(NewPatient()->Thread()->RealSpeed());
+}
+
+void QuorvanAppTest::droppedLocalFilesAreOpened() {
+    const QString path = m_files->filePath(QStringLiteral("dropped.ptn"));
+    {
+        auto doc = CPacientDoc::CreateNew();
+        doc->Personal().LastName = "Dropped";
+        std::string error;
+        QVERIFY(doc->OnSaveDocument(path.toStdString(), error));
+    }
+    QMimeData data;
+    data.setUrls(
+        {QUrl::fromLocalFile(path), QUrl(QStringLiteral("https://example.invalid/x.ptn"))});
+    const QPoint centre = Frame().rect().center();
+    QDragEnterEvent enter(centre, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&Frame(), &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(centre, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&Frame(), &drop);
+    QCOMPARE(Docs().Documents().size(), size_t(1)); // the remote one is never fetched
+    QCOMPARE(Docs().Documents().front()->Personal().LastName, std::string("Dropped"));
+    QCOMPARE(Page(Docs().Documents().front())->LastNameEdit()->text(), QStringLiteral("Dropped"));
+}
+
+void QuorvanAppTest::aboutTellsTheVersion() {
+    QString caption;
+    QString text;
+    QTimer::singleShot(0, this, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        caption = dialog->windowTitle();
+        for (const QLabel* label : dialog->findChildren<QLabel*>()) {
+            text += label->text();
+        }
+        QTest::keyClick(dialog, Qt::Key_Return);
+    });
+    Frame().AboutAction()->trigger();
+    QCOMPARE(caption, QStringLiteral("About Quorvan"));
+    QVERIFY(text.contains(QStringLiteral("Cardiovascular system simulator Version 3.0")));
 }
 
 void QuorvanAppTest::screenshotOfARunningPatient() {
