@@ -1,7 +1,39 @@
 #include "GraphCommand.h"
 
+#if __has_include("graph/OpenGraphWindow.h")
+#define QUORVAN_HAS_GRAPH_WINDOWS 1
+#include "graph/CGrafFrame.h"
+#include "graph/OpenGraphWindow.h"
+#include "panels/CInfoBar.h"
+#else
 #include <QMessageBox>
+#endif
 
+#if QUORVAN_HAS_GRAPH_WINDOWS
+
+QMdiSubWindow* RunGraphCommand(QWidget* parent, CPacientDoc& doc, bool blackBackground,
+                               QMdiArea& area, CInfoBar* infoBar) {
+    int typeX = 0;
+    int typeY = 0;
+    if (!ChooseGraphAxes(parent, typeX, typeY)) {
+        return nullptr;
+    }
+    return OpenGraphWindow(doc, typeX, typeY, blackBackground, area, infoBar);
+}
+
+void ReleaseGraphLinks(CPacientDoc& doc) {
+    ReleaseGraphWindows(doc);
+}
+
+void UpdateGraphTitle(QMdiSubWindow& window) {
+    if (auto* frame = qobject_cast<CGrafFrame*>(&window)) {
+        frame->UpdateTitle();
+    }
+}
+
+#else
+
+// A build without the graph windows: the command says so.
 QMdiSubWindow* RunGraphCommand(QWidget* parent, CPacientDoc& /*doc*/, bool /*blackBackground*/,
                                QMdiArea& /*area*/, CInfoBar* /*infoBar*/) {
     QMessageBox::information(parent, QStringLiteral("Quorvan"),
@@ -12,3 +44,5 @@ QMdiSubWindow* RunGraphCommand(QWidget* parent, CPacientDoc& /*doc*/, bool /*bla
 void ReleaseGraphLinks(CPacientDoc& /*doc*/) {}
 
 void UpdateGraphTitle(QMdiSubWindow& /*window*/) {}
+
+#endif
