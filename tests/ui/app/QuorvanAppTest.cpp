@@ -29,12 +29,25 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QUrl>
 
+#if __has_include("graph/OpenGraphWindow.h")
+#define QUORVAN_TEST_GRAPH_WINDOWS 1
+#include "common/ColorRef.h"
+#include "graph/CGrafFrame.h"
+#include "graph/CGrafView.h"
+#include "graph/CGraphListCtrl.h"
+#include "graph/CInputView.h"
+#include "model/Topology.h"
+#include "panels/CInPlaceCombo.h"
+#endif
+
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -107,6 +120,8 @@ private slots:
     void untrustedPathsAreNeitherBlockingNorMarkup();
     void valueFilesFolderIsOfferedAndDeletionAsksFirst();
     void settingsKeepRealSpeedInTheProfile();
+    void graphCommandOpensATimePlotThatFillsWhileRunning();
+    void graphWindowsFollowSaveAsAndGoWithTheirPatient();
     void droppedLocalFilesAreOpened();
     void aboutTellsTheVersion();
     void screenshotOfARunningPatient();
@@ -589,6 +604,164 @@ void QuorvanAppTest::settingsKeepRealSpeedInTheProfile() {
     QVERIFY(Frame().RunAtRealSpeed());
     QVERIFY(NewPatient()->Thread()->RealSpeed());
 }
+
+#if QUORVAN_TEST_GRAPH_WINDOWS
+
+namespace {
+
+// The graph windows of the area, in the order they were opened.
+QList<CGrafFrame*> GraphWindows(QMdiArea& area) {
+    QList<CGrafFrame*> frames;
+    for (QMdiSubWindow* window : area.subWindowList(QMdiArea::CreationOrder)) {
+        if (auto* frame = qobject_cast<CGrafFrame*>(window)) {
+            frames << frame;
+        }
+    }
+    return frames;
+}
+
+// Adds a curve of the LV pressure through the window's curve list: its last, empty row
+// gets the compartment chosen from the drop-down.
+void AddLvCurve(CGrafFrame& frame) {
+    CGraphListCtrl& list = *frame.Form()->List();
+    const int row = list.GetRowCount() - 1;
+    ClickCell(list, row, 0);
+    auto* combo = qobject_cast<CInPlaceCombo*>(list.GetEditor());
+    QVERIFY(combo);
+    QTRY_VERIFY_WITH_TIMEOUT(combo->view()->isVisible(), kWait);
+    const int entry = combo->findText(QString::fromLatin1(CompartmentNames[compartment::LV]));
+    QVERIFY(entry >= 0);
+    combo->view()->setCurrentIndex(combo->model()->index(entry, 0));
+    QTest::keyClick(combo->view(), Qt::Key_Return);
+    QTRY_VERIFY_WITH_TIMEOUT(!combo->view()->isVisible(), kWait);
+    // Offscreen, no window gets the activation back when the drop-down hides.
+    if (QApplication::activeWindow() == nullptr) {
+        list.window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(list.window()));
+    }
+    if (list.GetEditor() != nullptr) {
+        combo->setFocus(Qt::OtherFocusReason);
+        list.setFocus(Qt::OtherFocusReason);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!list.GetEditor(), kWait);
+    const auto lock = frame.LockPlot();
+    QVERIFY(!frame.Plot().curves.empty());
+}
+
+// Pixels of the first curve's colour inside the plot area.
+int CurvePixels(CGrafFrame& frame) {
+    const QImage& image = frame.View()->Image();
+    QRgb color = 0;
+    PixelRect r;
+    {
+        const auto lock = frame.LockPlot();
+        color = ToQColor(frame.Plot().curves.at(0).color).rgb();
+        r = frame.Plot().plotRect;
+    }
+    int n = 0;
+    for (int y = std::max(r.top, 0); y < r.bottom && y < image.height(); ++y) {
+        for (int x = std::max(r.left, 0); x < r.right && x < image.width(); ++x) {
+            n += image.pixel(x, y) == color;
+        }
+    }
+    return n;
+}
+
+// Clicks OK in the Graph Axes dialog once it shows: the default axes, time and pressure.
+void AcceptGraphAxesSoon(QObject* context) {
+    QTimer::singleShot(0, context, [] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+            if (button->text() == QStringLiteral("OK")) {
+                QTest::mouseClick(button, Qt::LeftButton);
+                return;
+            }
+        }
+        dialog->reject(); // and the test finds no window
+    });
+}
+
+} // namespace
+
+void QuorvanAppTest::graphCommandOpensATimePlotThatFillsWhileRunning() {
+    CPacientDoc* doc = NewPatient();
+    QVERIFY(doc);
+    // Cancel in the axes dialog opens nothing.
+    QTimer::singleShot(0, this, [] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        QVERIFY(dialog);
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    Frame().GraphAction()->trigger();
+    QVERIFY(GraphWindows(*Frame().Area()).isEmpty());
+
+    AcceptGraphAxesSoon(this);
+    Frame().GraphAction()->trigger();
+    const QList<CGrafFrame*> graphs = GraphWindows(*Frame().Area());
+    QCOMPARE(graphs.size(), 1);
+    CGrafFrame* graph = graphs.front();
+    QCOMPARE(graph->windowTitle(),
+             QStringLiteral("Pacient : Data1  -  Graph x : t[s] , y : P[mmHg]"));
+    QCOMPARE(Docs().DocumentOf(graph), doc);
+    AddLvCurve(*graph);
+    const int before = CurvePixels(*graph);
+    Click(Page(doc)->StartStopButton());
+    QTRY_VERIFY_WITH_TIMEOUT(CurvePixels(*graph) > before + 100, kWait);
+    Click(Page(doc)->StartStopButton());
+}
+
+void QuorvanAppTest::graphWindowsFollowSaveAsAndGoWithTheirPatient() {
+    CPacientDoc* doc = NewPatient();
+    QVERIFY(doc);
+    for (int i = 0; i < 2; ++i) {
+        AcceptGraphAxesSoon(this);
+        Frame().GraphAction()->trigger();
+    }
+    QList<CGrafFrame*> graphs = GraphWindows(*Frame().Area());
+    QCOMPARE(graphs.size(), 2);
+    for (CGrafFrame* graph : graphs) {
+        AddLvCurve(*graph);
+    }
+    Frame().Area()->setActiveSubWindow(DataWindow(doc));
+    Click(Page(doc)->StartStopButton());
+    QTRY_VERIFY_WITH_TIMEOUT(CurvePixels(*graphs[1]) > 100, kWait);
+    SaveScreenshot(Frame(), QStringLiteral("app-graphs"));
+
+    const QString path = m_files->filePath(QStringLiteral("graphed.ptn"));
+    {
+        DialogAnswers answers({DialogAnswers::File(path)});
+        answers.AnswerFileChoices(Docs());
+        QVERIFY(Docs().SaveAs(*doc));
+    }
+    for (CGrafFrame* graph : graphs) {
+        QVERIFY2(graph->windowTitle().startsWith(QStringLiteral("Pacient : graphed.ptn  -  Graph")),
+                 qPrintable(graph->windowTitle()));
+    }
+
+    // Running, with both graph windows drawing: the close returns and takes them along.
+    QPointer<CGrafFrame> first = graphs[0];
+    QPointer<CGrafFrame> second = graphs[1];
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(Docs().Close(*doc));
+    QVERIFY(clock.elapsed() < 5000); // a hang, not a speed, is what this looks for
+    QTRY_VERIFY_WITH_TIMEOUT(first.isNull() && second.isNull(), kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(Docs().ClosingCount(), size_t(0), kWait);
+    QCOMPARE(Frame().Area()->subWindowList().size(), 0);
+}
+
+#else
+
+void QuorvanAppTest::graphCommandOpensATimePlotThatFillsWhileRunning() {
+    QSKIP("the graph windows are not part of this build");
+}
+
+void QuorvanAppTest::graphWindowsFollowSaveAsAndGoWithTheirPatient() {
+    QSKIP("the graph windows are not part of this build");
+}
+
+#endif
 
 void QuorvanAppTest::droppedLocalFilesAreOpened() {
     const QString path = m_files->filePath(QStringLiteral("dropped.ptn"));
