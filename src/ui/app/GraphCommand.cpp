@@ -1,7 +1,6 @@
 #include "GraphCommand.h"
 
-#if __has_include("graph/OpenGraphWindow.h")
-#define QUORVAN_HAS_GRAPH_WINDOWS 1
+#if QUORVAN_GRAPH_WINDOWS
 #include "graph/CGrafFrame.h"
 #include "graph/OpenGraphWindow.h"
 #include "panels/CInfoBar.h"
@@ -9,7 +8,7 @@
 #include <QMessageBox>
 #endif
 
-#if QUORVAN_HAS_GRAPH_WINDOWS
+#if QUORVAN_GRAPH_WINDOWS
 
 QMdiSubWindow* RunGraphCommand(QWidget* parent, CPacientDoc& doc, bool blackBackground,
                                QMdiArea& area, CInfoBar* infoBar) {

@@ -36,8 +36,7 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
-#if __has_include("graph/OpenGraphWindow.h")
-#define QUORVAN_TEST_GRAPH_WINDOWS 1
+#if QUORVAN_GRAPH_WINDOWS
 #include "common/ColorRef.h"
 #include "graph/CGrafFrame.h"
 #include "graph/CGrafView.h"
@@ -605,7 +604,7 @@ void QuorvanAppTest::settingsKeepRealSpeedInTheProfile() {
     QVERIFY(NewPatient()->Thread()->RealSpeed());
 }
 
-#if QUORVAN_TEST_GRAPH_WINDOWS
+#if QUORVAN_GRAPH_WINDOWS
 
 namespace {
 
