@@ -67,6 +67,12 @@ void ServeGraph(GraphLink& link, const PlotSource& source, int32_t batchSize, Ru
         return;
     }
     GraphPlot& plot = *link.plot;
+    // The window may have changed the mapping while the worker waited (a resize, a zoom,
+    // new ranges): it then started the batch afresh, and the points counted before the
+    // wait are gone.
+    if (plot.pendingCount != count) {
+        return;
+    }
     for (GraphCurve& curve : plot.curves) {
         for (int32_t i = 0; i < count; ++i) {
             curve.ready[i] = curve.pending[i];
@@ -91,6 +97,8 @@ void UpdateSweep(GraphLink& link, const SweepChange& change) {
     double& span = timeOnX ? plot.xMax : plot.yMax;
     if (change.newRate) {
         span = change.newPeriod;
+        // Points collected on the old time axis would land on the wrong columns.
+        plot.pendingCount = 0;
         plot.view->Invalidate(true);
     }
     if (plot.beats * change.period >= span) {

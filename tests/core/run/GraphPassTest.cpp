@@ -233,6 +233,8 @@ TEST_F(GraphPassTest, NewHeartRateMovesTheTimeAxisAtTheEndOfTheCycleItIsPendingI
         ASSERT_EQ(time.xMax, 0.1);
     }
     EXPECT_EQ(time.xMax, 60.0 / 500);
+    // The points gathered on the old axis are dropped with it.
+    EXPECT_EQ(time.pendingCount, 0);
     EXPECT_EQ(phase.xMax, 0.0002);
     std::vector<WindowCall> repaints;
     for (const WindowCall& call : log.Calls()) {

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <pthread.h>
 #include <sched.h>
 #include <thread>
@@ -105,6 +106,37 @@ TEST_F(WorkerThreadTest, SlowViewGetsTheNextBatchOnlyAfterItHasDrawn) {
         ASSERT_TRUE(log.WaitFor(kView, WM_GRAPH_BATCH, batch));
         EXPECT_FALSE(log.WaitFor(kView, WM_GRAPH_BATCH, batch + 1, kQuiet));
         plot->link->drawn.Set();
+    }
+    plot->link->MarkRemoved();
+}
+
+TEST_F(WorkerThreadTest, BatchCountedBeforeAMappingChangeIsNotHandedOver) {
+    CQuorvanThread worker(*patient);
+    auto plot = TimePlot();
+    FakeWindow view(log, kView); // draws only when the test says so
+    worker.RegisterGraph(*plot, view);
+    worker.Resume();
+    ASSERT_TRUE(log.WaitFor(kView, WM_GRAPH_BATCH, 1));
+    // The worker fills the next batch and then waits for the view.
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    for (;;) {
+        {
+            std::lock_guard guard(plot->link->lock);
+            if (plot->pendingCount == worker.BatchSize()) {
+                // The window moves its plot area, as a resize does, and starts afresh.
+                plot->plotRect = {1000, 1000, 1800, 1400};
+                plot->pendingCount = 0;
+                break;
+            }
+        }
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline);
+        std::this_thread::yield();
+    }
+    plot->link->drawn.Set();
+    ASSERT_TRUE(log.WaitFor(kView, WM_GRAPH_BATCH, 2));
+    // Every point of the batch handed over is on the new mapping.
+    for (int i = 0; i < worker.BatchSize(); ++i) {
+        EXPECT_GE(plot->curves[0].ready[static_cast<size_t>(i)].x, 1000) << i;
     }
     plot->link->MarkRemoved();
 }

@@ -1,0 +1,118 @@
+// What live graph windows cost the simulation: a patient runs for a while of wall-clock
+// time in a real Qt event loop (offscreen) with four graph windows drawing every batch
+// (a sweep of the left-ventricular and aortic pressures, a pressure-volume loop, a flow
+// sweep and a membrane-potential sweep), and again with no window. The figure is the
+// ratio of the passes per second of the two.
+
+#include "document/CPacientDoc.h"
+#include "graph/CGrafFrame.h"
+#include "graph/OpenGraphWindow.h"
+#include "plot/CurveColor.h"
+#include "plot/PlotQuantity.h"
+#include "run/CQuorvanThread.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMdiArea>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kLV = 7;
+constexpr int kAorta = 8;
+constexpr int kMitral = 6; // the LA->LV connection
+
+struct Window {
+    uint32_t xType;
+    uint32_t yType;
+    std::vector<std::pair<int, int>> curves;
+};
+
+void AddCurves(CGrafFrame& frame, const Window& window) {
+    GraphPlot& plot = frame.Plot();
+    const auto lock = frame.LockPlot();
+    for (const auto& [x, y] : window.curves) {
+        GraphCurve curve;
+        curve.xIndex = x;
+        curve.yIndex = y;
+        curve.color = DefaultCurveColor(static_cast<int>(plot.curves.size()));
+        plot.curves.push_back(curve);
+    }
+}
+
+// Passes the patient's worker has run: simulated time over the step length.
+double Passes(CPacientDoc& doc) {
+    const ModelState& state = doc.Model().State;
+    return (state.CycleStartTime + state.Time) / kRunStepLength;
+}
+
+// Runs the patient with the windows for `seconds` of wall-clock time in the event loop;
+// passes per second.
+double PassesPerSecond(const std::vector<Window>& windows, double seconds) {
+    auto doc = CPacientDoc::CreateNew();
+    QMdiArea area;
+    area.resize(1200, 900);
+    area.show();
+    std::vector<CGrafFrame*> frames;
+    for (const Window& window : windows) {
+        CGrafFrame* frame = OpenGraphWindow(*doc, static_cast<int>(window.xType),
+                                            static_cast<int>(window.yType), true, area);
+        AddCurves(*frame, window);
+        frames.push_back(frame);
+    }
+    QCoreApplication::processEvents();
+    doc->Resume();
+    QElapsedTimer clock;
+    clock.start();
+    QEventLoop loop;
+    QTimer::singleShot(static_cast<int>(seconds * 1000), &loop, &QEventLoop::quit);
+    loop.exec();
+    doc->Pause();
+    const double elapsed = static_cast<double>(clock.nsecsElapsed()) * 1e-9;
+    const double rate = Passes(*doc) / elapsed;
+    ReleaseGraphWindows(*doc);
+    doc.reset();
+    for (CGrafFrame* frame : frames) {
+        delete frame;
+    }
+    return rate;
+}
+
+const std::vector<Window> kFourWindows = {
+    {plot_type::Time, plot_type::P, {{0, kLV}, {0, kAorta}}},
+    {plot_type::V, plot_type::P, {{kLV, kLV}}},
+    {plot_type::Time, plot_type::F, {{0, kMitral}}},
+    {plot_type::Time, plot_type::Vm, {{0, kLV}}},
+};
+
+void BM_FourLiveGraphWindowsAgainstNone(benchmark::State& state) {
+    constexpr double kSeconds = 2.0;
+    double none = 0;
+    double four = 0;
+    for (auto _ : state) {
+        none += PassesPerSecond({}, kSeconds);
+        four += PassesPerSecond(kFourWindows, kSeconds);
+    }
+    const auto runs = static_cast<double>(state.iterations());
+    state.counters["passes_per_s_none"] = none / runs;
+    state.counters["passes_per_s_four"] = four / runs;
+    state.counters["ratio"] = four / none;
+}
+
+BENCHMARK(BM_FourLiveGraphWindowsAgainstNone)->Iterations(3)->Unit(benchmark::kSecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

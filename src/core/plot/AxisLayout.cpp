@@ -1,0 +1,104 @@
+#include "AxisLayout.h"
+
+#include "NumberText.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr double k32BitLimit = 2147483648.0;
+
+// v * 10^k cut toward zero, a value within 1e-9 of an integer taken as that integer.
+// False when the scaled value does not fit 32 bits (or is not a number).
+bool ScaledTick(double v, int k, double& scaled) {
+    const double s = v * std::pow(10.0, k);
+    if (!(std::fabs(s) < k32BitLimit)) {
+        return false;
+    }
+    const double nearest = std::nearbyint(s);
+    scaled =
+        std::fabs(s - nearest) <= 1e-9 * std::fmax(1.0, std::fabs(s)) ? nearest : std::trunc(s);
+    return true;
+}
+
+int32_t Divisions(int32_t pixels, int32_t perDivision) {
+    const int32_t n = pixels / perDivision;
+    return n == 0 ? 1 : n;
+}
+
+} // namespace
+
+int AxisDecimals(double v0, double step, int32_t divisions) {
+    int decimals = 1;
+    for (int32_t d = 0; d <= divisions; ++d) {
+        const double v = v0 + d * step;
+        const double next = v0 + (d + 1) * step;
+        int k = 1;
+        for (;; ++k) {
+            double a = 0;
+            double b = 0;
+            if (k > kMostAxisDecimals || !ScaledTick(v, k, a) || !ScaledTick(next, k, b)) {
+                return kGeneralLabels;
+            }
+            if (a != b) {
+                break;
+            }
+        }
+        if (k > decimals) {
+            decimals = k;
+        }
+    }
+    return decimals;
+}
+
+std::string AxisLabel(double v, int decimals) {
+    double scaled = 0;
+    if (decimals == kGeneralLabels || !ScaledTick(v, decimals, scaled)) {
+        return FormatGeneral(v);
+    }
+    // Half a unit away from the integer, so that FormatFixed's own truncation lands on it
+    // whatever the rounding of the division and its multiplication back.
+    const double half = scaled < 0 ? -0.5 : 0.5;
+    return FormatFixed((scaled + half) / std::pow(10.0, decimals), decimals);
+}
+
+AxisLayout LayoutXAxis(const PixelRect& r, double a, double b) {
+    AxisLayout axis;
+    const int32_t width = r.right - r.left;
+    if (width <= 0 || r.bottom <= r.top) {
+        return axis;
+    }
+    const int32_t n = Divisions(width, 60);
+    const double step = (b - a) / n;
+    const double pixelStep = static_cast<double>(width) / n;
+    axis.divisions = n;
+    axis.decimals = AxisDecimals(a, step, n);
+    axis.ticks.reserve(static_cast<size_t>(n) + 1);
+    for (int32_t e = 0; e <= n; ++e) {
+        const double v = a + e * step;
+        axis.ticks.push_back(AxisTick{r.left + static_cast<int32_t>(std::trunc(e * pixelStep)), v,
+                                      AxisLabel(v, axis.decimals)});
+    }
+    return axis;
+}
+
+AxisLayout LayoutYAxis(const PixelRect& r, double a, double b) {
+    AxisLayout axis;
+    const int32_t height = r.bottom - r.top;
+    if (height <= 0 || r.right <= r.left) {
+        return axis;
+    }
+    const int32_t n = Divisions(height, 20);
+    const double step = (b - a) / n;
+    const double pixelStep = static_cast<double>(height) / n;
+    axis.divisions = n;
+    // The values run downward from the top.
+    axis.decimals = AxisDecimals(b, -step, n);
+    axis.ticks.reserve(static_cast<size_t>(n) + 1);
+    for (int32_t e = 0; e <= n; ++e) {
+        const double v = b - e * step;
+        axis.ticks.push_back(AxisTick{r.top + static_cast<int32_t>(std::trunc(e * pixelStep)), v,
+                                      AxisLabel(v, axis.decimals)});
+    }
+    return axis;
+}

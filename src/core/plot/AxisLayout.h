@@ -1,0 +1,41 @@
+#pragma once
+// Where a graph window's axes put their ticks and what the tick labels read. The x axis
+// gets a division per 60 pixels of the plot area, the y axis one per 20; all labels of an
+// axis share the decimals that tell its neighbouring tick values apart.
+
+#include "GraphPlot.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct AxisTick {
+    int32_t pixel = 0; // column of an x tick, row of a y tick
+    double value = 0;  // display units
+    std::string label;
+};
+
+struct AxisLayout {
+    int32_t divisions = 0;
+    // Decimals of every label, or kGeneralLabels when no number of them up to
+    // kMostAxisDecimals tells the ticks apart within 32 bits.
+    int decimals = 0;
+    std::vector<AxisTick> ticks; // none when the plot area is empty
+};
+
+inline constexpr int kGeneralLabels = -1;
+inline constexpr int kMostAxisDecimals = 9;
+
+// The x axis under r from a (left) to b (right), and the y axis beside r from b (top) down
+// to a (bottom), in display units.
+AxisLayout LayoutXAxis(const PixelRect& r, double a, double b);
+AxisLayout LayoutYAxis(const PixelRect& r, double a, double b);
+
+// The decimals that tell every tick value of the run v0, v0 + step, ... (divisions + 2
+// values) from its neighbour, or kGeneralLabels.
+int AxisDecimals(double v0, double step, int32_t divisions);
+
+// A tick label: v truncated to `decimals` decimals (FormatFixed), except that a scaled
+// value within 1e-9 of an integer counts as that integer, so that rounding noise in the
+// tick arithmetic never takes a digit off; "%.6g" for kGeneralLabels.
+std::string AxisLabel(double v, int decimals);

@@ -1,0 +1,111 @@
+#include "CGrafFrame.h"
+
+#include "document/CPacientDoc.h"
+#include "graph/CGrafView.h"
+#include "graph/CInputView.h"
+#include "plot/PlotQuantity.h"
+#include "run/CQuorvanThread.h"
+#include "run/GraphLink.h"
+
+#include <QCloseEvent>
+#include <QSplitter>
+
+namespace {
+
+constexpr int kFrameWidth = 805;
+constexpr int kFrameHeight = 560;
+constexpr int kFormHeight = 120;
+
+QString Label(uint32_t type) {
+    PlotQuantity quantity{};
+    GetPlotQuantity(type, quantity);
+    return QString::fromLatin1(quantity.label);
+}
+
+} // namespace
+
+CGrafFrame::CGrafFrame(CPacientDoc& doc, DocumentInfoBar* infoBar, QWidget* parent)
+    : QMdiSubWindow(parent), m_pDocument(&doc), m_pThread(doc.Thread()), m_pInfoBar(infoBar),
+      m_pSplitter(new QSplitter(Qt::Vertical)), m_pForm(new CInputView(*this)),
+      m_pView(new CGrafView(*this, infoBar)) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    m_pSplitter->addWidget(m_pForm);
+    m_pSplitter->addWidget(m_pView);
+    m_pSplitter->setChildrenCollapsible(false);
+    m_pSplitter->setStretchFactor(0, 0);
+    m_pSplitter->setStretchFactor(1, 1);
+    m_pSplitter->setSizes({kFormHeight, kFrameHeight - kFormHeight});
+    setWidget(m_pSplitter);
+    resize(kFrameWidth, kFrameHeight);
+    m_pView->setFocus(Qt::OtherFocusReason);
+    doc.AddView(*this);
+    connect(this, &QMdiSubWindow::aboutToActivate, this, &CGrafFrame::ShowInInfoBar);
+}
+
+CGrafFrame::~CGrafFrame() {
+    Release();
+    // The panes go before the plot they point to; an editor still open in the curve list
+    // ends while they go.
+    delete m_pSplitter;
+}
+
+void CGrafFrame::Register() {
+    if (m_pThread != nullptr && !m_bReleased && m_plot.link == nullptr) {
+        m_pThread->RegisterGraph(m_plot, m_pView->Target());
+    }
+}
+
+std::unique_lock<std::mutex> CGrafFrame::LockPlot() const {
+    GraphLink* link = LiveLink();
+    return link != nullptr ? std::unique_lock<std::mutex>(link->lock)
+                           : std::unique_lock<std::mutex>();
+}
+
+void CGrafFrame::Release() {
+    if (m_bReleased) {
+        return;
+    }
+    m_bReleased = true;
+    if (m_plot.link != nullptr) {
+        // From here on the worker may free the link at any time.
+        m_plot.link->MarkRemoved();
+        m_plot.link = nullptr;
+    }
+    if (m_pDocument != nullptr) {
+        m_pDocument->RemoveView(*this);
+        m_pDocument = nullptr;
+    }
+    m_pThread = nullptr;
+}
+
+void CGrafFrame::UpdateTitle() {
+    if (m_pDocument == nullptr) {
+        return;
+    }
+    setWindowTitle(QStringLiteral("Pacient : ") + QString::fromStdString(m_pDocument->Title()) +
+                   QStringLiteral("  -  Graph x : ") + Label(m_plot.xType) +
+                   QStringLiteral(" , y : ") + Label(m_plot.yType));
+}
+
+void CGrafFrame::ShowInInfoBar() {
+    if (m_pInfoBar != nullptr && m_pDocument != nullptr) {
+        m_pInfoBar->SetDocument(m_pDocument);
+    }
+}
+
+void CGrafFrame::closeEvent(QCloseEvent* event) {
+    // At once, not when the deferred delete comes: the document may be waiting for its
+    // worker by then.
+    Release();
+    QMdiSubWindow::closeEvent(event);
+}
+
+std::vector<CGrafFrame*> GraphFramesOf(const CPacientDoc& doc) {
+    std::vector<CGrafFrame*> frames;
+    for (DocumentView* view : doc.Views()) {
+        if (auto* frame = dynamic_cast<CGrafFrame*>(view)) {
+            frames.push_back(frame);
+        }
+    }
+    return frames;
+}

@@ -1,0 +1,188 @@
+#include "CInputView.h"
+
+#include "graph/CGrafFrame.h"
+#include "graph/CGrafView.h"
+#include "graph/CGraphListCtrl.h"
+#include "graph/DialogUnits.h"
+#include "plot/FieldNumber.h"
+#include "plot/GraphPlot.h"
+#include "plot/NumberText.h"
+#include "plot/PlotQuantity.h"
+#include "run/CQuorvanThread.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace {
+
+constexpr int kMostBeats = 50;
+constexpr int kFieldLength = 31;
+
+double Factor(uint32_t type) {
+    PlotQuantity quantity{};
+    GetPlotQuantity(type, quantity);
+    return quantity.factor;
+}
+
+} // namespace
+
+CHeartBeatSpin::CHeartBeatSpin(QWidget* parent) : QSpinBox(parent) {
+    lineEdit()->setReadOnly(true);
+    setAlignment(Qt::AlignRight);
+}
+
+void CHeartBeatSpin::stepBy(int steps) {
+    if (beforeChange) {
+        beforeChange(value(), steps);
+    }
+    QSpinBox::stepBy(steps);
+}
+
+QAbstractSpinBox::StepEnabled CHeartBeatSpin::stepEnabled() const {
+    return isEnabled() ? (StepUpEnabled | StepDownEnabled) : StepNone;
+}
+
+CInputView::CInputView(CGrafFrame& frame, QWidget* parent)
+    : QWidget(parent), m_frame(frame), m_pList(new CGraphListCtrl(frame, this)),
+      m_pSpin(new CHeartBeatSpin(this)),
+      m_pRefresh(new QPushButton(QStringLiteral("Refresh Setting"), this)),
+      m_pClear(new QPushButton(QStringLiteral("Clear Screen"), this)) {
+    const DialogUnits du(font());
+    const auto group = [&](const QString& title, QRect rect) {
+        auto* box = new QGroupBox(title, this);
+        box->setGeometry(rect);
+        box->lower();
+    };
+    const auto label = [&](const QString& text, QRect rect, Qt::Alignment alignment) {
+        auto* l = new QLabel(text, this);
+        l->setGeometry(rect);
+        l->setAlignment(alignment | Qt::AlignVCenter);
+    };
+    group(QStringLiteral("Axes"), du.Rect(208, 7, 154, 60));
+    group(QStringLiteral("Minimum"), du.Rect(225, 12, 40, 50));
+    group(QStringLiteral("Maximum"), du.Rect(270, 12, 40, 50));
+    group(QStringLiteral("Values"), du.Rect(314, 12, 43, 50));
+    label(QStringLiteral("x"), du.Rect(214, 27, 8, 8), Qt::AlignLeft);
+    label(QStringLiteral("y"), du.Rect(214, 44, 8, 8), Qt::AlignLeft);
+    label(QStringLiteral("HeartBeats :"), du.Rect(368, 14, 45, 14), Qt::AlignRight);
+
+    const QRect editRects[FieldCount] = {du.Rect(321, 25, 30, 14), du.Rect(321, 41, 30, 14),
+                                         du.Rect(275, 25, 30, 14), du.Rect(230, 25, 30, 14),
+                                         du.Rect(275, 42, 30, 14), du.Rect(230, 42, 30, 14)};
+    for (int field = 0; field < FieldCount; ++field) {
+        auto* edit = new QLineEdit(this);
+        edit->setGeometry(editRects[field]);
+        edit->setMaxLength(kFieldLength);
+        edit->setReadOnly(field == PointerX || field == PointerY);
+        m_edits[static_cast<size_t>(field)] = edit;
+    }
+    // The spin and the field that shows its position, as one control.
+    m_pSpin->setGeometry(du.Rect(414, 14, 41, 14));
+    m_pRefresh->setGeometry(du.Rect(368, 32, 90, 14));
+    m_pClear->setGeometry(du.Rect(368, 49, 90, 14));
+    m_pList->setGeometry(10, 10, 290, 100);
+
+    m_pSpin->setValue(1);
+    m_pSpin->setRange(1, kMostBeats);
+    m_pSpin->beforeChange = [this](int position, int change) { OnHeartBeats(position, change); };
+    connect(m_pRefresh, &QPushButton::clicked, this, &CInputView::OnRefresh);
+    connect(m_pClear, &QPushButton::clicked, this, &CInputView::OnClear);
+    setMinimumHeight(du.Y(74));
+    WriteFields();
+}
+
+void CInputView::Attach(GraphPlot& plot, CQuorvanThread* thread) {
+    m_pThread = thread;
+    m_pPlot = &plot;
+    if (plot.xType != plot_type::Time) {
+        m_pSpin->setEnabled(false);
+    }
+    m_xFactor = Factor(plot.xType);
+    m_yFactor = Factor(plot.yType);
+    m_values[XMinimum] = plot.xMin * m_xFactor;
+    m_values[XMaximum] = plot.xMax * m_xFactor;
+    m_values[YMinimum] = plot.yMin * m_yFactor;
+    m_values[YMaximum] = plot.yMax * m_yFactor;
+    m_pList->Fill(plot);
+    WriteFields();
+}
+
+void CInputView::SetValues(double x, double y) {
+    m_values[PointerX] = x;
+    m_values[PointerY] = y;
+    WriteFields();
+}
+
+void CInputView::SetAxes(double xMin, double xMax, double yMin, double yMax) {
+    m_values[XMinimum] = xMin;
+    m_values[XMaximum] = xMax;
+    m_values[YMinimum] = yMin;
+    m_values[YMaximum] = yMax;
+    WriteFields();
+}
+
+void CInputView::WriteFields() {
+    for (size_t field = 0; field < FieldCount; ++field) {
+        // A zero written as "-0" could not be read back.
+        const double value = m_values[field] == 0 ? 0.0 : m_values[field];
+        m_edits[field]->setText(QString::fromStdString(FormatGeneral(value)));
+    }
+}
+
+bool CInputView::ReadFields(std::array<double, FieldCount>& values) {
+    for (size_t field = 0; field < FieldCount; ++field) {
+        const QByteArray text = m_edits[field]->text().left(kFieldLength).toLatin1();
+        const std::optional<double> value =
+            ParseNumber(std::string_view(text.constData(), static_cast<size_t>(text.size())));
+        if (!value) {
+            QMessageBox::warning(this, QStringLiteral("Quorvan"),
+                                 QStringLiteral("Please enter a number."));
+            m_edits[field]->setFocus(Qt::OtherFocusReason);
+            return false;
+        }
+        values[field] = *value;
+    }
+    return true;
+}
+
+void CInputView::OnRefresh() {
+    if (m_pPlot == nullptr) {
+        return;
+    }
+    std::array<double, FieldCount> values{};
+    if (!ReadFields(values)) {
+        return;
+    }
+    m_values = values;
+    m_frame.View()->Remap([this](GraphPlot& plot) {
+        plot.xMin = m_values[XMinimum] / m_xFactor;
+        plot.xMax = m_values[XMaximum] / m_xFactor;
+        plot.yMin = m_values[YMinimum] / m_yFactor;
+        plot.yMax = m_values[YMaximum] / m_yFactor;
+    });
+}
+
+void CInputView::OnClear() {
+    m_frame.View()->Remap([](GraphPlot&) {});
+}
+
+void CInputView::OnHeartBeats(int position, int change) {
+    if (m_pPlot == nullptr || m_pPlot->xType != plot_type::Time) {
+        return;
+    }
+    const double period = m_pThread != nullptr ? m_pThread->CyclePeriod() : 0;
+    m_frame.View()->Remap([&](GraphPlot& plot) {
+        if (change > 0 && position < kMostBeats) {
+            plot.xMax = (position + 1) * period;
+        } else if (change <= 0 && position > 1) {
+            plot.xMax = (position - 1) * period;
+        }
+        plot.xMin = 0;
+        m_values[XMinimum] = plot.xMin;
+        m_values[XMaximum] = plot.xMax;
+    });
+    WriteFields();
+}

@@ -1,0 +1,11 @@
+#include "DialogUnits.h"
+
+#include <QFontMetrics>
+#include <QString>
+
+DialogUnits::DialogUnits(const QFont& font) {
+    const QFontMetrics metrics(font);
+    const QString letters = QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    m_nBaseWidth = (metrics.horizontalAdvance(letters) / 26 + 1) / 2;
+    m_nBaseHeight = metrics.height();
+}

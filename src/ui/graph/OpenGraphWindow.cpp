@@ -1,0 +1,60 @@
+#include "OpenGraphWindow.h"
+
+#include "document/CPacientDoc.h"
+#include "graph/CGrafFrame.h"
+#include "graph/CGrafView.h"
+#include "graph/CGraphAxesDlg.h"
+#include "graph/CInputView.h"
+#include "plot/PlotQuantity.h"
+
+#include <QMdiArea>
+
+bool ChooseGraphAxes(QWidget* parent, int& typeX, int& typeY) {
+    CGraphAxesDlg dialog(parent);
+    if (dialog.exec() != QDialog::Accepted) {
+        return false;
+    }
+    typeX = static_cast<int>(dialog.XType());
+    typeY = static_cast<int>(dialog.YType());
+    return true;
+}
+
+CGrafFrame* OpenGraphWindow(CPacientDoc& doc, int typeX, int typeY, bool blackBackground,
+                            QMdiArea& area, DocumentInfoBar* infoBar) {
+    if (doc.Thread() == nullptr) {
+        return nullptr;
+    }
+    auto* frame = new CGrafFrame(doc, infoBar);
+    frame->View()->SetBlackBackground(blackBackground);
+    area.addSubWindow(frame);
+
+    // Not yet registered: no other thread reads the plot.
+    GraphPlot& plot = frame->Plot();
+    plot.beats = 0;
+    plot.pendingCount = 0;
+    plot.xType = static_cast<uint32_t>(typeX);
+    plot.yType = static_cast<uint32_t>(typeY);
+    PlotQuantity x{};
+    PlotQuantity y{};
+    GetPlotQuantity(plot.xType, x);
+    GetPlotQuantity(plot.yType, y);
+    plot.xMin = x.defaultMin;
+    plot.xMax = x.defaultMax;
+    plot.yMin = y.defaultMin;
+    plot.yMax = y.defaultMax;
+    for (GraphCurve& curve : plot.curves) {
+        curve.marker = PixelRect{};
+    }
+    frame->Form()->Attach(plot, doc.Thread());
+    frame->View()->Attach(plot, doc.Thread());
+    frame->show();
+    frame->Register();
+    frame->UpdateTitle();
+    return frame;
+}
+
+void ReleaseGraphWindows(CPacientDoc& doc) {
+    for (CGrafFrame* frame : GraphFramesOf(doc)) {
+        frame->Release();
+    }
+}

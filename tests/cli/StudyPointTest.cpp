@@ -1,0 +1,65 @@
+// A study's point run: settling, its period, the cycle limit and failures.
+
+#include "study/StudyPoint.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+std::unique_ptr<PatientModel> Patient(void (*edit)(ModelParameters&) = nullptr) {
+    auto patient = std::make_unique<PatientModel>();
+    if (edit != nullptr) {
+        edit(patient->Model.Edited);
+    }
+    patient->TakeEditedParameters();
+    return patient;
+}
+
+TEST(StudyPointTest, TheDefaultsSettleWithPeriodOne) {
+    // The defaults approach their cycle slowly (the right ventricle's lowest pressure by
+    // some 8% of the remaining difference a cycle): a few cycles to 1e-4, some fifty to
+    // the default 1e-6.
+    auto patient = Patient();
+    int seen = 0;
+    const PointOutcome outcome = RunStudyPoint(
+        *patient, {50, 1e-4}, [&](const CycleRecord& r) { EXPECT_EQ(r.cycle, ++seen); });
+    EXPECT_TRUE(outcome.settled);
+    EXPECT_EQ(outcome.period, 1);
+    EXPECT_LE(outcome.cyclesRun, 10);
+    EXPECT_EQ(outcome.cyclesRun, seen);
+    EXPECT_FALSE(outcome.Failed(true));
+}
+
+TEST(StudyPointTest, TheDefaultDialysisCircuitDriftsAndNeverSettles) {
+    // With the built-in dialysis values the pump's compartment loses volume every beat:
+    // no period of up to ten beats repeats, and the point is reported as not settled.
+    auto patient = Patient([](ModelParameters& p) { p.Activate[2] = 1; });
+    const PointOutcome outcome = RunStudyPoint(*patient, {15, 1e-4}, [](const CycleRecord&) {});
+    EXPECT_FALSE(outcome.settled);
+    EXPECT_EQ(outcome.cyclesRun, 15);
+    EXPECT_TRUE(outcome.Failed(true));
+}
+
+TEST(StudyPointTest, LimitsAndFailures) {
+    auto fixed = Patient();
+    EXPECT_EQ(RunStudyPoint(*fixed, {7, std::nullopt}, [](const CycleRecord&) {}).cyclesRun, 7);
+
+    auto broken = Patient([](ModelParameters& p) { p.R[9] = 0; });
+    const PointOutcome nonFinite = RunStudyPoint(*broken, {20, 1e-6}, [](const CycleRecord&) {});
+    EXPECT_GT(nonFinite.firstNonFiniteCycle, 0);
+    EXPECT_TRUE(nonFinite.Failed(false));
+
+    auto stopped = Patient([](ModelParameters& p) { p.Frequency = 0; });
+    const PointOutcome refused = RunStudyPoint(*stopped, {5, 1e-6}, [](const CycleRecord&) {});
+    EXPECT_NE(refused.refusal, "");
+    EXPECT_EQ(refused.cyclesRun, 0);
+
+    auto slow = Patient([](ModelParameters& p) { p.Frequency = 600; });
+    const PointOutcome unsettled = RunStudyPoint(*slow, {1, 1e-6}, [](const CycleRecord&) {});
+    EXPECT_TRUE(unsettled.Failed(true));
+    EXPECT_FALSE(unsettled.Failed(false));
+}
+
+} // namespace

@@ -1,0 +1,701 @@
+// Graph windows of real patients whose workers really run, driven by real mouse and key
+// events on the offscreen platform: opening, the axes, zoom, the settings form, the curve
+// list, live drawing, and closing windows and patients while the worker runs.
+
+#include "QtTestMain.h"
+#include "panels/InfoBarTestSupport.h"
+
+#include "document/CPacientDoc.h"
+#include "graph/CColorGridPopup.h"
+#include "graph/CGrafFrame.h"
+#include "graph/CGrafView.h"
+#include "graph/CGraphAxesDlg.h"
+#include "graph/CGraphListCtrl.h"
+#include "graph/CInputView.h"
+#include "graph/ColorTable.h"
+#include "graph/OpenGraphWindow.h"
+#include "model/Topology.h"
+#include "panels/CInPlaceCombo.h"
+#include "plot/CurveColor.h"
+#include "plot/NumberText.h"
+#include "plot/PlotGeometry.h"
+#include "plot/PlotQuantity.h"
+#include "run/CQuorvanThread.h"
+#include "run/GraphLink.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMenu>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <future>
+#include <memory>
+#include <thread>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int kLV = 7;
+constexpr int kAorta = 8;
+
+class NullTarget : public WindowTarget {
+public:
+    void Post(uint32_t) override {}
+    void Invalidate(bool) override {}
+};
+
+// The info bar as a graph window sees it: which patient it was told to show.
+class RecordingInfoBar : public DocumentInfoBar {
+public:
+    WindowTarget& CycleTarget() override { return m_target; }
+    const CPacientDoc* ShownDocument() const override { return shown; }
+    void SetDocument(CPacientDoc* doc) override {
+        shown = doc;
+        ++calls;
+    }
+    CPacientDoc* shown = nullptr;
+    int calls = 0;
+
+private:
+    NullTarget m_target;
+};
+
+// Deletes the patient on another thread and waits for it a bounded time: its worker must
+// stop promptly once every graph window has let go of its link.
+bool DeletePromptly(std::unique_ptr<CPacientDoc>& doc, std::chrono::seconds bound = 20s) {
+    std::promise<void> done;
+    std::future<void> deleted = done.get_future();
+    std::thread([patient = doc.release(), &done]() mutable {
+        delete patient;
+        done.set_value();
+    }).detach();
+    return deleted.wait_for(bound) == std::future_status::ready;
+}
+
+int CountColor(const QImage& image, QRgb color, const PixelRect& r) {
+    int n = 0;
+    for (int y = r.top; y < r.bottom && y < image.height(); ++y) {
+        for (int x = r.left; x < r.right && x < image.width(); ++x) {
+            n += image.pixel(x, y) == color;
+        }
+    }
+    return n;
+}
+
+void ReactivateWindow(QWidget& widget) {
+    if (QApplication::activeWindow() == nullptr) {
+        widget.window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(widget.window()));
+    }
+}
+
+// Picks a name from the drop-down of a cell with a real Return in its list.
+void ChooseName(CGraphListCtrl& list, int row, int column, const QString& name) {
+    ClickCell(list, row, column);
+    auto* combo = qobject_cast<CInPlaceCombo*>(list.GetEditor());
+    QVERIFY(combo);
+    QTRY_VERIFY(combo->view()->isVisible());
+    const int entry = combo->findText(name);
+    QVERIFY(entry >= 0);
+    combo->view()->setCurrentIndex(combo->model()->index(entry, 0));
+    QTest::keyClick(combo->view(), Qt::Key_Return);
+    // The offscreen platform activated the drop-down's window and gives no window the
+    // activation back when it hides, as a desktop's window manager does.
+    QTRY_VERIFY(!combo->view()->isVisible());
+    ReactivateWindow(list);
+    if (list.GetEditor() != nullptr) {
+        // The list took the focus while no window was active, so the editor never lost it.
+        combo->setFocus(Qt::OtherFocusReason);
+        list.setFocus(Qt::OtherFocusReason);
+    }
+    QTRY_VERIFY(!list.GetEditor());
+}
+
+void TypeInto(QLineEdit* edit, const QString& text) {
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClicks(edit, text);
+}
+
+} // namespace
+
+class GraphWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void axesDialogOffersEveryTypeSortedWithTimeAndPressureChosen();
+    void openingSetsTitleRangesFieldsAndRegisters();
+    void phasePlotHasTwoColumnsAndNoSpin();
+    void viewSizeSetsThePlotAreaAndTheAxes();
+    void pointerValuesFollowTheMouse();
+    void dragZoomsEitherWay_data();
+    void dragZoomsEitherWay();
+    void heartBeatSpinSetsTheTimeAxis();
+    void refreshTakesAllFourRangesOrNone_data();
+    void refreshTakesAllFourRangesOrNone();
+    void timeCurveListAddsRefusesDuplicatesAndDeletes();
+    void curveRowEditedToNameNothingKeepsItsCurve();
+    void phaseCurveNeedsBothColumns();
+    void swatchDoubleClickRecoloursTheCurve();
+    void focusShowsThePatientInTheInfoBar();
+    void runningPatientFillsTimePlotAndPressureVolumeLoop();
+    void batchHandedOverBeforeAClearIsAcknowledgedNotDrawn();
+    void whiteTimePlotAndItsSavedImage();
+    void closingAGraphWindowWhileItRuns();
+    void closingThePatientWithFourGraphWindowsOpen();
+
+private:
+    CGrafFrame* Open(uint32_t xType, uint32_t yType, bool black = true);
+    // Makes the graph view exactly width x height.
+    void SizeView(CGrafFrame* frame, int width, int height);
+    void AddCurve(CGrafFrame* frame, int xIndex, int yIndex);
+
+    std::unique_ptr<CPacientDoc> m_pDoc;
+    std::unique_ptr<QMdiArea> m_pArea;
+    RecordingInfoBar m_infoBar;
+};
+
+void GraphWindowTest::init() {
+    m_pDoc = CPacientDoc::CreateNew();
+    QVERIFY(m_pDoc);
+    m_pDoc->SetTitle("Data1");
+    m_pArea = std::make_unique<QMdiArea>();
+    m_pArea->resize(1100, 900);
+    m_pArea->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_pArea.get()));
+    // Keyboard focus, and so the end of an in-place edit, needs the active window.
+    m_pArea->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_pArea.get()));
+}
+
+void GraphWindowTest::cleanup() {
+    // As the shell closes a patient: release its graph windows, delete it, then them.
+    const std::vector<CGrafFrame*> frames =
+        m_pDoc ? GraphFramesOf(*m_pDoc) : std::vector<CGrafFrame*>{};
+    if (m_pDoc) {
+        ReleaseGraphWindows(*m_pDoc);
+        QVERIFY(DeletePromptly(m_pDoc));
+    }
+    m_pArea.reset();
+}
+
+CGrafFrame* GraphWindowTest::Open(uint32_t xType, uint32_t yType, bool black) {
+    CGrafFrame* frame = OpenGraphWindow(*m_pDoc, static_cast<int>(xType), static_cast<int>(yType),
+                                        black, *m_pArea, &m_infoBar);
+    if (frame != nullptr) {
+        [[maybe_unused]] const bool exposed = QTest::qWaitForWindowExposed(frame);
+    }
+    return frame;
+}
+
+void GraphWindowTest::SizeView(CGrafFrame* frame, int width, int height) {
+    CGrafView* view = frame->View();
+    // Grow the window by what the view lacks.
+    frame->resize(frame->size() + QSize(width - view->width(), height - view->height()));
+    QTRY_COMPARE(view->size(), QSize(width, height));
+}
+
+void GraphWindowTest::AddCurve(CGrafFrame* frame, int xIndex, int yIndex) {
+    CGraphListCtrl& list = *frame->Form()->List();
+    const int row = list.GetRowCount() - 1;
+    const GraphPlot& plot = frame->Plot();
+    if (plot.xType == plot_type::Time) {
+        ChooseName(list, row, 0,
+                   QString::fromLatin1(CompartmentNames[static_cast<size_t>(yIndex)]));
+    } else {
+        ChooseName(list, row, 0,
+                   QString::fromLatin1(CompartmentNames[static_cast<size_t>(xIndex)]));
+        ChooseName(list, row, 1,
+                   QString::fromLatin1(CompartmentNames[static_cast<size_t>(yIndex)]));
+    }
+}
+
+void GraphWindowTest::axesDialogOffersEveryTypeSortedWithTimeAndPressureChosen() {
+    CGraphAxesDlg dialog;
+    for (QComboBox* combo : {dialog.XCombo(), dialog.YCombo()}) {
+        QCOMPARE(combo->count(), 11);
+        for (int i = 1; i < combo->count(); ++i) {
+            QVERIFY(combo->itemText(i - 1) < combo->itemText(i));
+        }
+    }
+    QCOMPARE(dialog.XCombo()->currentText(), QStringLiteral("t[s]"));
+    QCOMPARE(dialog.YCombo()->currentText(), QStringLiteral("P[mmHg]"));
+    QCOMPARE(dialog.XType(), plot_type::Time);
+    QCOMPARE(dialog.YType(), plot_type::P);
+    dialog.YCombo()->setCurrentIndex(dialog.YCombo()->findText(QStringLiteral("V[ml]")));
+    QCOMPARE(dialog.YType(), plot_type::V);
+
+    // Cancel opens nothing.
+    QTimer::singleShot(0, [] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            QTest::keyClick(modal, Qt::Key_Escape);
+        }
+    });
+    int x = -1;
+    int y = -1;
+    QVERIFY(!ChooseGraphAxes(m_pArea.get(), x, y));
+    QCOMPARE(x, -1);
+}
+
+void GraphWindowTest::openingSetsTitleRangesFieldsAndRegisters() {
+    CGrafFrame* frame = Open(plot_type::Time, plot_type::P);
+    QVERIFY(frame);
+    QCOMPARE(frame->windowTitle(),
+             QStringLiteral("Pacient : Data1  -  Graph x : t[s] , y : P[mmHg]"));
+    const GraphPlot& plot = frame->Plot();
+    QVERIFY(plot.link != nullptr);
+    QCOMPARE(plot.view, &frame->View()->Target());
+    QCOMPARE(plot.xMax, 0.8);
+    QCOMPARE(plot.yMax, 21333.33251953125);
+    QCOMPARE(plot.beats, 0);
+    QCOMPARE(frame->width(), 805);
+    QCOMPARE(frame->Splitter()->orientation(), Qt::Vertical);
+    CInputView& form = *frame->Form();
+    QCOMPARE(form.Edit(CInputView::XMinimum)->text(), QStringLiteral("0"));
+    QCOMPARE(form.Edit(CInputView::XMaximum)->text(), QStringLiteral("0.8"));
+    QCOMPARE(form.Edit(CInputView::YMaximum)->text(), QStringLiteral("160"));
+    QVERIFY(form.Edit(CInputView::PointerX)->isReadOnly());
+    QCOMPARE(form.Spin()->value(), 1);
+    QVERIFY(form.Spin()->isEnabled());
+    QCOMPARE(form.List()->GetColumnCount(), 1);
+    QCOMPARE(form.List()->model()->headerData(0, Qt::Horizontal).toString(),
+             QStringLiteral("P[mmHg]"));
+    QCOMPARE(form.List()->GetRowCount(), 1);
+    QCOMPARE(form.List()->GetItemText(0, 0), QStringLiteral("..."));
+    QCOMPARE(GraphFramesOf(*m_pDoc), std::vector<CGrafFrame*>{frame});
+
+    // The title follows the patient's new name.
+    m_pDoc->SetTitle("Smith.ptn");
+    frame->UpdateTitle();
+    QCOMPARE(frame->windowTitle(),
+             QStringLiteral("Pacient : Smith.ptn  -  Graph x : t[s] , y : P[mmHg]"));
+}
+
+void GraphWindowTest::phasePlotHasTwoColumnsAndNoSpin() {
+    CGrafFrame* frame = Open(plot_type::V, plot_type::P);
+    QCOMPARE(frame->windowTitle(),
+             QStringLiteral("Pacient : Data1  -  Graph x : V[ml] , y : P[mmHg]"));
+    CInputView& form = *frame->Form();
+    QVERIFY(!form.Spin()->isEnabled());
+    QCOMPARE(form.Edit(CInputView::XMinimum)->text(), QStringLiteral("20"));
+    QCOMPARE(form.Edit(CInputView::XMaximum)->text(), QStringLiteral("200"));
+    QCOMPARE(form.List()->GetColumnCount(), 2);
+    QCOMPARE(form.List()->columnWidth(0), 152);
+    QCOMPARE(form.List()->columnWidth(1), 120);
+    QCOMPARE(form.List()->model()->headerData(0, Qt::Horizontal).toString(),
+             QStringLiteral("V[ml]"));
+}
+
+void GraphWindowTest::viewSizeSetsThePlotAreaAndTheAxes() {
+    CGrafFrame* frame = Open(plot_type::Time, plot_type::P);
+    SizeView(frame, 790, 400);
+    const PixelRect r = frame->Plot().plotRect;
+    QCOMPARE(r.left, 50);
+    QCOMPARE(r.top, 30);
+    QCOMPARE(r.right, 710);
+    QCOMPARE(r.bottom, 370);
+    const QImage& image = frame->View()->Image();
+    const QRgb white = qRgb(255, 255, 255);
+    // The x axis along the bottom, the y axis one column left of the area, ticks below.
+    QCOMPARE(image.pixel(50, 370), white);
+    QCOMPARE(image.pixel(709, 370), white);
+    QCOMPARE(image.pixel(49, 30), white);
+    QCOMPARE(image.pixel(49, 370), white);
+    QCOMPARE(image.pixel(110, 375), white);
+    QCOMPARE(image.pixel(46, 190), white); // the ninth tick from the top
+    QCOMPARE(CountColor(image, white, PixelRect{50, 30, 710, 370}), 0);
+    // A view too small for the margins still opens, with no ticks.
+    SizeView(frame, 100, 40);
+    QVERIFY(frame->Plot().plotRect.right < frame->Plot().plotRect.left);
+}
+
+void GraphWindowTest::pointerValuesFollowTheMouse() {
+    CGrafFrame* frame = Open(plot_type::Time, plot_type::P);
+    SizeView(frame, 790, 400);
+    CInputView& form = *frame->Form();
+    TypeInto(form.Edit(CInputView::XMaximum), QStringLiteral("2"));
+    QTest::mouseMove(frame->View(), QPoint(380, 200));
+    QTRY_COMPARE(form.Edit(CInputView::PointerX)->text(), QStringLiteral("0.4"));
+    QCOMPARE(form.Edit(CInputView::PointerY)->text(), QStringLiteral("80"));
+    // Every pointer update writes all six fields: the typed maximum is gone.
+    QCOMPARE(form.Edit(CInputView::XMaximum)->text(), QStringLiteral("0.8"));
+}
+
+void GraphWindowTest::dragZoomsEitherWay_data() {
+    QTest::addColumn<QPoint>("from");
+    QTest::addColumn<QPoint>("to");
+    QTest::newRow("down right") << QPoint(110, 50) << QPoint(410, 250);
+    QTest::newRow("up left") << QPoint(410, 250) << QPoint(110, 50);
+}
+
+void GraphWindowTest::dragZoomsEitherWay() {
+    QFETCH(QPoint, from);
+    QFETCH(QPoint, to);
+    CGrafFrame* frame = Open(plot_type::Time, plot_type::P);
+    SizeView(frame, 790, 400);
+    CGrafView* view = frame->View();
+    const GraphPlot& plot = frame->Plot();
+
+    // 6 and 8 pixels apart: no zoom.
+    QTest::mousePress(view, Qt::LeftButton, {}, QPoint(200, 200));
+    QTest::mouseMove(view, QPoint(206, 208));
+    QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(206, 208));
+    QCOMPARE(plot.xMax, 0.8);
+    // Releasing without a press there changes nothing either.
+    QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(500, 300));
+    QCOMPARE(plot.xMax, 0.8);
+
+    QTest::mousePress(view, Qt::LeftButton, {}, from);
+    QTest::mouseMove(view, (from + to) / 2);
+    QTest::mouseMove(view, to);
+    QTest::mouseRelease(view, Qt::LeftButton, {}, to);
+    CInputView& form = *frame->Form();
+    QCOMPARE(form.Edit(CInputView::XMinimum)->text(), QStringLiteral("0.072"));
+    QCOMPARE(form.Edit(CInputView::XMaximum)->text(), QStringLiteral("0.436"));
+    QCOMPARE(form.Edit(CInputView::YMinimum)->text(), QStringLiteral("56.47"));
+    QCOMPARE(form.Edit(CInputView::YMaximum)->text(), QStringLiteral("150.588"));
+    // The plot keeps the unrounded values.
+    QVERIFY(qAbs(plot.xMin - 0.8 * 60 / 660) < 1e-12);
+    QVERIFY(qAbs(plot.xMax - 0.8 * 360 / 660) < 1e-12);
+    // The axes were drawn anew for the zoomed ranges; the band is not in the image.
+    QCOMPARE(CountColor(view->Image(), qRgb(255, 255, 255), plot.plotRect), 0);
+}
+
+void GraphWindowTest::heartBeatSpinSetsTheTimeAxis() {
+    CGrafFrame* frame = Open(plot_type::Time, plot_type::P);
+    CHeartBeatSpin* spin = frame->Form()->Spin();
+    GraphPlot& plot = frame->Plot();
+    const double period = m_pDoc->Thread()->CyclePeriod();
+    {
+        const auto lock = frame->LockPlot();
+        plot.xMin = 0.1;
+    }
+    spin->setFocus();
+    // Down at 1: the axis keeps its maximum but starts at 0.
+    QTest::keyClick(spin, Qt::Key_Down);
+    QCOMPARE(spin->value(), 1);
+    QCOMPARE(plot.xMax, 0.8);
+    QCOMPARE(plot.xMin, 0.0);
+    // Up: two beats.
+    QTest::keyClick(spin, Qt::Key_Up);
+    QCOMPARE(spin->value(), 2);
+    QCOMPARE(plot.xMax, 2 * period);
+    QCOMPARE(frame->Form()->Edit(CInputView::XMaximum)->text(),
+             QString::fromStdString(FormatGeneral(2 * period)));
+    // A click on the up arrow.
+    QStyleOptionSpinBox option;
+    option.initFrom(spin);
+    option.subControls = QStyle::SC_SpinBoxUp;
+    option.stepEnabled = QAbstractSpinBox::StepUpEnabled | QAbstractSpinBox::StepDownEnabled;
+    option.frame = true;
+    const QRect up =
+        spin->style()->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxUp, spin);
+    QTest::mouseClick(spin, Qt::LeftButton, {}, up.center());
+    QCOMPARE(spin->value(), 3);
+    QCOMPARE(plot.xMax, 3 * period);
+    // At 50 a step up changes nothing but the start.
+    spin->setValue(50);
+    {
+        const auto lock = frame->LockPlot();
+        plot.xMax = 7;
+    }
+    QTest::keyClick(spin, Qt::Key_Up);
+    QCOMPARE(spin->value(), 50);
+    QCOMPARE(plot.xMax, 7.0);
+    QTest::keyClick(spin, Qt::Key_Down);
+    QCOMPARE(spin->value(), 49);
+    QCOMPARE(plot.xMax, 49 * period);
+}
+
+void GraphWindowTest::refreshTakesAllFourRangesOrNone_data() {
+    QTest::addColumn<QString>("yMinimum");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("1e3") << QStringLiteral("1e3") << true;
+    QTest::newRow("abc") << QStringLiteral("abc") << false;
+    QTest::newRow("empty") << QString() << false;
+    QTest::newRow("-0") << QStringLiteral("-0") << false;
+    QTest::newRow("1e400") << QStringLiteral("1e400") << false;
+}
+
+void GraphWindowTest::refreshTakesAllFourRangesOrNone() {
+    QFETCH(QString, yMinimum);
+    QFETCH(bool, accepted);
+    CGrafFrame* frame = Open(plot_type::Time, plot_type::P);
+    CInputView& form = *frame->Form();
+    const GraphPlot& plot = frame->Plot();
+    // A good x maximum first, then the y minimum under test.
+    TypeInto(form.Edit(CInputView::XMaximum), QStringLiteral("1.5"));
+    TypeInto(form.Edit(CInputView::YMinimum), yMinimum);
+    MessageBoxCatcher boxes;
+    QTest::mouseClick(form.RefreshButton(), Qt::LeftButton);
+    if (accepted) {
+        QCOMPARE(plot.xMax, 1.5);
+        QCOMPARE(plot.yMin, 1000 / 0.007500000286102306);
+        QVERIFY(boxes.texts.isEmpty());
+    } else {
+        QCOMPARE(boxes.texts, QStringList{QStringLiteral("Please enter a number.")});
+        QCOMPARE(plot.xMax, 0.8);
+        QCOMPARE(plot.yMin, 0.0);
+        QTRY_COMPARE(form.window()->focusWidget(), form.Edit(CInputView::YMinimum));
+    }
+    QCOMPARE(form.Edit(CInputView::YMinimum)->maxLength(), 31);
+}
+
+void GraphWindowTest::timeCurveListAddsRefusesDuplicatesAndDeletes() {
+    CGrafFrame* frame = Open(plot_type::Time, plot_type::P);
+    CGraphListCtrl& list = *frame->Form()->List();
+    const GraphPlot& plot = frame->Plot();
+    ChooseName(list, 0, 0, QStringLiteral("Left Ventricle"));
+    QCOMPARE(plot.curves.size(), size_t{1});
+    QCOMPARE(plot.curves[0].yIndex, kLV);
+    QCOMPARE(plot.curves[0].color, DefaultCurveColor(0));
+    QCOMPARE(list.GetRowCount(), 2);
+    QCOMPARE(list.GetNodeAt(0)->GetItem().GetSwatchColor(), DefaultCurveColor(0));
+    QCOMPARE(list.GetNodeAt(1)->GetItem().GetSwatchColor(), 0xFFFFFFu);
+
+    MessageBoxCatcher boxes;
+    ChooseName(list, 1, 0, QStringLiteral("Left Ventricle"));
+    QTRY_COMPARE(boxes.texts, QStringList{QStringLiteral("The graph already exists in the list")});
+    QCOMPARE(boxes.captions, QStringList{QStringLiteral("Error")});
+    QCOMPARE(list.GetItemText(1, 0), QStringLiteral("..."));
+    QCOMPARE(plot.curves.size(), size_t{1});
+    // Its own name again is a duplicate too.
+    ChooseName(list, 0, 0, QStringLiteral("Left Ventricle"));
+    QTRY_COMPARE(boxes.texts.size(), 2);
+
+    ChooseName(list, 1, 0, QStringLiteral("Aorta"));
+    QCOMPARE(plot.curves.size(), size_t{2});
+    QCOMPARE(plot.curves[1].color, DefaultCurveColor(1));
+    // Moving a curve to another name.
+    ChooseName(list, 0, 0, QStringLiteral("Right Ventricle"));
+    QCOMPARE(plot.curves[0].yIndex, 1);
+
+    // Delete on the empty row does nothing; on a curve row it removes the curve.
+    list.setFocus();
+    list.SelectRow(2);
+    QTest::keyClick(&list, Qt::Key_Delete);
+    QCOMPARE(list.GetRowCount(), 3);
+    list.SelectRow(0);
+    QTest::keyClick(&list, Qt::Key_Delete);
+    QCOMPARE(list.GetRowCount(), 2);
+    QCOMPARE(plot.curves.size(), size_t{1});
+    QCOMPARE(plot.curves[0].yIndex, kAorta);
+    ChooseName(list, 1, 0, QStringLiteral("Left Ventricle"));
+    QCOMPARE(plot.curves[1].color, DefaultCurveColor(1));
+    SaveScreenshot(*frame->Form(), QStringLiteral("graph_settings_form"));
+}
+
+void GraphWindowTest::curveRowEditedToNameNothingKeepsItsCurve() {
+    CGrafFrame* frame = Open(plot_type::Time, plot_type::P);
+    CGraphListCtrl& list = *frame->Form()->List();
+    ChooseName(list, 0, 0, QStringLiteral("Left Ventricle"));
+    // Enter opens a text editor on the choice cell; what is typed names nothing.
+    ReactivateWindow(list);
+    list.SelectRow(0);
+    list.setFocus();
+    QTest::keyClick(&list, Qt::Key_Return);
+    auto* edit = qobject_cast<CInPlaceEdit*>(list.GetEditor());
+    QVERIFY(edit);
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("nothing"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    QTRY_VERIFY(!list.GetEditor());
+    QCOMPARE(list.GetItemText(0, 0), QStringLiteral("Left Ventricle"));
+    // The curve can still be deleted.
+    list.SelectRow(0);
+    QTest::keyClick(&list, Qt::Key_Delete);
+    QVERIFY(frame->Plot().curves.empty());
+}
+
+void GraphWindowTest::phaseCurveNeedsBothColumns() {
+    CGrafFrame* frame = Open(plot_type::V, plot_type::P);
+    CGraphListCtrl& list = *frame->Form()->List();
+    const GraphPlot& plot = frame->Plot();
+    ChooseName(list, 0, 0, QStringLiteral("Left Ventricle"));
+    QVERIFY(plot.curves.empty());
+    QCOMPARE(list.GetRowCount(), 1);
+    QCOMPARE(list.GetItemText(0, 0), QStringLiteral("Left Ventricle"));
+    ChooseName(list, 0, 1, QStringLiteral("Left Ventricle"));
+    QCOMPARE(plot.curves.size(), size_t{1});
+    QCOMPARE(plot.curves[0].xIndex, kLV);
+    QCOMPARE(plot.curves[0].yIndex, kLV);
+    QCOMPARE(plot.curves[0].color, DefaultCurveColor(0));
+    QCOMPARE(list.GetRowCount(), 2);
+}
+
+void GraphWindowTest::swatchDoubleClickRecoloursTheCurve() {
+    CGrafFrame* frame = Open(plot_type::Time, plot_type::P);
+    CGraphListCtrl& list = *frame->Form()->List();
+    ChooseName(list, 0, 0, QStringLiteral("Left Ventricle"));
+    const QRect cell = list.visualRect(list.model()->index(0, 0));
+    const int unit = list.GetIndentUnit();
+    const QPoint swatch(cell.left() + list.GetNodeAt(0)->GetLevel() * unit + unit / 2,
+                        cell.center().y());
+    // The first click selects the row and opens nothing; the double click opens the picker.
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, swatch);
+    QCOMPARE(list.GetSelectedRow(), 0);
+    QVERIFY(!list.GetEditor());
+    QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, swatch);
+    QPointer<CColorGridPopup> popup = list.ColorPopup();
+    QVERIFY(popup);
+    QTRY_VERIFY(popup->isVisible());
+    // Opened below the row, from the swatch's left edge.
+    QCOMPARE(popup->geometry().top(), list.viewport()->mapToGlobal(cell.bottomLeft()).y() + 1);
+    const int blue = 13;
+    QTest::mouseMove(popup, QPoint(-50, -50));
+    QTest::mouseMove(popup, popup->GetCellRect(blue).center());
+    QTRY_COMPARE(popup->GetHotPosition(), blue);
+    QTest::mouseClick(popup, Qt::LeftButton, {}, popup->GetCellRect(blue).center());
+    QTRY_VERIFY(popup.isNull());
+    QCOMPARE(frame->Plot().curves[0].color, ColorTable[blue].color);
+    QCOMPARE(list.GetNodeAt(0)->GetItem().GetSwatchColor(), ColorTable[blue].color);
+}
+
+void GraphWindowTest::focusShowsThePatientInTheInfoBar() {
+    CGrafFrame* frame = Open(plot_type::Time, plot_type::P);
+    m_infoBar.shown = nullptr;
+    frame->Form()->RefreshButton()->setFocus();
+    QTest::mouseClick(frame->View(), Qt::LeftButton, {}, QPoint(5, 5));
+    QTRY_COMPARE(m_infoBar.shown, m_pDoc.get());
+}
+
+void GraphWindowTest::runningPatientFillsTimePlotAndPressureVolumeLoop() {
+    CGrafFrame* time = Open(plot_type::Time, plot_type::P);
+    AddCurve(time, 0, kLV);
+    AddCurve(time, 0, kAorta);
+    CGrafFrame* loop = Open(plot_type::V, plot_type::P);
+    AddCurve(loop, kLV, kLV);
+    m_pDoc->Resume();
+    const QRgb red = qRgb(240, 0, 0);
+    const QRgb green = qRgb(0, 240, 0);
+    // The sweep half way across, its red cursor ahead of the trace.
+    QTRY_VERIFY_WITH_TIMEOUT(CountColor(time->View()->Image(), red, time->Plot().plotRect) > 200 &&
+                                 CountColor(time->View()->Image(), green, time->Plot().plotRect) >
+                                     60,
+                             20000);
+    const GraphPlot& plot = time->Plot();
+    QTRY_VERIFY_WITH_TIMEOUT(
+        plot.curves[0].ready[0].x > (plot.plotRect.left + plot.plotRect.right) / 2, 20000);
+    m_pDoc->Pause();
+    // What is queued is drawn before the pictures are taken.
+    QTest::qWait(0);
+    QCoreApplication::processEvents();
+    SaveScreenshot(*time, QStringLiteral("graph_time_black"));
+    QVERIFY(CountColor(loop->View()->Image(), red, loop->Plot().plotRect) > 100);
+    // The marker: a white square somewhere in the loop's area.
+    QVERIFY(CountColor(loop->View()->Image(), qRgb(255, 255, 255), loop->Plot().plotRect) >= 9);
+    SaveScreenshot(*loop, QStringLiteral("graph_pressure_volume_loop"));
+    // Covered and shown again, a window still shows its curves.
+    const int before = CountColor(loop->View()->grab().toImage(), red, loop->Plot().plotRect);
+    loop->View()->hide();
+    loop->View()->show();
+    QCOMPARE(CountColor(loop->View()->grab().toImage(), red, loop->Plot().plotRect), before);
+}
+
+void GraphWindowTest::batchHandedOverBeforeAClearIsAcknowledgedNotDrawn() {
+    CGrafFrame* frame = Open(plot_type::Time, plot_type::P);
+    AddCurve(frame, 0, kLV);
+    GraphLink* link = frame->LiveLink();
+    QVERIFY(link);
+    m_pDoc->Resume();
+    // Events are not processed meanwhile: the first batch handed over stays queued.
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (link->drawn.IsSet()) {
+        QVERIFY(std::chrono::steady_clock::now() < deadline);
+        std::this_thread::yield();
+    }
+    frame->Form()->ClearButton()->click();
+    QCoreApplication::sendPostedEvents(frame->View(), static_cast<int>(WM_GRAPH_BATCH));
+    // None of its points were drawn; acknowledged, it lets the worker go on.
+    const QRgb red = qRgb(240, 0, 0);
+    QCOMPARE(CountColor(frame->View()->Image(), red, frame->Plot().plotRect), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(CountColor(frame->View()->Image(), red, frame->Plot().plotRect) > 0,
+                             20000);
+}
+
+void GraphWindowTest::whiteTimePlotAndItsSavedImage() {
+    CGrafFrame* frame = Open(plot_type::Time, plot_type::P, false);
+    AddCurve(frame, 0, kLV);
+    m_pDoc->Resume();
+    const GraphPlot& plot = frame->Plot();
+    QTRY_VERIFY_WITH_TIMEOUT(
+        CountColor(frame->View()->Image(), qRgb(240, 0, 0), plot.plotRect) > 400 &&
+            plot.curves[0].ready[0].x > (plot.plotRect.left + 2 * plot.plotRect.right) / 3,
+        20000);
+    m_pDoc->Pause();
+    QCoreApplication::processEvents();
+    const QImage& image = frame->View()->Image();
+    QCOMPARE(image.pixel(5, 5), qRgb(255, 255, 255));
+    QCOMPARE(image.pixel(50, frame->Plot().plotRect.bottom), qRgb(0, 0, 0));
+    SaveScreenshot(*frame, QStringLiteral("graph_time_white"));
+
+    QMenu* menu = frame->View()->CreateContextMenu();
+    QCOMPARE(menu->actions().size(), 1);
+    QCOMPARE(menu->actions()[0]->text(), QStringLiteral("Save Image..."));
+    delete menu;
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("graph.png"));
+    QVERIFY(frame->View()->SaveImage(path));
+    QImage saved(path);
+    QCOMPARE(saved.size(), frame->View()->size());
+    QCOMPARE(saved.pixel(5, 5), qRgb(255, 255, 255));
+}
+
+void GraphWindowTest::closingAGraphWindowWhileItRuns() {
+    CGrafFrame* frame = Open(plot_type::Time, plot_type::P);
+    AddCurve(frame, 0, kLV);
+    CGrafFrame* other = Open(plot_type::V, plot_type::P);
+    AddCurve(other, kLV, kLV);
+    m_pDoc->Resume();
+    QTRY_VERIFY_WITH_TIMEOUT(
+        CountColor(frame->View()->Image(), qRgb(240, 0, 0), frame->Plot().plotRect) > 100, 20000);
+    QPointer<CGrafFrame> closed(frame);
+    QVERIFY(frame->close());
+    QVERIFY(closed.isNull() || closed->IsReleased());
+    QTRY_VERIFY(closed.isNull());
+    QCOMPARE(GraphFramesOf(*m_pDoc), std::vector<CGrafFrame*>{other});
+    // The other window goes on being served.
+    const int before = CountColor(other->View()->Image(), qRgb(240, 0, 0), other->Plot().plotRect);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        CountColor(other->View()->Image(), qRgb(240, 0, 0), other->Plot().plotRect) != before,
+        20000);
+}
+
+void GraphWindowTest::closingThePatientWithFourGraphWindowsOpen() {
+    std::vector<QPointer<CGrafFrame>> frames;
+    for (uint32_t y : {plot_type::P, plot_type::V, plot_type::F, plot_type::Vm}) {
+        CGrafFrame* frame = Open(plot_type::Time, y);
+        frames.emplace_back(frame);
+        CGraphListCtrl& list = *frame->Form()->List();
+        ChooseName(list, 0, 0, CGraphListCtrl::NamesFor(y).at(y == plot_type::Vm ? 3 : 7));
+    }
+    m_pDoc->Resume();
+    for (const auto& frame : frames) {
+        QTRY_VERIFY_WITH_TIMEOUT(frame->Plot().curves[0].ready[0].x != 0, 20000);
+    }
+    // As the shell closes a patient: every window released at once (twice does no harm),
+    // the patient deleted, then the windows.
+    const std::vector<CGrafFrame*> found = GraphFramesOf(*m_pDoc);
+    QCOMPARE(found.size(), size_t{4});
+    ReleaseGraphWindows(*m_pDoc);
+    ReleaseGraphWindows(*m_pDoc);
+    QVERIFY(GraphFramesOf(*m_pDoc).empty());
+    QVERIFY(DeletePromptly(m_pDoc));
+    // Batches still queued for the windows are let go of.
+    QCoreApplication::processEvents();
+    for (CGrafFrame* frame : found) {
+        delete frame;
+    }
+}
+
+QUORVAN_QT_TEST_MAIN(GraphWindowTest)
+#include "GraphWindowTest.moc"
