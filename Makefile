@@ -13,7 +13,8 @@ PYTHON       ?= /usr/bin/python3
 PYTHON_SITE  ?= $(shell $(PYTHON) -m site --user-site)
 NO_PYTHON    := -DQUORVAN_BUILD_PYTHON=OFF
 
-.PHONY: all deps release run python test test-release test-sanitize test-thread bench fuzz clean
+.PHONY: all deps release run run-cli python test test-release test-sanitize test-thread bench fuzz \
+        clean
 
 all: release
 
@@ -25,7 +26,17 @@ release: deps
 	    $(CMAKE_FLAGS)
 	cmake --build $(RELEASE_DIR) -j $(JOBS)
 
+# The desktop program when there is a display to show it on; without one, the batch
+# runner's ten cycles.
 run: release
+	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ] && [ -x $(RELEASE_DIR)/src/ui/app/quorvan ]; then \
+	    $(RELEASE_DIR)/src/ui/app/quorvan; \
+	else \
+	    echo "No display to show quorvan on: running the batch runner's ten cycles (make run-cli)."; \
+	    $(RELEASE_DIR)/src/cli/quorvan-sim; \
+	fi
+
+run-cli: release
 	$(RELEASE_DIR)/src/cli/quorvan-sim
 
 # The quorvan package into $(PYTHON_SITE), where $(PYTHON) imports it from.

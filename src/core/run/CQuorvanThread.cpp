@@ -1,6 +1,22 @@
 #include "CQuorvanThread.h"
 
+#include "RealSpeedPacer.h"
 #include "ThreadPriority.h"
+
+#include <chrono>
+
+namespace {
+
+// The wall clock is read once in this many passes (about a millisecond of simulated
+// time), which keeps the pacing well below the cost of the passes themselves.
+constexpr int32_t kPassesPerPacingLook = 32;
+
+double WallSeconds() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+} // namespace
 
 CQuorvanThread::CQuorvanThread(PatientModel& patient, std::filesystem::path valueFolder)
     : m_run(patient, std::move(valueFolder)) {
@@ -21,25 +37,57 @@ void CQuorvanThread::Pause() {
     m_gate.Pause();
 }
 
+void CQuorvanThread::BeginStop() {
+    if (!m_thread.joinable() || m_gate.StopRequested()) {
+        return;
+    }
+    m_gate.RequestStop();
+    // Let the last passes run at once rather than when the processor is idle, where the
+    // system allows it.
+    SetNormalPriority(m_thread.native_handle());
+}
+
 void CQuorvanThread::RequestStop() {
     if (!m_thread.joinable()) {
         return;
     }
-    m_gate.RequestStop();
-    // Let the last passes run at once rather than when the processor is idle.
-    SetNormalPriority(m_thread.native_handle());
+    BeginStop();
     m_thread.join();
 }
 
 void CQuorvanThread::Loop() {
+    RealSpeedPacer pacer;
+    int32_t passesSinceLook = 0;
     m_gate.WaitForStart();
     m_run.EnterLoop();
     for (;;) {
-        m_gate.PausePoint();
+        if (m_gate.PausePoint()) {
+            pacer.Stop(); // the time held is not made up afterwards
+        }
         if (m_gate.StopRequested() && m_run.GraphListEmpty()) {
             break;
         }
         m_run.Pass();
+        if (m_bRealSpeed.load(std::memory_order_relaxed) == 0) {
+            pacer.Stop();
+            continue;
+        }
+        if (++passesSinceLook < kPassesPerPacingLook) {
+            continue;
+        }
+        passesSinceLook = 0;
+        const double wall = WallSeconds();
+        const double simulated = m_run.SimulatedTime();
+        if (!pacer.Started()) {
+            pacer.Restart(wall, simulated);
+            continue;
+        }
+        const double nap = pacer.NapSeconds(wall, simulated);
+        if (nap > 0 && !m_gate.StopRequested()) {
+            m_gate.BeginWait();
+            std::this_thread::sleep_for(std::chrono::duration<double>(nap));
+            m_gate.EndWait();
+        }
     }
     m_gate.Ended();
 }

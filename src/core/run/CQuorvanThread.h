@@ -1,11 +1,13 @@
 #pragma once
 // The simulation worker of one patient document: a thread that runs the patient's passes
-// one after another, as fast as the processor allows at idle priority, until the
-// document asks it to stop. Created paused; the first Resume enters the loop.
+// one after another, as fast as the processor allows at idle priority (or, at real
+// speed, level with the wall clock), until the document asks it to stop. Created paused;
+// the first Resume enters the loop.
 
 #include "RunGate.h"
 #include "SimulationRun.h"
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <thread>
@@ -28,13 +30,22 @@ public:
 
     // Lets the worker run (the first time: enters the loop).
     void Resume();
-    // Holds the worker where it holds no lock and the model is between steps; returns
-    // once it is held, so the model can be read or saved meanwhile.
+    // The worker steps no further than the top of its next pass; returns at once (or
+    // after the few microseconds of a cycle-start step), without waiting for an idle
+    // worker to get a processor. The stored cycle start and the edited parameters may be
+    // read and saved afterwards.
     void Pause();
+    // After Pause: returns once the worker stands still, so that any part of the model
+    // may be read. It may wait long on a busy machine: not for the user interface.
+    void WaitUntilHeld() { m_gate.WaitUntilHeld(); }
     bool IsRunning() const { return m_gate.IsRunning(); }
-    // Releases a pause, asks the loop to end and waits until it has. The loop goes on,
+    // Releases a pause and asks the loop to end, returning at once. The loop goes on,
     // removing one flagged graph link per pass, until the graph list is empty, so every
     // graph window must have marked its link removed.
+    void BeginStop();
+    // The loop has returned: the patient may go.
+    bool HasEnded() const { return m_gate.HasEnded(); }
+    // BeginStop, then waits until the loop has returned.
     void RequestStop();
 
     // The info bar the cycle messages go to, or none.
@@ -45,6 +56,12 @@ public:
     int32_t BatchSize() const { return m_run.BatchSize(); }
     // The cycle length the worker runs with, in s.
     double CyclePeriod() const { return m_run.CyclePeriod(); }
+    // Simulated time so far, in s; any thread.
+    double SimulatedTime() const { return m_run.SimulatedTime(); }
+
+    // Holds the simulated time level with the wall clock, or lets it run flat out.
+    void SetRealSpeed(bool on) { m_bRealSpeed.store(on ? 1 : 0, std::memory_order_relaxed); }
+    bool RealSpeed() const { return m_bRealSpeed.load(std::memory_order_relaxed) != 0; }
 
     // "Store values into file".
     void SetStoreValues(bool on) { m_run.SetStoreValues(on); }
@@ -57,5 +74,6 @@ private:
 
     SimulationRun m_run;
     RunGate m_gate;
+    std::atomic<int32_t> m_bRealSpeed{0};
     std::thread m_thread; // last: starts once everything it uses exists
 };

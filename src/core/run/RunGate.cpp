@@ -1,51 +1,69 @@
 #include "RunGate.h"
 
 void RunGate::Resume() {
-    std::lock_guard lock(m_mutex);
-    m_bRunning.store(1, std::memory_order_release);
-    m_changed.notify_all();
+    m_control.fetch_or(kRun);
+    m_control.notify_all();
 }
 
 void RunGate::Pause() {
-    std::unique_lock lock(m_mutex);
-    m_bRunning.store(0, std::memory_order_release);
-    m_changed.wait(lock, [this] { return m_worker != Worker::Stepping || StopRequested(); });
+    m_control.fetch_and(~kRun);
+    for (int32_t inside = m_cycleStart.load(); inside != 0; inside = m_cycleStart.load()) {
+        m_cycleStart.wait(inside);
+    }
+}
+
+void RunGate::WaitUntilHeld() {
+    for (int32_t worker = m_worker.load(); worker == kStepping && !StopRequested();
+         worker = m_worker.load()) {
+        m_worker.wait(worker);
+    }
 }
 
 void RunGate::RequestStop() {
-    std::lock_guard lock(m_mutex);
-    m_bStop.store(1, std::memory_order_release);
-    m_changed.notify_all();
+    m_control.fetch_or(kStop);
+    m_control.notify_all();
 }
 
-void RunGate::WaitForStart() {
-    std::unique_lock lock(m_mutex);
-    m_changed.wait(lock, [this] { return Released(); });
-    m_worker = Worker::Stepping;
+void RunGate::SetWorker(int32_t worker) {
+    m_worker.store(worker);
+    m_worker.notify_all();
 }
 
 void RunGate::Hold() {
-    std::unique_lock lock(m_mutex);
-    m_worker = Worker::Held;
-    m_changed.notify_all();
-    m_changed.wait(lock, [this] { return Released(); });
-    m_worker = Worker::Stepping;
+    for (;;) {
+        SetWorker(kHeld);
+        for (int32_t control = m_control.load(); (control & (kRun | kStop)) == 0;
+             control = m_control.load()) {
+            m_control.wait(control);
+        }
+        m_worker.store(kStepping);
+        if (Released()) {
+            return;
+        }
+    }
+}
+
+void RunGate::EnterCycleStart() {
+    for (;;) {
+        m_cycleStart.store(1);
+        if (Released()) {
+            return;
+        }
+        // Paused before the step began: let the owner go on, and wait here.
+        LeaveCycleStart();
+        Hold();
+    }
+}
+
+void RunGate::LeaveCycleStart() {
+    m_cycleStart.store(0);
+    m_cycleStart.notify_all();
 }
 
 void RunGate::BeginWait() {
-    std::lock_guard lock(m_mutex);
-    m_worker = Worker::Held;
-    m_changed.notify_all();
-}
-
-void RunGate::EndWait() {
-    std::unique_lock lock(m_mutex);
-    m_changed.wait(lock, [this] { return Released(); });
-    m_worker = Worker::Stepping;
+    SetWorker(kHeld);
 }
 
 void RunGate::Ended() {
-    std::lock_guard lock(m_mutex);
-    m_worker = Worker::Outside;
-    m_changed.notify_all();
+    SetWorker(kEnded);
 }

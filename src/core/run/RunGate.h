@@ -1,49 +1,78 @@
 #pragma once
-// Pause, resume and stop between the owner of a worker and the worker itself. The worker
-// is held only where it holds no lock and the model is between steps: at the top of a
-// pass, and while it waits for a graph view to draw, so a pause never waits for a view
-// that can only draw once its own thread is free again.
+// Pause, resume and stop between the owner of a worker and the worker itself.
+//
+// The worker runs in the idle scheduling class: on a busy machine it may wait a long
+// time for a processor, anywhere in a pass. So the owner never waits for it to reach the
+// top of a pass. Pause returns at once unless the worker is inside the model's and the
+// chambers' first step of a cycle, the only part of a pass that writes what a save reads
+// (the stored cycle start); that part is a few microseconds of a cycle. The worker stops
+// at the top of its next pass, or right before a cycle-start step.
+//
+// The worker is also held while it waits for a graph view to draw, so a pause never
+// waits for a view that can only draw once its own thread is free again.
+//
+// No lock is shared with the worker: a worker that lost its processor while holding one
+// would hold up the owner with it. Both sides meet through three atomic words.
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
-#include <mutex>
 
 class RunGate {
 public:
     // Owner.
     void Resume();
-    // Returns once the worker is held (or not in its loop at all).
+    // The worker goes no further than the top of its next pass. Returns at once, or
+    // once the cycle-start step it is in has ended.
     void Pause();
-    bool IsRunning() const { return m_bRunning.load(std::memory_order_acquire) != 0; }
-    // Releases a pause and asks the loop to end.
+    // After Pause: returns once the worker stands still (held, or not in its loop at
+    // all), so every part of the model may be read. Waits for the worker to get a
+    // processor; for tests and tools, not for the user interface.
+    void WaitUntilHeld();
+    bool IsRunning() const { return (m_control.load(std::memory_order_acquire) & kRun) != 0; }
+    // Releases a pause and asks the loop to end; returns at once.
     void RequestStop();
-    bool StopRequested() const { return m_bStop.load(std::memory_order_acquire) != 0; }
+    bool StopRequested() const { return (m_control.load(std::memory_order_acquire) & kStop) != 0; }
+    // The loop has returned.
+    bool HasEnded() const { return m_worker.load(std::memory_order_acquire) == kEnded; }
 
     // Worker. Before the loop: returns once the worker is let run (or stopped).
-    void WaitForStart();
-    // Top of a pass: one atomic load unless paused.
-    void PausePoint() {
-        if (m_bRunning.load(std::memory_order_acquire) == 0 && !StopRequested()) {
+    void WaitForStart() { Hold(); }
+    // Top of a pass: one atomic load unless paused. True when the worker was held.
+    bool PausePoint() {
+        if ((m_control.load(std::memory_order_acquire) & (kRun | kStop)) == 0) {
             Hold();
+            return true;
         }
+        return false;
     }
+    // Around the first model and chamber steps of a cycle: a pause that comes first
+    // holds the worker right there; a pause that comes later waits for LeaveCycleStart.
+    void EnterCycleStart();
+    void LeaveCycleStart();
     // Around a wait for another thread: the worker counts as held meanwhile, and stays
     // held afterwards while a pause lasts.
     void BeginWait();
-    void EndWait();
+    void EndWait() { Hold(); }
     // The loop has returned.
     void Ended();
 
 private:
-    enum class Worker { Outside, Stepping, Held };
+    // m_bRunning and m_bStop in one word, so the worker waits on one address.
+    static constexpr int32_t kRun = 1;
+    static constexpr int32_t kStop = 2;
+    // What the worker is doing.
+    static constexpr int32_t kStepping = 0;
+    static constexpr int32_t kHeld = 1;
+    static constexpr int32_t kEnded = 2;
 
+    bool Released() const { return (m_control.load() & (kRun | kStop)) != 0; }
+    void SetWorker(int32_t worker);
+    // Held until released. The sequentially consistent store of kStepping before the
+    // last look at m_control pairs with Pause's store and WaitUntilHeld's look: either
+    // the worker sees the pause, or the owner sees it stepping.
     void Hold();
-    bool Released() const { return IsRunning() || StopRequested(); }
 
-    std::atomic<int32_t> m_bRunning{0};
-    std::atomic<int32_t> m_bStop{0};
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    Worker m_worker = Worker::Outside; // guarded by m_mutex
+    std::atomic<int32_t> m_control{0};
+    std::atomic<int32_t> m_worker{kHeld}; // held before its loop
+    std::atomic<int32_t> m_cycleStart{0}; // 1 inside a cycle-start step
 };

@@ -1,5 +1,6 @@
 #include "SimulationRun.h"
 
+#include "RunGate.h"
 #include "ServeGraph.h"
 #include "WindowTarget.h"
 
@@ -54,6 +55,10 @@ struct SimulationRun::Hooks : NoPassHooks {
             infoBar->Post(WM_CYCLE_INDICES);
             infoBar->Post(WM_CYCLE_VOLUMES);
         }
+        // From here to the end of the pass the stored cycle start is rewritten.
+        if (run.m_pGate != nullptr) {
+            run.m_pGate->EnterCycleStart();
+        }
     }
 
     void AfterModelStep(double tInCycle) { run.m_source.tInCycle = tInCycle; }
@@ -75,7 +80,14 @@ void SimulationRun::EnterLoop() {
 
 ModelPassResult SimulationRun::Pass() {
     Hooks hooks{{}, *this};
-    return RunPass(m_patient, hooks);
+    const ModelPassResult result = RunPass(m_patient, hooks);
+    if (result.cycleStarted && m_pGate != nullptr) {
+        m_pGate->LeaveCycleStart();
+    }
+    const ModelState& state = m_patient.Model.State;
+    m_simulatedTime.store(state.CycleStartTime + (result.cycleEnded ? 0 : m_source.tInCycle),
+                          std::memory_order_relaxed);
+    return result;
 }
 
 void SimulationRun::GraphPass() {

@@ -41,6 +41,8 @@ public:
     bool StoreValues() const { return m_bStoreValues.load(std::memory_order_relaxed) != 0; }
     int32_t BatchSize() const { return kGraphBatchSize; }
     double CyclePeriod() const { return m_period.load(std::memory_order_relaxed); }
+    // Simulated time at the end of the last pass, in s.
+    double SimulatedTime() const { return m_simulatedTime.load(std::memory_order_relaxed); }
     ValueFileStatus ValueFiles() const { return m_recorder.Status(); }
     const std::filesystem::path& ValueFolder() const { return m_recorder.Folder(); }
 
@@ -69,6 +71,7 @@ private:
     std::atomic<WindowTarget*> m_pInfoBar{nullptr};
     std::atomic<int32_t> m_bStoreValues{0};
     std::atomic<double> m_period;
+    std::atomic<double> m_simulatedTime{0};
     int32_t m_nRows = 0;
     PlotSource m_source; // the patient, this pass's cycle length, m_tInCycle
 };

@@ -84,6 +84,7 @@ TEST_F(WorkerThreadTest, PauseHoldsTheModelBetweenStepsUntilResume) {
     ASSERT_TRUE(log.WaitFor(kInfoBar, WM_CYCLE_INDICES, 2));
     worker.Pause();
     EXPECT_FALSE(worker.IsRunning());
+    worker.WaitUntilHeld();
     // Held: the model may be read, and it stands still.
     const ModelState held = patient->Model.State;
     const size_t cycles = log.Count(kInfoBar, WM_CYCLE_INDICES);
@@ -193,9 +194,11 @@ TEST_F(WorkerThreadTest, DestroyedWhilePausedItEndsWithoutWritingTheCycleInProgr
     worker->Resume();
     ASSERT_TRUE(log.WaitFor(kInfoBar, WM_CYCLE_INDICES, 3)); // two cycles written
     worker->Pause();
+    worker->WaitUntilHeld();
     while (patient->Model.State.StepInCycle == 0) { // the next pass would write a cycle
         worker->Resume();
         worker->Pause();
+        worker->WaitUntilHeld();
     }
     const ValueFileStatus status = worker->ValueFiles();
     EXPECT_GE(status.cyclesWritten, 2u);

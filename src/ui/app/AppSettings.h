@@ -1,0 +1,26 @@
+#pragma once
+// What the program keeps in the user's profile, keyed by the company key and the
+// application title: the recent-file list, the bar layout and the real-speed switch.
+
+#include <QByteArray>
+#include <QStringList>
+
+// The company key and the application title the profile lives under.
+inline constexpr const char* kCompanyKey = "Local AppWizard-Generated Applications";
+inline constexpr const char* kAppTitle = "Quorvan";
+// Entries of the recent-file list.
+inline constexpr int kRecentFileCount = 4;
+
+QStringList LoadRecentFiles();
+void SaveRecentFiles(const QStringList& files);
+
+// The bar layout as the main frame saved it, with the layout version it was saved at.
+struct BarState {
+    QByteArray state;
+    int version = -1;
+};
+BarState LoadBarState();
+void SaveBarState(const BarState& bars);
+
+bool LoadRunAtRealSpeed();
+void SaveRunAtRealSpeed(bool on);

@@ -1,0 +1,402 @@
+#include "CDocManager.h"
+
+#include "AppSettings.h"
+#include "CDataFrame.h"
+#include "CPersonalDataPage.h"
+#include "GraphCommand.h"
+#include "UntrustedText.h"
+#include "document/CPacientDoc.h"
+#include "panels/CInfoBar.h"
+#include "run/CQuorvanThread.h"
+
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMessageBox>
+
+#include <algorithm>
+#include <system_error>
+
+namespace {
+
+// How often the documents of closed patients are looked at, to let go of those whose
+// workers have ended.
+constexpr int kReapMs = 20;
+
+const QString kFilter = QStringLiteral("Quorvan Files (*.ptn)");
+const QString kAllFiles = QStringLiteral("All Files (*)");
+
+bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
+    std::error_code error;
+    if (std::filesystem::equivalent(a, b, error)) {
+        return true;
+    }
+    const auto absolute = [](const std::filesystem::path& p) {
+        std::error_code ignored;
+        return std::filesystem::weakly_canonical(p, ignored);
+    };
+    return absolute(a) == absolute(b);
+}
+
+QString ChooseWithDialog(QWidget* parent, bool save, const QString& proposal) {
+    QFileDialog dialog(parent, save ? QStringLiteral("Save As") : QStringLiteral("Open"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setNameFilters({kFilter, kAllFiles});
+    if (save) {
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setDefaultSuffix(QStringLiteral("ptn"));
+        dialog.selectFile(proposal);
+    } else {
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return {};
+    }
+    return dialog.selectedFiles().constFirst();
+}
+
+} // namespace
+
+CDocManager::CDocManager(QMdiArea& area, CInfoBar* infoBar, QWidget* dialogParent)
+    : QObject(dialogParent), m_area(area), m_pInfoBar(infoBar), m_pDialogParent(dialogParent),
+      m_recent(LoadRecentFiles()), m_chooseFile(ChooseWithDialog) {
+    m_reaper.setInterval(kReapMs);
+    connect(&m_reaper, &QTimer::timeout, this, &CDocManager::ReapEnded);
+}
+
+CDocManager::~CDocManager() {
+    while (!m_docs.empty()) {
+        TearDown(m_docs.back());
+        m_docs.pop_back();
+    }
+    // At exit every document goes before the main frame and the info bar; each waits
+    // for its worker here.
+    m_closing.clear();
+}
+
+CPacientDoc* CDocManager::Adopt(std::unique_ptr<CPacientDoc> doc) {
+    doc->SetInfoBar(m_pInfoBar);
+    if (doc->Thread() != nullptr) {
+        doc->Thread()->SetRealSpeed(m_bRealSpeed);
+    }
+    Entry entry;
+    entry.doc = std::move(doc);
+    CPacientDoc* const raw = entry.doc.get();
+    auto* frame = new CDataFrame(*raw, m_pInfoBar);
+    entry.dataWindow = frame;
+    connect(frame, &CDataFrame::CloseRequested, this, [this, raw] { Close(*raw); });
+    connect(frame->Page(), &CPersonalDataPage::RunningChanged, this,
+            [this, raw](bool running) { emit RunningChanged(raw, running); });
+    m_docs.push_back(std::move(entry));
+    m_area.addSubWindow(frame);
+    frame->show();
+    m_area.setActiveSubWindow(frame);
+    frame->Page()->FirstNameEdit()->setFocus();
+    // The new window has the focus, even where the window system has not made the main
+    // window active yet and so no focus change is told.
+    if (m_pInfoBar != nullptr) {
+        m_pInfoBar->SetDocument(raw);
+    }
+    m_pLastActive = frame;
+    emit DocumentsChanged();
+    return raw;
+}
+
+CPacientDoc* CDocManager::New() {
+    std::unique_ptr<CPacientDoc> doc = CPacientDoc::CreateNew();
+    if (!doc) {
+        QMessageBox::warning(m_pDialogParent, QStringLiteral("Quorvan"),
+                             QStringLiteral("A new patient cannot be made."));
+        return nullptr;
+    }
+    doc->SetTitle("Data" + std::to_string(++m_nUntitled));
+    return Adopt(std::move(doc));
+}
+
+CPacientDoc* CDocManager::FindOpenFile(const std::filesystem::path& path) const {
+    for (const Entry& entry : m_docs) {
+        if (!entry.doc->PathName().empty() && SameFile(entry.doc->PathName(), path)) {
+            return entry.doc.get();
+        }
+    }
+    return nullptr;
+}
+
+CPacientDoc* CDocManager::Open(const std::filesystem::path& path) {
+    if (CPacientDoc* open = FindOpenFile(path)) {
+        Activate(*Find(*open));
+        return open;
+    }
+    if (!IsOpenableFile(path)) {
+        QMessageBox::warning(
+            m_pDialogParent, QStringLiteral("Quorvan"),
+            QStringLiteral("\"%1\" is not a file that can be opened.").arg(PathText(path)));
+        RemoveRecentFile(path);
+        return nullptr;
+    }
+    std::string error;
+    std::unique_ptr<CPacientDoc> doc = CPacientDoc::Open(path, error);
+    if (!doc) {
+        QMessageBox::warning(m_pDialogParent, QStringLiteral("Quorvan"),
+                             QString::fromStdString(error));
+        RemoveRecentFile(path);
+        return nullptr;
+    }
+    AddRecentFile(path);
+    return Adopt(std::move(doc));
+}
+
+CPacientDoc* CDocManager::OpenWithDialog() {
+    const QString file = m_chooseFile(m_pDialogParent, false, QString());
+    if (file.isEmpty()) {
+        return nullptr;
+    }
+    return Open(TextPath(file));
+}
+
+void CDocManager::CommitEditors() {
+    if (m_pInfoBar != nullptr) {
+        m_pInfoBar->CommitOpenEditors();
+    }
+}
+
+bool CDocManager::Save(CPacientDoc& doc) {
+    if (doc.PathName().empty()) {
+        return SaveAs(doc);
+    }
+    return SaveTo(doc, doc.PathName());
+}
+
+bool CDocManager::SaveAs(CPacientDoc& doc) {
+    const QString proposal = doc.PathName().empty()
+                                 ? FromFileName(doc.Title()) + QStringLiteral(".ptn")
+                                 : PathText(doc.PathName());
+    const QString file = m_chooseFile(m_pDialogParent, true, proposal);
+    if (file.isEmpty()) {
+        return false;
+    }
+    const std::filesystem::path path = TextPath(file);
+    if (CPacientDoc* other = FindOpenFile(path); other != nullptr && other != &doc) {
+        QMessageBox::warning(m_pDialogParent, QStringLiteral("Quorvan"),
+                             QStringLiteral("\"%1\" is the file of another open patient. "
+                                            "Close that patient first or choose another name.")
+                                 .arg(PathText(path)));
+        return false;
+    }
+    return SaveTo(doc, path);
+}
+
+bool CDocManager::SaveTo(CPacientDoc& doc, const std::filesystem::path& path) {
+    CommitEditors();
+    const std::string oldTitle = doc.Title();
+    std::string error;
+    if (!doc.OnSaveDocument(path, error)) {
+        QMessageBox::warning(m_pDialogParent, QStringLiteral("Quorvan"),
+                             QString::fromStdString(error));
+        return false;
+    }
+    AddRecentFile(path);
+    if (doc.Title() != oldTitle) {
+        if (Entry* entry = Find(doc)) {
+            entry->dataWindow->UpdateCaption(doc);
+            for (const QPointer<QMdiSubWindow>& graph : entry->graphWindows) {
+                if (graph) {
+                    UpdateGraphTitle(*graph);
+                }
+            }
+        }
+        emit TitleChanged(&doc);
+    }
+    return true;
+}
+
+bool CDocManager::SaveModified(CPacientDoc& doc) {
+    CommitEditors();
+    if (!doc.IsModified()) {
+        return true;
+    }
+    if (const Entry* entry = Find(doc)) {
+        Activate(*entry);
+    }
+    const QMessageBox::StandardButton answer = QMessageBox::question(
+        m_pDialogParent, QStringLiteral("Quorvan"),
+        QStringLiteral("Save changes to %1?").arg(FromFileName(doc.Title())),
+        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+    if (answer == QMessageBox::Yes) {
+        return Save(doc);
+    }
+    return answer == QMessageBox::No;
+}
+
+bool CDocManager::Close(CPacientDoc& doc) {
+    if (Find(doc) == nullptr || !SaveModified(doc)) {
+        return false;
+    }
+    // The prompt ran an event loop: the patient may have gone meanwhile.
+    const auto at = std::find_if(m_docs.begin(), m_docs.end(),
+                                 [&](const Entry& e) { return e.doc.get() == &doc; });
+    if (at == m_docs.end()) {
+        return false;
+    }
+    TearDown(*at);
+    m_docs.erase(at);
+    emit DocumentsChanged();
+    return true;
+}
+
+bool CDocManager::CloseAll() {
+    std::vector<CPacientDoc*> docs = Documents();
+    for (CPacientDoc* doc : docs) {
+        if (Find(*doc) != nullptr && !SaveModified(*doc)) {
+            return false;
+        }
+    }
+    while (!m_docs.empty()) {
+        TearDown(m_docs.back());
+        m_docs.pop_back();
+    }
+    emit DocumentsChanged();
+    return true;
+}
+
+void CDocManager::TearDown(Entry& entry) {
+    CPacientDoc& doc = *entry.doc;
+    // Every graph window's link at once, so the worker touches no plot from here on.
+    ReleaseGraphLinks(doc);
+    if (m_pInfoBar != nullptr && m_pInfoBar->ShownDocument() == &doc) {
+        m_pInfoBar->SetDocument(nullptr);
+    }
+    doc.SetInfoBar(nullptr);
+    entry.dataWindow->Page()->DetachDocument();
+    if (doc.Thread() != nullptr) {
+        doc.Thread()->BeginStop();
+    }
+    m_closing.push_back(std::move(entry.doc));
+    for (const QPointer<QMdiSubWindow>& graph : entry.graphWindows) {
+        if (graph) {
+            m_area.removeSubWindow(graph);
+            graph->deleteLater();
+        }
+    }
+    m_area.removeSubWindow(entry.dataWindow);
+    entry.dataWindow->deleteLater();
+    entry.dataWindow = nullptr;
+    ReapEnded();
+    if (!m_closing.empty()) {
+        m_reaper.start();
+    }
+}
+
+void CDocManager::ReapEnded() {
+    std::erase_if(m_closing, [](const std::unique_ptr<CPacientDoc>& doc) {
+        return doc->Thread() == nullptr || doc->Thread()->HasEnded();
+    });
+    if (m_closing.empty()) {
+        m_reaper.stop();
+    }
+}
+
+void CDocManager::Activate(const Entry& entry) {
+    m_area.setActiveSubWindow(entry.dataWindow);
+    m_pLastActive = entry.dataWindow;
+}
+
+void CDocManager::WindowActivated(QMdiSubWindow* window) {
+    if (window != nullptr) {
+        m_pLastActive = window;
+    }
+}
+
+CDocManager::Entry* CDocManager::Find(const CPacientDoc& doc) {
+    for (Entry& entry : m_docs) {
+        if (entry.doc.get() == &doc) {
+            return &entry;
+        }
+    }
+    return nullptr;
+}
+
+const CDocManager::Entry* CDocManager::Find(const CPacientDoc& doc) const {
+    return const_cast<CDocManager*>(this)->Find(doc);
+}
+
+CPacientDoc* CDocManager::DocumentOf(const QMdiSubWindow* window) const {
+    if (window == nullptr) {
+        return nullptr;
+    }
+    for (const Entry& entry : m_docs) {
+        if (entry.dataWindow == window) {
+            return entry.doc.get();
+        }
+        for (const QPointer<QMdiSubWindow>& graph : entry.graphWindows) {
+            if (graph == window) {
+                return entry.doc.get();
+            }
+        }
+    }
+    return nullptr;
+}
+
+CPacientDoc* CDocManager::ActiveDocument() const {
+    // The area knows a current window only once the main window has been active.
+    if (QMdiSubWindow* current = m_area.currentSubWindow()) {
+        return DocumentOf(current);
+    }
+    if (CPacientDoc* doc = DocumentOf(m_pLastActive)) {
+        return doc;
+    }
+    return m_docs.empty() ? nullptr : m_docs.back().doc.get();
+}
+
+CDataFrame* CDocManager::DataWindowOf(const CPacientDoc& doc) const {
+    const Entry* entry = Find(doc);
+    return entry != nullptr ? entry->dataWindow : nullptr;
+}
+
+void CDocManager::AddGraphWindow(CPacientDoc& doc, QMdiSubWindow& window) {
+    if (Entry* entry = Find(doc)) {
+        std::erase_if(entry->graphWindows, [](const QPointer<QMdiSubWindow>& w) { return !w; });
+        entry->graphWindows.emplace_back(&window);
+    }
+}
+
+std::vector<CPacientDoc*> CDocManager::Documents() const {
+    std::vector<CPacientDoc*> docs;
+    for (const Entry& entry : m_docs) {
+        docs.push_back(entry.doc.get());
+    }
+    return docs;
+}
+
+void CDocManager::SetRunAtRealSpeed(bool on) {
+    m_bRealSpeed = on;
+    for (const Entry& entry : m_docs) {
+        if (entry.doc->Thread() != nullptr) {
+            entry.doc->Thread()->SetRealSpeed(on);
+        }
+    }
+}
+
+void CDocManager::AddRecentFile(const std::filesystem::path& path) {
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    const QString text = PathText(error ? path : absolute.lexically_normal());
+    m_recent.removeAll(text);
+    m_recent.prepend(text);
+    while (m_recent.size() > kRecentFileCount) {
+        m_recent.removeLast();
+    }
+    SaveRecentFiles(m_recent);
+    emit RecentFilesChanged();
+}
+
+void CDocManager::RemoveRecentFile(const std::filesystem::path& path) {
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    const QString text = PathText(error ? path : absolute.lexically_normal());
+    if (m_recent.removeAll(text) != 0) {
+        SaveRecentFiles(m_recent);
+        emit RecentFilesChanged();
+    }
+}

@@ -1,0 +1,116 @@
+#pragma once
+// The open patients and their windows: New, Open, Save, Save As and Close, the save
+// prompts, the untitled names and the recent-file list. A closing patient gives up its
+// windows and the info bar at once; the document itself goes once its worker has ended,
+// so a close never waits for a worker that may not get a processor for a while.
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QTimer>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class CDataFrame;
+class CInfoBar;
+class CPacientDoc;
+class QMdiArea;
+class QMdiSubWindow;
+class QWidget;
+
+class CDocManager final : public QObject {
+    Q_OBJECT
+
+public:
+    // dialogParent is the window the prompts and file dialogs belong to.
+    CDocManager(QMdiArea& area, CInfoBar* infoBar, QWidget* dialogParent);
+    // Closes what is left without asking and waits for every worker to end.
+    ~CDocManager() override;
+
+    // A new patient Data1, Data2, ... (never a name given before in this run) with its
+    // data window; null when it cannot be made.
+    CPacientDoc* New();
+    // Opens the file as a patient with its data window, or activates the window of the
+    // patient that already has it open. Null with a message when it cannot be opened.
+    CPacientDoc* Open(const std::filesystem::path& path);
+    // The file dialog, then Open.
+    CPacientDoc* OpenWithDialog();
+    // Save writes to the patient's file, or asks for one like Save As. False when
+    // nothing was saved (cancelled, refused or failed, the user told why).
+    bool Save(CPacientDoc& doc);
+    bool SaveAs(CPacientDoc& doc);
+    // Asks to save a modified patient, then closes it with all its windows. False when
+    // the patient stays open (Cancel, or a save that failed).
+    bool Close(CPacientDoc& doc);
+    // Exit: asks for every modified patient first; closes every patient only when no
+    // answer was Cancel and every save asked for succeeded.
+    bool CloseAll();
+
+    // The patient a window of the area belongs to, or null.
+    CPacientDoc* DocumentOf(const QMdiSubWindow* window) const;
+    // The patient of the area's current window (or of the one made or activated last),
+    // or null.
+    CPacientDoc* ActiveDocument() const;
+    // The area activated window.
+    void WindowActivated(QMdiSubWindow* window);
+    CDataFrame* DataWindowOf(const CPacientDoc& doc) const;
+    // A graph window of doc, closed with it.
+    void AddGraphWindow(CPacientDoc& doc, QMdiSubWindow& window);
+    std::vector<CPacientDoc*> Documents() const;
+    // Closed patients whose workers have not ended yet.
+    size_t ClosingCount() const { return m_closing.size(); }
+
+    // Every worker, of the patients open and of those opened later.
+    void SetRunAtRealSpeed(bool on);
+
+    QStringList RecentFiles() const { return m_recent; }
+
+    // Asks for the file to open (save false) or to save to (save true, proposal the name
+    // offered); empty when the user cancelled. The file dialog unless replaced.
+    using FileChooser = std::function<QString(QWidget* parent, bool save, const QString& proposal)>;
+    void SetFileChooser(FileChooser chooser) { m_chooseFile = std::move(chooser); }
+
+signals:
+    void DocumentsChanged();
+    void RecentFilesChanged();
+    // A patient's title changed (Save As).
+    void TitleChanged(CPacientDoc* doc);
+    // A patient's running state changed by its data window.
+    void RunningChanged(CPacientDoc* doc, bool running);
+
+private:
+    struct Entry {
+        std::unique_ptr<CPacientDoc> doc;
+        CDataFrame* dataWindow = nullptr;
+        std::vector<QPointer<QMdiSubWindow>> graphWindows;
+    };
+
+    CPacientDoc* Adopt(std::unique_ptr<CPacientDoc> doc);
+    Entry* Find(const CPacientDoc& doc);
+    const Entry* Find(const CPacientDoc& doc) const;
+    CPacientDoc* FindOpenFile(const std::filesystem::path& path) const;
+    // Yes saves; false for Cancel or a failed save.
+    bool SaveModified(CPacientDoc& doc);
+    bool SaveTo(CPacientDoc& doc, const std::filesystem::path& path);
+    void TearDown(Entry& entry);
+    void Activate(const Entry& entry);
+    void AddRecentFile(const std::filesystem::path& path);
+    void RemoveRecentFile(const std::filesystem::path& path);
+    void ReapEnded();
+    void CommitEditors();
+
+    QMdiArea& m_area;
+    CInfoBar* m_pInfoBar;
+    QWidget* m_pDialogParent;
+    std::vector<Entry> m_docs;
+    std::vector<std::unique_ptr<CPacientDoc>> m_closing;
+    QTimer m_reaper;
+    int m_nUntitled = 0;
+    bool m_bRealSpeed = false;
+    QStringList m_recent;
+    QPointer<QMdiSubWindow> m_pLastActive;
+    FileChooser m_chooseFile;
+};

@@ -1,0 +1,443 @@
+#include "CMainFrame.h"
+
+#include "AppIcons.h"
+#include "AppSettings.h"
+#include "CDataFrame.h"
+#include "CDocManager.h"
+#include "GraphCommand.h"
+#include "ShellDialogs.h"
+#include "StatusTimeField.h"
+#include "UntrustedText.h"
+#include "document/CPacientDoc.h"
+#include "panels/CInfoBar.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPageSetupDialog>
+#include <QPrinter>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QUrl>
+
+namespace {
+
+// The object names a saved layout finds the bars by.
+const QString kToolbarName = QStringLiteral("Toolbar");
+
+QAction* Command(QObject* parent, const QString& text, const QKeySequence& key = {}) {
+    auto* action = new QAction(text, parent);
+    if (!key.isEmpty()) {
+        action->setShortcut(key);
+    }
+    return action;
+}
+
+// Never enabled; their keys do nothing, and a text field keeps its own.
+QAction* DisabledCommand(QObject* parent, const QString& text, QList<QKeySequence> keys) {
+    auto* action = new QAction(text, parent);
+    action->setShortcuts(keys);
+    action->setShortcutContext(Qt::WindowShortcut);
+    action->setEnabled(false);
+    return action;
+}
+
+} // namespace
+
+CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
+    setObjectName(QStringLiteral("MainFrame"));
+    setWindowIcon(AppIcon());
+    setAcceptDrops(true);
+    m_pArea = new QMdiArea(this);
+    m_pArea->setObjectName(QStringLiteral("PatientArea"));
+    m_pArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_pArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setCentralWidget(m_pArea);
+
+    CreateActions();
+    CreateToolbar();
+    CreateStatusBar();
+    setDockOptions(dockOptions() | QMainWindow::AnimatedDocks);
+    m_pInfoBar = new CInfoBar(this);
+    m_pInfoBar->setObjectName(QString::fromLatin1(CInfoBar::kObjectName));
+    m_pInfoBar->setWindowTitle(QStringLiteral("Info Bar"));
+    m_pInfoBar->setAllowedAreas(Qt::AllDockWidgetAreas);
+    m_pInfoBar->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable |
+                            QDockWidget::DockWidgetFloatable);
+    addDockWidget(Qt::LeftDockWidgetArea, m_pInfoBar);
+
+    m_pDocuments = std::make_unique<CDocManager>(*m_pArea, m_pInfoBar, this);
+    m_bRealSpeed = LoadRunAtRealSpeed();
+    m_pDocuments->SetRunAtRealSpeed(m_bRealSpeed);
+
+    m_pInfoBarToggle = m_pInfoBar->toggleViewAction();
+    m_pInfoBarToggle->setText(QStringLiteral("&Info Bar"));
+    CreateMenus();
+    RestoreBarState();
+
+    connect(m_pArea, &QMdiArea::subWindowActivated, this, &CMainFrame::FollowWindow);
+    connect(qApp, &QApplication::focusChanged, this,
+            [this](QWidget*, QWidget* now) { FollowFocus(now); });
+    connect(m_pDocuments.get(), &CDocManager::DocumentsChanged, this, [this] {
+        UpdateMenus();
+        FollowWindow(m_pArea->currentSubWindow());
+        m_pTimeField->SetDocument(m_pDocuments->ActiveDocument());
+        UpdateTitle();
+    });
+    connect(m_pDocuments.get(), &CDocManager::RecentFilesChanged, this,
+            &CMainFrame::UpdateRecentFiles);
+    connect(m_pDocuments.get(), &CDocManager::TitleChanged, this, &CMainFrame::UpdateTitle);
+    connect(m_pDocuments.get(), &CDocManager::RunningChanged, this,
+            [this] { m_pTimeField->Refresh(); });
+    UpdateRecentFiles();
+    UpdateMenus();
+    UpdateTitle();
+    resize(1100, 760);
+}
+
+CMainFrame::~CMainFrame() {
+    // Every patient goes before the info bar and the windows they use.
+    m_pDocuments.reset();
+}
+
+void CMainFrame::CreateActions() {
+    m_pNew = Command(this, QStringLiteral("&New"), QKeySequence(Qt::CTRL | Qt::Key_N));
+    m_pNew->setIcon(ToolbarIcon(ToolbarPicture::New));
+    m_pNew->setStatusTip(QStringLiteral("Create a new patient"));
+    m_pOpen = Command(this, QStringLiteral("&Open..."), QKeySequence(Qt::CTRL | Qt::Key_O));
+    m_pOpen->setIcon(ToolbarIcon(ToolbarPicture::Open));
+    m_pOpen->setStatusTip(QStringLiteral("Open a patient file"));
+    m_pClose = Command(this, QStringLiteral("&Close"));
+    m_pClose->setStatusTip(QStringLiteral("Close the patient with all its windows"));
+    m_pSave = Command(this, QStringLiteral("&Save"), QKeySequence(Qt::CTRL | Qt::Key_S));
+    m_pSave->setIcon(ToolbarIcon(ToolbarPicture::Save));
+    m_pSave->setStatusTip(QStringLiteral("Save the patient"));
+    m_pSaveAs = Command(this, QStringLiteral("Save &As..."));
+    m_pSaveAs->setStatusTip(QStringLiteral("Save the patient under a new name"));
+    m_pPrint =
+        DisabledCommand(this, QStringLiteral("&Print..."), {QKeySequence(Qt::CTRL | Qt::Key_P)});
+    m_pPrint->setIcon(ToolbarIcon(ToolbarPicture::Print));
+    m_pPrintPreview = DisabledCommand(this, QStringLiteral("Print Pre&view"), {});
+    m_pPrintSetup = Command(this, QStringLiteral("P&rint Setup..."));
+    m_pSettings = Command(this, QStringLiteral("Program S&ettings"));
+    m_pRecentNone = Command(this, QStringLiteral("Recent File"));
+    m_pRecentNone->setEnabled(false);
+    for (size_t i = 0; i < m_recentActions.size(); ++i) {
+        m_recentActions[i] = new QAction(this);
+        connect(m_recentActions[i], &QAction::triggered, this, [this, i] {
+            const QStringList files = m_pDocuments->RecentFiles();
+            if (static_cast<qsizetype>(i) < files.size()) {
+                m_pDocuments->Open(TextPath(files[static_cast<qsizetype>(i)]));
+            }
+        });
+    }
+    m_pExit = Command(this, QStringLiteral("E&xit"));
+    m_pGraph = Command(this, QStringLiteral("Graph"));
+    m_pGraph->setStatusTip(QStringLiteral("Open a graph window of the active patient"));
+    m_pCascade = Command(this, QStringLiteral("&Cascade"));
+    m_pTile = Command(this, QStringLiteral("&Tile"));
+    m_pAbout = Command(this, QStringLiteral("&About Quorvan..."));
+    m_pAbout->setIcon(ToolbarIcon(ToolbarPicture::About));
+    m_pUndo = DisabledCommand(
+        this, QStringLiteral("Undo"),
+        {QKeySequence(Qt::CTRL | Qt::Key_Z), QKeySequence(Qt::ALT | Qt::Key_Backspace)});
+    m_pCut = DisabledCommand(
+        this, QStringLiteral("Cut"),
+        {QKeySequence(Qt::CTRL | Qt::Key_X), QKeySequence(Qt::SHIFT | Qt::Key_Delete)});
+    m_pCut->setIcon(ToolbarIcon(ToolbarPicture::Cut));
+    m_pCopy = DisabledCommand(
+        this, QStringLiteral("Copy"),
+        {QKeySequence(Qt::CTRL | Qt::Key_C), QKeySequence(Qt::CTRL | Qt::Key_Insert)});
+    m_pCopy->setIcon(ToolbarIcon(ToolbarPicture::Copy));
+    m_pPaste = DisabledCommand(
+        this, QStringLiteral("Paste"),
+        {QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence(Qt::SHIFT | Qt::Key_Insert)});
+    m_pPaste->setIcon(ToolbarIcon(ToolbarPicture::Paste));
+    addAction(m_pUndo);
+
+    connect(m_pNew, &QAction::triggered, this, [this] { m_pDocuments->New(); });
+    connect(m_pOpen, &QAction::triggered, this, [this] { m_pDocuments->OpenWithDialog(); });
+    connect(m_pClose, &QAction::triggered, this, [this] {
+        if (CPacientDoc* doc = m_pDocuments->ActiveDocument()) {
+            m_pDocuments->Close(*doc);
+        }
+    });
+    connect(m_pSave, &QAction::triggered, this, [this] {
+        if (CPacientDoc* doc = m_pDocuments->ActiveDocument()) {
+            m_pDocuments->Save(*doc);
+        }
+    });
+    connect(m_pSaveAs, &QAction::triggered, this, [this] {
+        if (CPacientDoc* doc = m_pDocuments->ActiveDocument()) {
+            m_pDocuments->SaveAs(*doc);
+        }
+    });
+    connect(m_pPrintSetup, &QAction::triggered, this, &CMainFrame::OnPrintSetup);
+    connect(m_pSettings, &QAction::triggered, this, &CMainFrame::OnSettings);
+    connect(m_pExit, &QAction::triggered, this, &QWidget::close);
+    connect(m_pGraph, &QAction::triggered, this, &CMainFrame::OnGraph);
+    connect(m_pCascade, &QAction::triggered, m_pArea, &QMdiArea::cascadeSubWindows);
+    connect(m_pTile, &QAction::triggered, m_pArea, &QMdiArea::tileSubWindows);
+    connect(m_pAbout, &QAction::triggered, this, &CMainFrame::OnAbout);
+}
+
+void CMainFrame::CreateToolbar() {
+    m_pToolbar = new QToolBar(QStringLiteral("Toolbar"), this);
+    m_pToolbar->setObjectName(kToolbarName);
+    m_pToolbar->setIconSize(QSize(16, 16));
+    m_pToolbar->addAction(m_pNew);
+    m_pToolbar->addAction(m_pOpen);
+    m_pToolbar->addAction(m_pSave);
+    m_pToolbar->addSeparator();
+    m_pToolbar->addAction(m_pCut);
+    m_pToolbar->addAction(m_pCopy);
+    m_pToolbar->addAction(m_pPaste);
+    m_pToolbar->addSeparator();
+    m_pToolbar->addAction(m_pPrint);
+    m_pToolbar->addSeparator();
+    m_pToolbar->addAction(m_pAbout);
+    addToolBar(Qt::TopToolBarArea, m_pToolbar);
+    m_pToolbarToggle = m_pToolbar->toggleViewAction();
+    m_pToolbarToggle->setText(QStringLiteral("&Toolbar"));
+}
+
+void CMainFrame::CreateStatusBar() {
+    m_pTimeField = new StatusTimeField(this);
+    statusBar()->addPermanentWidget(m_pTimeField);
+    statusBar()->showMessage(QStringLiteral("Ready"));
+    // Between the tips of the commands the idle text comes back.
+    connect(statusBar(), &QStatusBar::messageChanged, this, [this](const QString& message) {
+        if (message.isEmpty()) {
+            statusBar()->showMessage(QStringLiteral("Ready"));
+        }
+    });
+    m_pStatusBarToggle = new QAction(QStringLiteral("&Status Bar"), this);
+    m_pStatusBarToggle->setCheckable(true);
+    m_pStatusBarToggle->setChecked(true);
+    connect(m_pStatusBarToggle, &QAction::toggled, statusBar(), &QWidget::setVisible);
+}
+
+void CMainFrame::CreateMenus() {
+    const auto fileMenu = [this](bool patient) {
+        auto* menu = new QMenu(QStringLiteral("&File"), this);
+        menu->addAction(m_pNew);
+        menu->addAction(m_pOpen);
+        if (patient) {
+            menu->addAction(m_pClose);
+            menu->addAction(m_pSave);
+            menu->addAction(m_pSaveAs);
+            menu->addSeparator();
+            menu->addAction(m_pPrint);
+            menu->addAction(m_pPrintPreview);
+        } else {
+            menu->addSeparator();
+        }
+        menu->addAction(m_pPrintSetup);
+        menu->addSeparator();
+        menu->addAction(m_pSettings);
+        menu->addSeparator();
+        menu->addAction(m_pRecentNone);
+        for (QAction* recent : m_recentActions) {
+            menu->addAction(recent);
+        }
+        menu->addSeparator();
+        menu->addAction(m_pExit);
+        return menu;
+    };
+    m_pFileMenuEmpty = fileMenu(false);
+    m_pFileMenu = fileMenu(true);
+    m_pViewMenuEmpty = new QMenu(QStringLiteral("&View"), this);
+    m_pViewMenuEmpty->addAction(m_pToolbarToggle);
+    m_pViewMenuEmpty->addAction(m_pStatusBarToggle);
+    m_pViewMenu = new QMenu(QStringLiteral("&View"), this);
+    m_pViewMenu->addAction(m_pGraph);
+    m_pViewMenu->addAction(m_pInfoBarToggle);
+    m_pViewMenu->addSeparator();
+    m_pViewMenu->addAction(m_pToolbarToggle);
+    m_pViewMenu->addAction(m_pStatusBarToggle);
+    m_pWindowMenu = new QMenu(QStringLiteral("&Window"), this);
+    m_pWindowMenu->addAction(m_pCascade);
+    m_pWindowMenu->addAction(m_pTile);
+    m_pHelpMenu = new QMenu(QStringLiteral("&Help"), this);
+    m_pHelpMenu->addAction(m_pAbout);
+    m_bPatientMenus = true; // so the first update builds the bar
+}
+
+void CMainFrame::UpdateMenus() {
+    const bool patient = !m_pArea->subWindowList().isEmpty();
+    m_pClose->setEnabled(patient);
+    m_pSave->setEnabled(patient);
+    m_pSaveAs->setEnabled(patient);
+    m_pGraph->setEnabled(patient);
+    m_pCascade->setEnabled(patient);
+    m_pTile->setEnabled(patient);
+    if (patient == m_bPatientMenus && !menuBar()->actions().isEmpty()) {
+        return;
+    }
+    m_bPatientMenus = patient;
+    menuBar()->clear();
+    if (patient) {
+        menuBar()->addMenu(m_pFileMenu);
+        menuBar()->addMenu(m_pViewMenu);
+        menuBar()->addMenu(m_pWindowMenu);
+    } else {
+        menuBar()->addMenu(m_pFileMenuEmpty);
+        menuBar()->addMenu(m_pViewMenuEmpty);
+    }
+    menuBar()->addMenu(m_pHelpMenu);
+}
+
+void CMainFrame::UpdateRecentFiles() {
+    const QStringList files = m_pDocuments->RecentFiles();
+    m_pRecentNone->setVisible(files.isEmpty());
+    for (size_t i = 0; i < m_recentActions.size(); ++i) {
+        QAction* action = m_recentActions[i];
+        const auto index = static_cast<qsizetype>(i);
+        if (index < files.size()) {
+            action->setText(QStringLiteral("&%1 ").arg(i + 1) + MenuText(files[index]));
+            action->setStatusTip(files[index]);
+            action->setVisible(true);
+        } else {
+            action->setVisible(false);
+        }
+    }
+}
+
+void CMainFrame::UpdateTitle() {
+    const CPacientDoc* doc = m_pDocuments->ActiveDocument();
+    QString title = QString::fromLatin1(kAppTitle);
+    if (doc != nullptr) {
+        title += QStringLiteral(" - ") + FromFileName(doc->Title());
+    }
+    setWindowTitle(TitleText(title));
+}
+
+void CMainFrame::FollowWindow(QMdiSubWindow* window) {
+    m_pDocuments->WindowActivated(window);
+    UpdateMenus();
+    if (m_bClosed) {
+        return;
+    }
+    CPacientDoc* doc = m_pDocuments->DocumentOf(window);
+    if (doc != nullptr) {
+        m_pInfoBar->SetDocument(doc);
+    }
+    m_pTimeField->SetDocument(doc != nullptr ? doc : m_pDocuments->ActiveDocument());
+    UpdateTitle();
+}
+
+void CMainFrame::FollowFocus(QWidget* now) {
+    if (now == nullptr || m_bClosed) {
+        return;
+    }
+    // Qt gives the focus to a field of a window, not to the window: look for the
+    // patient window around it.
+    for (QWidget* w = now; w != nullptr; w = w->parentWidget()) {
+        if (auto* window = qobject_cast<QMdiSubWindow*>(w)) {
+            if (CPacientDoc* doc = m_pDocuments->DocumentOf(window)) {
+                m_pDocuments->WindowActivated(window);
+                m_pInfoBar->SetDocument(doc);
+                m_pTimeField->SetDocument(doc);
+            }
+            return;
+        }
+    }
+}
+
+void CMainFrame::OnGraph() {
+    CPacientDoc* doc = m_pDocuments->ActiveDocument();
+    if (doc == nullptr) {
+        return;
+    }
+    if (QMdiSubWindow* window =
+            RunGraphCommand(this, *doc, m_bBlackBackground, *m_pArea, m_pInfoBar)) {
+        m_pDocuments->AddGraphWindow(*doc, *window);
+        UpdateMenus();
+    }
+}
+
+void CMainFrame::OnSettings() {
+    CSettingsDlg dialog(m_bBlackBackground, m_bRealSpeed, this);
+    if (dialog.exec() != QDialog::Accepted) {
+        return;
+    }
+    m_bBlackBackground = dialog.BlackBackground();
+    if (dialog.RunAtRealSpeed() != m_bRealSpeed) {
+        m_bRealSpeed = dialog.RunAtRealSpeed();
+        SaveRunAtRealSpeed(m_bRealSpeed);
+        m_pDocuments->SetRunAtRealSpeed(m_bRealSpeed);
+    }
+}
+
+void CMainFrame::OnPrintSetup() {
+    static QPrinter printer;
+    QPageSetupDialog dialog(&printer, this);
+    dialog.exec();
+}
+
+void CMainFrame::OnAbout() {
+    CAboutDlg dialog(this);
+    dialog.exec();
+}
+
+void CMainFrame::RestoreBarState() {
+    const BarState stored = LoadBarState();
+    if (stored.version != kBarStateVersion || stored.state.isEmpty()) {
+        return;
+    }
+    // A layout that does not fit these bars is refused whole by restoreState; the
+    // first-start layout stays then.
+    if (!restoreState(stored.state, kBarStateVersion)) {
+        addDockWidget(Qt::LeftDockWidgetArea, m_pInfoBar);
+        m_pInfoBar->show();
+    }
+}
+
+void CMainFrame::SaveBarStateNow() {
+    SaveBarState(BarState{saveState(kBarStateVersion), kBarStateVersion});
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+    if (m_bClosed) {
+        event->accept();
+        return;
+    }
+    if (!m_pDocuments->CloseAll()) {
+        event->ignore();
+        return;
+    }
+    SaveBarStateNow();
+    m_bClosed = true;
+    event->accept();
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls()) {
+        for (const QUrl& url : event->mimeData()->urls()) {
+            if (url.isLocalFile()) {
+                event->acceptProposedAction();
+                return;
+            }
+        }
+    }
+    event->ignore();
+}
+
+void CMainFrame::dropEvent(QDropEvent* event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    event->acceptProposedAction();
+    for (const QUrl& url : urls) {
+        // Only files of this machine: a remote address is never fetched.
+        if (url.isLocalFile()) {
+            m_pDocuments->Open(TextPath(url.toLocalFile()));
+        }
+    }
+}

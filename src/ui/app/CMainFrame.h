@@ -1,0 +1,120 @@
+#pragma once
+// The main window: the patients' windows in an MDI area, the menus (one set while no
+// patient window is open, one while there is), the toolbar, the status bar with the
+// simulated time of the active patient, and the docked info bar. It owns the document
+// manager, so at its end every patient goes before the info bar.
+
+#include <QMainWindow>
+
+#include <array>
+#include <memory>
+
+class CDocManager;
+class CInfoBar;
+class CPacientDoc;
+class QAction;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QToolBar;
+class StatusTimeField;
+
+class CMainFrame final : public QMainWindow {
+    Q_OBJECT
+
+public:
+    // The layout version a saved bar state must carry to be restored.
+    static constexpr int kBarStateVersion = 1;
+
+    explicit CMainFrame(QWidget* parent = nullptr);
+    ~CMainFrame() override;
+
+    CDocManager& Documents() { return *m_pDocuments; }
+    CInfoBar* InfoBar() const { return m_pInfoBar; }
+    QMdiArea* Area() const { return m_pArea; }
+    StatusTimeField* TimeField() const { return m_pTimeField; }
+    bool BlackBackground() const { return m_bBlackBackground; }
+    bool RunAtRealSpeed() const { return m_bRealSpeed; }
+
+    // The commands, for the menus, the toolbar and the tests.
+    QAction* NewAction() const { return m_pNew; }
+    QAction* OpenAction() const { return m_pOpen; }
+    QAction* CloseAction() const { return m_pClose; }
+    QAction* SaveAction() const { return m_pSave; }
+    QAction* SaveAsAction() const { return m_pSaveAs; }
+    QAction* PrintAction() const { return m_pPrint; }
+    QAction* PrintPreviewAction() const { return m_pPrintPreview; }
+    QAction* SettingsAction() const { return m_pSettings; }
+    QAction* ExitAction() const { return m_pExit; }
+    QAction* GraphAction() const { return m_pGraph; }
+    QAction* InfoBarAction() const { return m_pInfoBarToggle; }
+    QAction* CascadeAction() const { return m_pCascade; }
+    QAction* TileAction() const { return m_pTile; }
+    QAction* AboutAction() const { return m_pAbout; }
+    QAction* RecentFileAction(int index) const {
+        return m_recentActions[static_cast<size_t>(index)];
+    }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void CreateActions();
+    void CreateMenus();
+    void CreateToolbar();
+    void CreateStatusBar();
+    void RestoreBarState();
+    void SaveBarStateNow();
+    void UpdateMenus();
+    void UpdateRecentFiles();
+    void UpdateTitle();
+    void FollowWindow(QMdiSubWindow* window);
+    void FollowFocus(QWidget* now);
+    void OnGraph();
+    void OnSettings();
+    void OnPrintSetup();
+    void OnAbout();
+
+    QMdiArea* m_pArea = nullptr;
+    CInfoBar* m_pInfoBar = nullptr;
+    StatusTimeField* m_pTimeField = nullptr;
+    QToolBar* m_pToolbar = nullptr;
+    std::unique_ptr<CDocManager> m_pDocuments;
+    bool m_bBlackBackground = true; // for one run only, like the program always did
+    bool m_bRealSpeed = false;
+    bool m_bClosed = false;
+
+    QMenu* m_pFileMenuEmpty = nullptr;
+    QMenu* m_pViewMenuEmpty = nullptr;
+    QMenu* m_pFileMenu = nullptr;
+    QMenu* m_pViewMenu = nullptr;
+    QMenu* m_pWindowMenu = nullptr;
+    QMenu* m_pHelpMenu = nullptr;
+    bool m_bPatientMenus = false;
+
+    QAction* m_pNew = nullptr;
+    QAction* m_pOpen = nullptr;
+    QAction* m_pClose = nullptr;
+    QAction* m_pSave = nullptr;
+    QAction* m_pSaveAs = nullptr;
+    QAction* m_pPrint = nullptr;
+    QAction* m_pPrintPreview = nullptr;
+    QAction* m_pPrintSetup = nullptr;
+    QAction* m_pSettings = nullptr;
+    QAction* m_pRecentNone = nullptr;
+    std::array<QAction*, 4> m_recentActions{};
+    QAction* m_pExit = nullptr;
+    QAction* m_pGraph = nullptr;
+    QAction* m_pInfoBarToggle = nullptr;
+    QAction* m_pToolbarToggle = nullptr;
+    QAction* m_pStatusBarToggle = nullptr;
+    QAction* m_pCascade = nullptr;
+    QAction* m_pTile = nullptr;
+    QAction* m_pAbout = nullptr;
+    QAction* m_pUndo = nullptr;
+    QAction* m_pCut = nullptr;
+    QAction* m_pCopy = nullptr;
+    QAction* m_pPaste = nullptr;
+};

@@ -1,0 +1,47 @@
+#include "GraphCommand.h"
+
+#if QUORVAN_GRAPH_WINDOWS
+#include "graph/CGrafFrame.h"
+#include "graph/OpenGraphWindow.h"
+#include "panels/CInfoBar.h"
+#else
+#include <QMessageBox>
+#endif
+
+#if QUORVAN_GRAPH_WINDOWS
+
+QMdiSubWindow* RunGraphCommand(QWidget* parent, CPacientDoc& doc, bool blackBackground,
+                               QMdiArea& area, CInfoBar* infoBar) {
+    int typeX = 0;
+    int typeY = 0;
+    if (!ChooseGraphAxes(parent, typeX, typeY)) {
+        return nullptr;
+    }
+    return OpenGraphWindow(doc, typeX, typeY, blackBackground, area, infoBar);
+}
+
+void ReleaseGraphLinks(CPacientDoc& doc) {
+    ReleaseGraphWindows(doc);
+}
+
+void UpdateGraphTitle(QMdiSubWindow& window) {
+    if (auto* frame = qobject_cast<CGrafFrame*>(&window)) {
+        frame->UpdateTitle();
+    }
+}
+
+#else
+
+// A build without the graph windows: the command says so.
+QMdiSubWindow* RunGraphCommand(QWidget* parent, CPacientDoc& /*doc*/, bool /*blackBackground*/,
+                               QMdiArea& /*area*/, CInfoBar* /*infoBar*/) {
+    QMessageBox::information(parent, QStringLiteral("Quorvan"),
+                             QStringLiteral("Graph windows are not part of this build."));
+    return nullptr;
+}
+
+void ReleaseGraphLinks(CPacientDoc& /*doc*/) {}
+
+void UpdateGraphTitle(QMdiSubWindow& /*window*/) {}
+
+#endif

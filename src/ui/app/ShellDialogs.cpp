@@ -1,0 +1,53 @@
+#include "ShellDialogs.h"
+
+#include "AppIcons.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+CSettingsDlg::CSettingsDlg(bool blackBackground, bool realSpeed, QWidget* parent)
+    : QDialog(parent) {
+    setWindowTitle(QStringLiteral("Program Settings"));
+    m_pBlack = new QCheckBox(QStringLiteral("Black background"), this);
+    m_pBlack->setChecked(blackBackground);
+    m_pRealSpeed = new QCheckBox(QStringLiteral("Run at real speed"), this);
+    m_pRealSpeed->setChecked(realSpeed);
+    m_pRealSpeed->setToolTip(QStringLiteral(
+        "Every simulation keeps pace with the clock, so the heart beats at its real rate."));
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_pBlack);
+    layout->addWidget(m_pRealSpeed);
+    layout->addStretch(1);
+    layout->addWidget(buttons);
+}
+
+bool CSettingsDlg::BlackBackground() const {
+    return m_pBlack->isChecked();
+}
+
+bool CSettingsDlg::RunAtRealSpeed() const {
+    return m_pRealSpeed->isChecked();
+}
+
+CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
+    setWindowTitle(QStringLiteral("About Quorvan"));
+    auto* icon = new QLabel(this);
+    icon->setPixmap(AppIcon().pixmap(48, 48));
+    auto* text = new QLabel(QStringLiteral("Cardiovascular system simulator Version 3.0"), this);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    auto* row = new QHBoxLayout;
+    row->addWidget(icon, 0, Qt::AlignTop);
+    row->addSpacing(12);
+    row->addWidget(text, 1, Qt::AlignVCenter);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(row);
+    layout->addWidget(buttons);
+    setFixedSize(sizeHint());
+}

@@ -1,0 +1,81 @@
+#include "StatusTimeField.h"
+
+#include "document/CPacientDoc.h"
+#include "run/CQuorvanThread.h"
+
+#include <cstdio>
+
+namespace {
+
+constexpr int kRefreshMs = 250;
+
+} // namespace
+
+StatusTimeField::StatusTimeField(QWidget* parent) : QLabel(parent) {
+    setObjectName(QStringLiteral("SimulationTime"));
+    setMinimumWidth(
+        fontMetrics().horizontalAdvance(QStringLiteral("t = 00000.0 s, 000.0× real time")));
+    m_clock.start();
+    m_timer.setInterval(kRefreshMs);
+    connect(&m_timer, &QTimer::timeout, this, &StatusTimeField::Refresh);
+}
+
+void StatusTimeField::SetDocument(CPacientDoc* doc) {
+    if (doc == m_pDoc) {
+        return;
+    }
+    m_pDoc = doc;
+    m_nSamples = 0;
+    m_nNext = 0;
+    if (m_pDoc != nullptr) {
+        m_timer.start();
+    } else {
+        m_timer.stop();
+    }
+    Refresh();
+}
+
+QString StatusTimeField::Text(double simulatedSeconds, bool running, double speed) {
+    char time[64];
+    std::snprintf(time, sizeof time, "t = %.1f s", simulatedSeconds);
+    if (!running) {
+        return QString::fromLatin1(time) + QStringLiteral(", stopped");
+    }
+    if (speed <= 0) {
+        return QString::fromLatin1(time);
+    }
+    char rate[64];
+    std::snprintf(rate, sizeof rate, speed < 10 ? ", %.2f" : ", %.1f", speed);
+    return QString::fromLatin1(time) + QString::fromLatin1(rate) + QStringLiteral("× real time");
+}
+
+void StatusTimeField::Refresh() {
+    const CQuorvanThread* thread = m_pDoc != nullptr ? m_pDoc->Thread() : nullptr;
+    if (thread == nullptr) {
+        setText(QString());
+        return;
+    }
+    const Sample now{static_cast<double>(m_clock.nsecsElapsed()) * 1e-9, thread->SimulatedTime()};
+    const bool running = thread->IsRunning();
+    if (!running) {
+        m_nSamples = 0;
+        m_nNext = 0;
+    }
+    double speed = 0;
+    if (m_nSamples > 0) {
+        // Against the oldest sample kept: steadier than the last interval alone.
+        const int oldest = m_nSamples < kSamples ? 0 : m_nNext;
+        const Sample& then = m_samples[static_cast<size_t>(oldest)];
+        if (now.wall > then.wall) {
+            speed = (now.simulated - then.simulated) / (now.wall - then.wall);
+        }
+    }
+    if (running) {
+        m_samples[static_cast<size_t>(m_nNext)] = now;
+        m_nNext = (m_nNext + 1) % kSamples;
+        if (m_nSamples < kSamples) {
+            ++m_nSamples;
+        }
+    }
+    setText(Text(now.simulated, running, speed));
+}

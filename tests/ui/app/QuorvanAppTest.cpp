@@ -1,0 +1,820 @@
+// The whole program on the offscreen platform, driven with mouse and key events: the
+// empty frame, new patients and their data windows, Start/Stop, the info bar following
+// the focus, saving and reopening personal data, the save prompts of Close and Exit, the
+// profile across a restart, and the close of a running patient.
+
+#include "AppTestSupport.h"
+#include "QtTestMain.h"
+#include "panels/InfoBarTestSupport.h"
+
+#include "app/AppSettings.h"
+#include "app/CDataFrame.h"
+#include "app/CDocManager.h"
+#include "app/CMainFrame.h"
+#include "app/CPersonalDataPage.h"
+#include "app/CQuorvanApp.h"
+#include "app/StatusTimeField.h"
+#include "document/CPacientDoc.h"
+#include "panels/CInfoBar.h"
+#include "panels/CInfoListCtrl.h"
+#include "panels/CParamListCtrl.h"
+#include "run/CQuorvanThread.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QSettings>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#if QUORVAN_GRAPH_WINDOWS
+#include "common/ColorRef.h"
+#include "graph/CGrafFrame.h"
+#include "graph/CGrafView.h"
+#include "graph/CGraphListCtrl.h"
+#include "graph/CInputView.h"
+#include "model/Topology.h"
+#include "panels/CInPlaceCombo.h"
+#endif
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <sys/stat.h>
+
+namespace {
+
+constexpr int kWait = 20000;
+
+using Answer = DialogAnswers::Answer;
+
+QStringList MenuTitles(const QMenuBar& bar) {
+    QStringList titles;
+    for (const QAction* action : bar.actions()) {
+        titles << action->text();
+    }
+    return titles;
+}
+
+QStringList MenuEntries(const QMenuBar& bar, int menu) {
+    QStringList entries;
+    for (const QAction* action : bar.actions()[menu]->menu()->actions()) {
+        if (action->isSeparator()) {
+            entries << QStringLiteral("-");
+        } else if (action->isVisible()) {
+            QString text = action->text();
+            if (!action->shortcut().isEmpty()) {
+                text += QLatin1Char('\t') + action->shortcut().toString();
+            }
+            entries << text;
+        }
+    }
+    return entries;
+}
+
+void Click(QAbstractButton* button) {
+    QVERIFY(button);
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+void TypeInto(QWidget* field, const QString& text) {
+    QTest::mouseClick(field, Qt::LeftButton);
+    TypeText(field, text);
+}
+
+} // namespace
+
+class QuorvanAppTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void startsWithAnEmptyFrame();
+    void newTwiceGivesTwoDataWindowsAndThePatientMenus();
+    void startAndStopFlipTheToggleAndTheRun();
+    void infoBarFollowsTheFocusedPatient();
+    void heartRateEditedInTheBarChangesLaterCycles();
+    void personalDataComeBackAsTyped();
+    void personalFieldsRefuseWhatAFileCannotHold();
+    void editsMarkThePatientModifiedAndCloseAsks();
+    void closeWithCancelKeepsEveryWindow();
+    void exitWithCancelAtTheSecondPromptClosesNothing();
+    void openingAnOpenFileActivatesItsWindow();
+    void saveAsOntoAnotherOpenPatientsFileIsRefused();
+    void recentListAndFloatedBarComeBackAfterARestart();
+    void aStoredLayoutThatDoesNotFitIsIgnored();
+    void closingARunningPatientReturnsPromptly();
+    void untrustedPathsAreNeitherBlockingNorMarkup();
+    void valueFilesFolderIsOfferedAndDeletionAsksFirst();
+    void settingsKeepRealSpeedInTheProfile();
+    void graphCommandOpensATimePlotThatFillsWhileRunning();
+    void graphWindowsFollowSaveAsAndGoWithTheirPatient();
+    void droppedLocalFilesAreOpened();
+    void aboutTellsTheVersion();
+    void screenshotOfARunningPatient();
+
+private:
+    CMainFrame& Frame() { return m_app->Frame(); }
+    CDocManager& Docs() { return Frame().Documents(); }
+    CPacientDoc* NewPatient();
+    CDataFrame* DataWindow(CPacientDoc* doc) { return Docs().DataWindowOf(*doc); }
+    CPersonalDataPage* Page(CPacientDoc* doc) { return DataWindow(doc)->Page(); }
+    void Restart();
+    void ExitWithoutPrompts();
+
+    std::unique_ptr<QTemporaryDir> m_files;
+    std::unique_ptr<CQuorvanApp> m_app;
+};
+
+void QuorvanAppTest::init() {
+    QSettings(QString::fromLatin1(kCompanyKey), QString::fromLatin1(kAppTitle)).clear();
+    m_files = std::make_unique<QTemporaryDir>();
+    m_app = std::make_unique<CQuorvanApp>();
+    m_app->Start({QStringLiteral("quorvan")});
+    QVERIFY(QTest::qWaitForWindowExposed(&Frame()));
+    Frame().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&Frame()));
+}
+
+void QuorvanAppTest::cleanup() {
+    ExitWithoutPrompts();
+    m_app.reset();
+    m_files.reset();
+}
+
+void QuorvanAppTest::ExitWithoutPrompts() {
+    if (!m_app) {
+        return;
+    }
+    for (CPacientDoc* doc : Docs().Documents()) {
+        doc->SetModifiedFlag(false);
+    }
+    Frame().close();
+}
+
+void QuorvanAppTest::Restart() {
+    ExitWithoutPrompts();
+    m_app.reset();
+    m_app = std::make_unique<CQuorvanApp>();
+    m_app->Start({QStringLiteral("quorvan")});
+    QVERIFY(QTest::qWaitForWindowExposed(&Frame()));
+    Frame().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&Frame()));
+}
+
+CPacientDoc* QuorvanAppTest::NewPatient() {
+    const size_t before = Docs().Documents().size();
+    QTest::keyClick(&Frame(), Qt::Key_N, Qt::ControlModifier);
+    if (Docs().Documents().size() != before + 1) {
+        return nullptr;
+    }
+    return Docs().Documents().back();
+}
+
+void QuorvanAppTest::startsWithAnEmptyFrame() {
+    QCOMPARE(Frame().windowTitle(), QStringLiteral("Quorvan"));
+    QCOMPARE(
+        MenuTitles(*Frame().menuBar()),
+        QStringList({QStringLiteral("&File"), QStringLiteral("&View"), QStringLiteral("&Help")}));
+    QCOMPARE(
+        MenuEntries(*Frame().menuBar(), 0),
+        QStringList({QStringLiteral("&New\tCtrl+N"), QStringLiteral("&Open...\tCtrl+O"),
+                     QStringLiteral("-"), QStringLiteral("P&rint Setup..."), QStringLiteral("-"),
+                     QStringLiteral("Program S&ettings"), QStringLiteral("-"),
+                     QStringLiteral("Recent File"), QStringLiteral("-"), QStringLiteral("E&xit")}));
+    QCOMPARE(Frame().statusBar()->currentMessage(), QStringLiteral("Ready"));
+    QVERIFY(Frame().InfoBar()->isVisible());
+    QVERIFY(!Frame().InfoBar()->isFloating());
+    QCOMPARE(Frame().dockWidgetArea(Frame().InfoBar()), Qt::LeftDockWidgetArea);
+    QVERIFY(Frame().InfoBar()->geometry().right() < Frame().Area()->geometry().left());
+    QVERIFY(Docs().Documents().empty());
+    QCOMPARE(Frame().InfoBar()->Document(), nullptr);
+    SaveScreenshot(Frame(), QStringLiteral("app-empty"));
+}
+
+void QuorvanAppTest::newTwiceGivesTwoDataWindowsAndThePatientMenus() {
+    CPacientDoc* first = NewPatient();
+    CPacientDoc* second = NewPatient();
+    QVERIFY(first && second);
+    QCOMPARE(DataWindow(first)->windowTitle(),
+             QStringLiteral("Pacient : Data1  -  Personal Information"));
+    QCOMPARE(DataWindow(second)->windowTitle(),
+             QStringLiteral("Pacient : Data2  -  Personal Information"));
+    QCOMPARE(Frame().windowTitle(), QStringLiteral("Quorvan - Data2"));
+    QCOMPARE(MenuTitles(*Frame().menuBar()),
+             QStringList({QStringLiteral("&File"), QStringLiteral("&View"),
+                          QStringLiteral("&Window"), QStringLiteral("&Help")}));
+    QCOMPARE(MenuEntries(*Frame().menuBar(), 1),
+             QStringList({QStringLiteral("Graph"), QStringLiteral("&Info Bar"), QStringLiteral("-"),
+                          QStringLiteral("&Toolbar"), QStringLiteral("&Status Bar")}));
+    QVERIFY(!Frame().PrintAction()->isEnabled());
+    QVERIFY(!Frame().PrintPreviewAction()->isEnabled());
+    QVERIFY(Frame().SaveAction()->isEnabled());
+    QVERIFY(Frame().InfoBarAction()->isChecked());
+    // A fixed window: it cannot be resized or maximised.
+    CDataFrame* window = DataWindow(first);
+    QCOMPARE(window->minimumSize(), window->maximumSize());
+    QVERIFY(!(window->windowFlags() & Qt::WindowMaximizeButtonHint));
+    window->showMaximized();
+    QVERIFY(!window->isMaximized());
+
+    // The running numbers are never given twice in a run.
+    Restart();
+    CPacientDoc* third = NewPatient();
+    QVERIFY(third);
+    QCOMPARE(third->Title(), std::string("Data1")); // a new run starts again
+    QCOMPARE(NewPatient()->Title(), std::string("Data2"));
+    QVERIFY(Docs().Close(*Docs().Documents().back()));
+    QCOMPARE(NewPatient()->Title(), std::string("Data3"));
+}
+
+void QuorvanAppTest::startAndStopFlipTheToggleAndTheRun() {
+    CPacientDoc* doc = NewPatient();
+    QVERIFY(doc);
+    QPushButton* toggle = Page(doc)->StartStopButton();
+    QCOMPARE(toggle->text(), QStringLiteral("Start Simulation"));
+    Click(toggle);
+    QCOMPARE(toggle->text(), QStringLiteral("Stop Simulation"));
+    QVERIFY(doc->Thread()->IsRunning());
+    QVERIFY(!Frame().InfoBar()->RefreshVolumesButton()->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(doc->Thread()->SimulatedTime() > 0.5, kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(Frame().TimeField()->text().contains(QStringLiteral("real time")),
+                             kWait);
+
+    Click(toggle);
+    QCOMPARE(toggle->text(), QStringLiteral("Start Simulation"));
+    QVERIFY(!doc->Thread()->IsRunning());
+    QVERIFY(Frame().InfoBar()->RefreshVolumesButton()->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(Frame().TimeField()->text().endsWith(QStringLiteral("stopped")),
+                             kWait);
+    QVERIFY(Frame().TimeField()->text().startsWith(QStringLiteral("t = ")));
+}
+
+void QuorvanAppTest::infoBarFollowsTheFocusedPatient() {
+    CPacientDoc* first = NewPatient();
+    CPacientDoc* second = NewPatient();
+    QVERIFY(first && second);
+    QTest::mouseClick(Page(first)->LastNameEdit(), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(Frame().InfoBar()->Document(), first, kWait);
+    QTest::mouseClick(Page(second)->PatientIdEdit(), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(Frame().InfoBar()->Document(), second, kWait);
+    // Activating a window by the area (Ctrl+Tab, the Window menu) does it too.
+    Frame().Area()->setActiveSubWindow(DataWindow(first));
+    QTRY_COMPARE_WITH_TIMEOUT(Frame().InfoBar()->Document(), first, kWait);
+}
+
+void QuorvanAppTest::heartRateEditedInTheBarChangesLaterCycles() {
+    CPacientDoc* doc = NewPatient();
+    QVERIFY(doc);
+    Click(Page(doc)->StartStopButton());
+    QTRY_COMPARE_WITH_TIMEOUT(Frame().InfoBar()->Document(), doc, kWait);
+    CInfoListCtrl& info = *Frame().InfoBar()->InformationList();
+    CParamListCtrl& params = *Frame().InfoBar()->ParameterList();
+    CTreeListNode* co = FindByLabels(
+        info, {"Hemodynamical Parameters", "Left Ventricle", "Cardiac Output [l/min]"});
+    QVERIFY(co);
+    QTRY_VERIFY_WITH_TIMEOUT(co->GetItem().GetText(1).toDouble() > 0, kWait);
+    const QString at75 = co->GetItem().GetText(1);
+    QVERIFY(TypeIntoValue(params, FindByLabels(params, {"Personal", "frequency [1/s]"}),
+                          QStringLiteral("100")));
+    QVERIFY(doc->IsModified());
+    Click(Frame().InfoBar()->RefreshParametersButton());
+    QTRY_VERIFY_WITH_TIMEOUT(co->GetItem().GetText(1) != at75, kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(doc->Model().Active.Frequency, 100.0, kWait);
+}
+
+void QuorvanAppTest::personalDataComeBackAsTyped() {
+    CPacientDoc* doc = NewPatient();
+    QVERIFY(doc);
+    CPersonalDataPage* page = Page(doc);
+    TypeInto(page->FirstNameEdit(), QStringLiteral("Ren\u00e9e"));
+    TypeInto(page->LastNameEdit(), QStringLiteral("M\u00fcller-\u00d8stergaard"));
+    TypeInto(page->PatientIdEdit(), QStringLiteral("ID 42/7"));
+    TypeInto(page->AgeEdit(), QStringLiteral("57"));
+    TypeInto(page->AddressEdit(0), QStringLiteral("Rue de la Paix 3"));
+    TypeInto(page->AddressEdit(2), QStringLiteral("F-75002 Paris"));
+    TypeInto(page->InsuranceEdit(), QStringLiteral("Caisse \u00e0 part"));
+    QTest::mouseClick(page->CommentsEdit()->viewport(), Qt::LeftButton);
+    TypeText(page->CommentsEdit(), QStringLiteral("first line"));
+    QTest::keyClick(page->CommentsEdit(), Qt::Key_Return);
+    TypeText(page->CommentsEdit(), QStringLiteral("second \u00b1 line"));
+    QVERIFY(doc->IsModified());
+
+    const QString path = m_files->filePath(QStringLiteral("renee.ptn"));
+    {
+        DialogAnswers answers({DialogAnswers::File(path)});
+        answers.AnswerFileChoices(Docs());
+        QTest::mouseClick(page->FirstNameEdit(), Qt::LeftButton);
+        QTest::keyClick(&Frame(), Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(answers.AllGiven());
+        QCOMPARE(answers.texts.value(0), QStringLiteral("Data1.ptn")); // the proposal
+    }
+    QVERIFY(!doc->IsModified());
+    QCOMPARE(doc->Title(), std::string("renee.ptn"));
+    QCOMPARE(DataWindow(doc)->windowTitle(),
+             QStringLiteral("Pacient : renee.ptn  -  Personal Information"));
+    const PersonalData saved = doc->Personal();
+    QCOMPARE(saved.FirstName, std::string("Ren\xe9"
+                                          "e"));
+    QCOMPARE(saved.Comments, std::string("first line\r\nsecond \xb1 line"));
+    QCOMPARE(saved.Age, std::string("57"));
+
+    QVERIFY(Docs().Close(*doc));
+    QVERIFY(Docs().Documents().empty());
+    // Opened again through the recent-file list.
+    QVERIFY(Frame().RecentFileAction(0)->isVisible());
+    Frame().RecentFileAction(0)->trigger();
+    QCOMPARE(Docs().Documents().size(), size_t(1));
+    CPacientDoc* again = Docs().Documents().front();
+    QVERIFY(again->Personal() == saved);
+    CPersonalDataPage* shown = Page(again);
+    QCOMPARE(shown->FirstNameEdit()->text(), QStringLiteral("Ren\u00e9e"));
+    QCOMPARE(shown->CommentsEdit()->toPlainText(),
+             QStringLiteral("first line\nsecond \u00b1 line"));
+    // Saved again untouched, every byte and second comes back as it was.
+    QVERIFY(Docs().Save(*again));
+    QVERIFY(again->Personal() == saved);
+}
+
+void QuorvanAppTest::personalFieldsRefuseWhatAFileCannotHold() {
+    CPacientDoc* doc = NewPatient();
+    QVERIFY(doc);
+    CPersonalDataPage* page = Page(doc);
+    TypeInto(page->FirstNameEdit(), QStringLiteral("A\u20acB")); // the euro sign has no byte
+    QCOMPARE(page->FirstNameEdit()->text(), QStringLiteral("AB"));
+    TypeInto(page->AgeEdit(), QStringLiteral("4x2"));
+    QCOMPARE(page->AgeEdit()->text(), QStringLiteral("42"));
+    QTest::mouseClick(page->CommentsEdit()->viewport(), Qt::LeftButton);
+    TypeText(page->CommentsEdit(), QStringLiteral("a\u2764b"));
+    QCOMPARE(page->CommentsEdit()->toPlainText(), QStringLiteral("ab"));
+    // The date stays within the file's 32-bit seconds.
+    QVERIFY(page->DateEdit()->minimumDate().year() >= 1901);
+    QVERIFY(page->DateEdit()->maximumDate() <= QDate(2038, 1, 19));
+    page->DateEdit()->setFocus();
+    page->DateEdit()->setSelectedSection(QDateTimeEdit::YearSection);
+    QTest::keyClicks(page->DateEdit(), QStringLiteral("2999"));
+    QVERIFY(page->DateEdit()->date() <= QDate(2038, 1, 19));
+    PersonalData taken;
+    QVERIFY(page->TakePersonalData(taken));
+    QCOMPARE(taken.FirstName, std::string("AB"));
+}
+
+void QuorvanAppTest::editsMarkThePatientModifiedAndCloseAsks() {
+    CPacientDoc* doc = NewPatient();
+    QVERIFY(doc);
+    QVERIFY(!doc->IsModified());
+    TypeInto(Page(doc)->AddressEdit(1), QStringLiteral("x"));
+    QVERIFY(doc->IsModified());
+    DialogAnswers answers({DialogAnswers::Button(QMessageBox::No)});
+    DataWindow(doc)->close();
+    QVERIFY(answers.AllGiven());
+    QCOMPARE(answers.texts.value(0), QStringLiteral("Save changes to Data1?"));
+    QVERIFY(Docs().Documents().empty());
+    QTRY_COMPARE_WITH_TIMEOUT(Frame().Area()->subWindowList().size(), 0, kWait);
+    QCOMPARE(MenuTitles(*Frame().menuBar()).size(), 3);
+}
+
+void QuorvanAppTest::closeWithCancelKeepsEveryWindow() {
+    CPacientDoc* doc = NewPatient();
+    QVERIFY(doc);
+    TypeInto(Page(doc)->FirstNameEdit(), QStringLiteral("Kept"));
+    {
+        DialogAnswers answers({DialogAnswers::Button(QMessageBox::Cancel)});
+        QTest::keyClick(Frame().menuBar(), Qt::Key_F, Qt::AltModifier);
+        QMenu* file = Frame().menuBar()->actions()[0]->menu();
+        QTRY_VERIFY_WITH_TIMEOUT(file->isVisible(), kWait);
+        QTest::keyClick(file, Qt::Key_C);
+        QTRY_VERIFY_WITH_TIMEOUT(answers.AllGiven(), kWait);
+    }
+    QCOMPARE(Docs().Documents().size(), size_t(1));
+    QVERIFY(DataWindow(doc)->isVisible());
+    QCOMPARE(Page(doc)->FirstNameEdit()->text(), QStringLiteral("Kept"));
+    QVERIFY(doc->IsModified());
+}
+
+void QuorvanAppTest::exitWithCancelAtTheSecondPromptClosesNothing() {
+    CPacientDoc* first = NewPatient();
+    CPacientDoc* second = NewPatient();
+    QVERIFY(first && second);
+    TypeInto(Page(first)->FirstNameEdit(), QStringLiteral("one"));
+    TypeInto(Page(second)->FirstNameEdit(), QStringLiteral("two"));
+    {
+        DialogAnswers answers(
+            {DialogAnswers::Button(QMessageBox::No), DialogAnswers::Button(QMessageBox::Cancel)});
+        Frame().ExitAction()->trigger();
+        QVERIFY(answers.AllGiven());
+        QCOMPARE(answers.texts, QStringList({QStringLiteral("Save changes to Data1?"),
+                                             QStringLiteral("Save changes to Data2?")}));
+    }
+    QVERIFY(Frame().isVisible());
+    QCOMPARE(Docs().Documents().size(), size_t(2));
+    QCOMPARE(Frame().Area()->subWindowList().size(), 2);
+    QVERIFY(first->IsModified() && second->IsModified());
+
+    // A save that fails counts as Cancel: nothing closes either.
+    const QString unwritable = m_files->filePath(QStringLiteral("no/such/folder/x.ptn"));
+    {
+        DialogAnswers answers({DialogAnswers::Button(QMessageBox::Yes),
+                               DialogAnswers::File(unwritable),
+                               DialogAnswers::Button(QMessageBox::Ok)});
+        answers.AnswerFileChoices(Docs());
+        Frame().ExitAction()->trigger();
+        QVERIFY(answers.AllGiven());
+    }
+    QVERIFY(Frame().isVisible());
+    QCOMPARE(Docs().Documents().size(), size_t(2));
+}
+
+void QuorvanAppTest::openingAnOpenFileActivatesItsWindow() {
+    CPacientDoc* doc = NewPatient();
+    QVERIFY(doc);
+    const std::filesystem::path path = m_files->filePath(QStringLiteral("p.ptn")).toStdString();
+    std::string error;
+    QVERIFY(doc->OnSaveDocument(path, error));
+    QVERIFY(NewPatient());
+    QCOMPARE(Docs().Open(path), doc);
+    QCOMPARE(Docs().Documents().size(), size_t(2));
+    QCOMPARE(Frame().Area()->activeSubWindow(), DataWindow(doc));
+}
+
+void QuorvanAppTest::saveAsOntoAnotherOpenPatientsFileIsRefused() {
+    CPacientDoc* first = NewPatient();
+    QVERIFY(first);
+    const QString path = m_files->filePath(QStringLiteral("taken.ptn"));
+    std::string error;
+    QVERIFY(first->OnSaveDocument(path.toStdString(), error));
+    CPacientDoc* second = NewPatient();
+    QVERIFY(second);
+    DialogAnswers answers({DialogAnswers::File(path), DialogAnswers::Button(QMessageBox::Yes),
+                           DialogAnswers::Button(QMessageBox::Ok)});
+    answers.AnswerFileChoices(Docs());
+    QVERIFY(!Docs().SaveAs(*second));
+    QVERIFY(second->PathName().empty());
+    QVERIFY(answers.texts.last().contains(QStringLiteral("another open patient")));
+}
+
+void QuorvanAppTest::recentListAndFloatedBarComeBackAfterARestart() {
+    CPacientDoc* doc = NewPatient();
+    QVERIFY(doc);
+    const QString path = m_files->filePath(QStringLiteral("recent & [*].ptn"));
+    {
+        DialogAnswers answers({DialogAnswers::File(path)});
+        answers.AnswerFileChoices(Docs());
+        QVERIFY(Docs().SaveAs(*doc));
+    }
+    QVERIFY(Docs().Close(*doc));
+    // A double click on the bar's title floats it.
+    CInfoBar* bar = Frame().InfoBar();
+    QTest::mouseDClick(bar, Qt::LeftButton, Qt::NoModifier, QPoint(bar->width() / 2, 6));
+    QTRY_VERIFY_WITH_TIMEOUT(bar->isFloating(), kWait);
+
+    Restart();
+    QVERIFY(Frame().InfoBar()->isFloating());
+    QAction* recent = Frame().RecentFileAction(0);
+    QVERIFY(recent->isVisible());
+    // "&" and "[*]" show as they are.
+    QCOMPARE(recent->text(), QStringLiteral("&1 ") +
+                                 QString(path).replace(QStringLiteral("&"), QStringLiteral("&&")));
+    recent->trigger();
+    QCOMPARE(Docs().Documents().size(), size_t(1));
+    QCOMPARE(DataWindow(Docs().Documents().front())->windowTitle(),
+             QStringLiteral("Pacient : recent & [*][*].ptn  -  Personal Information"));
+}
+
+void QuorvanAppTest::aStoredLayoutThatDoesNotFitIsIgnored() {
+    ExitWithoutPrompts();
+    m_app.reset();
+    SaveBarState(BarState{QByteArray("not a layout at all"), CMainFrame::kBarStateVersion});
+    m_app = std::make_unique<CQuorvanApp>();
+    m_app->Start({QStringLiteral("quorvan")});
+    QVERIFY(QTest::qWaitForWindowExposed(&Frame()));
+    QVERIFY(Frame().InfoBar()->isVisible());
+    QVERIFY(!Frame().InfoBar()->isFloating());
+    QCOMPARE(Frame().dockWidgetArea(Frame().InfoBar()), Qt::LeftDockWidgetArea);
+}
+
+void QuorvanAppTest::closingARunningPatientReturnsPromptly() {
+    CPacientDoc* doc = NewPatient();
+    QVERIFY(doc);
+    Click(Page(doc)->StartStopButton());
+    QTRY_VERIFY_WITH_TIMEOUT(doc->Thread()->SimulatedTime() > 0.1, kWait);
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(Docs().Close(*doc));
+    // A hang, not a speed, is what this looks for.
+    QVERIFY(clock.elapsed() < 5000);
+    QVERIFY(Docs().Documents().empty());
+    QCOMPARE(Frame().InfoBar()->Document(), nullptr);
+    QTRY_COMPARE_WITH_TIMEOUT(Docs().ClosingCount(), size_t(0), kWait);
+}
+
+void QuorvanAppTest::untrustedPathsAreNeitherBlockingNorMarkup() {
+    const QString fifo = m_files->filePath(QStringLiteral("pipe.ptn"));
+    QCOMPARE(mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+    DialogAnswers answers(
+        {DialogAnswers::Button(QMessageBox::Ok), DialogAnswers::Button(QMessageBox::Ok)});
+    QElapsedTimer clock;
+    clock.start();
+    m_app->Start({QStringLiteral("quorvan"), QStringLiteral("-style"), fifo,
+                  m_files->filePath(QStringLiteral("missing.ptn"))});
+    QVERIFY(clock.elapsed() < 5000);
+    QVERIFY(answers.AllGiven());
+    QVERIFY(Docs().Documents().empty());
+    QVERIFY(answers.texts.value(0).contains(QStringLiteral("pipe.ptn")));
+}
+
+void QuorvanAppTest::valueFilesFolderIsOfferedAndDeletionAsksFirst() {
+    CPacientDoc* doc = NewPatient();
+    QVERIFY(doc);
+    CPersonalDataPage* page = Page(doc);
+    QVERIFY(!std::filesystem::exists("Values"));
+    {
+        DialogAnswers answers({DialogAnswers::Button(QMessageBox::No)});
+        Click(page->StoreValuesBox());
+        QVERIFY(answers.AllGiven());
+        QVERIFY(answers.texts.value(0).contains(QStringLiteral("does not exist")));
+    }
+    QVERIFY(!page->StoreValuesBox()->isChecked());
+    QVERIFY(!doc->Thread()->StoreValues());
+    {
+        DialogAnswers answers({DialogAnswers::Button(QMessageBox::Yes)});
+        Click(page->StoreValuesBox());
+        QVERIFY(answers.AllGiven());
+    }
+    QVERIFY(std::filesystem::is_directory("Values"));
+    QVERIFY(doc->Thread()->StoreValues());
+    Click(page->StartStopButton());
+    QTRY_VERIFY_WITH_TIMEOUT(page->ValueFilesLabel()->text().contains(QStringLiteral("1 cycle")) ||
+                                 doc->Thread()->ValueFiles().cyclesWritten >= 1,
+                             kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(page->ValueFilesLabel()->isVisible(), kWait);
+    Click(page->StartStopButton());
+    Click(page->StoreValuesBox());
+    QVERIFY(std::filesystem::exists("Values/flow.dat"));
+
+    {
+        DialogAnswers answers({DialogAnswers::Button(QMessageBox::No)});
+        Click(page->DeleteValueFilesButton());
+        QVERIFY(answers.AllGiven());
+        QCOMPARE(answers.defaults.value(0), QMessageBox::No);
+        QVERIFY(answers.texts.value(0).contains(QStringLiteral("Values")));
+    }
+    QVERIFY(std::filesystem::exists("Values/flow.dat"));
+    {
+        DialogAnswers answers({DialogAnswers::Button(QMessageBox::Yes)});
+        Click(page->DeleteValueFilesButton());
+        QVERIFY(answers.AllGiven());
+    }
+    QVERIFY(!std::filesystem::exists("Values/flow.dat"));
+    std::filesystem::remove_all("Values");
+}
+
+void QuorvanAppTest::settingsKeepRealSpeedInTheProfile() {
+    CPacientDoc* doc = NewPatient();
+    QVERIFY(doc);
+    QVERIFY(!doc->Thread()->RealSpeed());
+    QTimer::singleShot(0, this, [] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        auto boxes = dialog->findChildren<QCheckBox*>();
+        QCOMPARE(boxes.size(), 2);
+        QCOMPARE(boxes[0]->text(), QStringLiteral("Black background"));
+        QVERIFY(boxes[0]->isChecked());
+        QTest::mouseClick(boxes[1], Qt::LeftButton);
+        QTest::keyClick(dialog, Qt::Key_Return);
+    });
+    Frame().SettingsAction()->trigger();
+    QVERIFY(Frame().RunAtRealSpeed());
+    QVERIFY(doc->Thread()->RealSpeed());
+    QVERIFY(LoadRunAtRealSpeed());
+    Restart();
+    QVERIFY(Frame().RunAtRealSpeed());
+    QVERIFY(NewPatient()->Thread()->RealSpeed());
+}
+
+#if QUORVAN_GRAPH_WINDOWS
+
+namespace {
+
+// The graph windows of the area, in the order they were opened.
+QList<CGrafFrame*> GraphWindows(QMdiArea& area) {
+    QList<CGrafFrame*> frames;
+    for (QMdiSubWindow* window : area.subWindowList(QMdiArea::CreationOrder)) {
+        if (auto* frame = qobject_cast<CGrafFrame*>(window)) {
+            frames << frame;
+        }
+    }
+    return frames;
+}
+
+// Adds a curve of the LV pressure through the window's curve list: its last, empty row
+// gets the compartment chosen from the drop-down.
+void AddLvCurve(CGrafFrame& frame) {
+    CGraphListCtrl& list = *frame.Form()->List();
+    const int row = list.GetRowCount() - 1;
+    ClickCell(list, row, 0);
+    auto* combo = qobject_cast<CInPlaceCombo*>(list.GetEditor());
+    QVERIFY(combo);
+    QTRY_VERIFY_WITH_TIMEOUT(combo->view()->isVisible(), kWait);
+    const int entry = combo->findText(QString::fromLatin1(CompartmentNames[compartment::LV]));
+    QVERIFY(entry >= 0);
+    combo->view()->setCurrentIndex(combo->model()->index(entry, 0));
+    QTest::keyClick(combo->view(), Qt::Key_Return);
+    QTRY_VERIFY_WITH_TIMEOUT(!combo->view()->isVisible(), kWait);
+    // Offscreen, no window gets the activation back when the drop-down hides.
+    if (QApplication::activeWindow() == nullptr) {
+        list.window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(list.window()));
+    }
+    if (list.GetEditor() != nullptr) {
+        combo->setFocus(Qt::OtherFocusReason);
+        list.setFocus(Qt::OtherFocusReason);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!list.GetEditor(), kWait);
+    const auto lock = frame.LockPlot();
+    QVERIFY(!frame.Plot().curves.empty());
+}
+
+// Pixels of the first curve's colour inside the plot area.
+int CurvePixels(CGrafFrame& frame) {
+    const QImage& image = frame.View()->Image();
+    QRgb color = 0;
+    PixelRect r;
+    {
+        const auto lock = frame.LockPlot();
+        color = ToQColor(frame.Plot().curves.at(0).color).rgb();
+        r = frame.Plot().plotRect;
+    }
+    int n = 0;
+    for (int y = std::max(r.top, 0); y < r.bottom && y < image.height(); ++y) {
+        for (int x = std::max(r.left, 0); x < r.right && x < image.width(); ++x) {
+            n += image.pixel(x, y) == color;
+        }
+    }
+    return n;
+}
+
+// Clicks OK in the Graph Axes dialog once it shows: the default axes, time and pressure.
+void AcceptGraphAxesSoon(QObject* context) {
+    QTimer::singleShot(0, context, [] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+            if (button->text() == QStringLiteral("OK")) {
+                QTest::mouseClick(button, Qt::LeftButton);
+                return;
+            }
+        }
+        dialog->reject(); // and the test finds no window
+    });
+}
+
+} // namespace
+
+void QuorvanAppTest::graphCommandOpensATimePlotThatFillsWhileRunning() {
+    CPacientDoc* doc = NewPatient();
+    QVERIFY(doc);
+    // Cancel in the axes dialog opens nothing.
+    QTimer::singleShot(0, this, [] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        QVERIFY(dialog);
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    Frame().GraphAction()->trigger();
+    QVERIFY(GraphWindows(*Frame().Area()).isEmpty());
+
+    AcceptGraphAxesSoon(this);
+    Frame().GraphAction()->trigger();
+    const QList<CGrafFrame*> graphs = GraphWindows(*Frame().Area());
+    QCOMPARE(graphs.size(), 1);
+    CGrafFrame* graph = graphs.front();
+    QCOMPARE(graph->windowTitle(),
+             QStringLiteral("Pacient : Data1  -  Graph x : t[s] , y : P[mmHg]"));
+    QCOMPARE(Docs().DocumentOf(graph), doc);
+    AddLvCurve(*graph);
+    const int before = CurvePixels(*graph);
+    Click(Page(doc)->StartStopButton());
+    QTRY_VERIFY_WITH_TIMEOUT(CurvePixels(*graph) > before + 100, kWait);
+    Click(Page(doc)->StartStopButton());
+}
+
+void QuorvanAppTest::graphWindowsFollowSaveAsAndGoWithTheirPatient() {
+    CPacientDoc* doc = NewPatient();
+    QVERIFY(doc);
+    for (int i = 0; i < 2; ++i) {
+        AcceptGraphAxesSoon(this);
+        Frame().GraphAction()->trigger();
+    }
+    QList<CGrafFrame*> graphs = GraphWindows(*Frame().Area());
+    QCOMPARE(graphs.size(), 2);
+    for (CGrafFrame* graph : graphs) {
+        AddLvCurve(*graph);
+    }
+    Frame().Area()->setActiveSubWindow(DataWindow(doc));
+    Click(Page(doc)->StartStopButton());
+    QTRY_VERIFY_WITH_TIMEOUT(CurvePixels(*graphs[1]) > 100, kWait);
+    SaveScreenshot(Frame(), QStringLiteral("app-graphs"));
+
+    const QString path = m_files->filePath(QStringLiteral("graphed.ptn"));
+    {
+        DialogAnswers answers({DialogAnswers::File(path)});
+        answers.AnswerFileChoices(Docs());
+        QVERIFY(Docs().SaveAs(*doc));
+    }
+    for (CGrafFrame* graph : graphs) {
+        QVERIFY2(graph->windowTitle().startsWith(QStringLiteral("Pacient : graphed.ptn  -  Graph")),
+                 qPrintable(graph->windowTitle()));
+    }
+
+    // Running, with both graph windows drawing: the close returns and takes them along.
+    QPointer<CGrafFrame> first = graphs[0];
+    QPointer<CGrafFrame> second = graphs[1];
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(Docs().Close(*doc));
+    QVERIFY(clock.elapsed() < 5000); // a hang, not a speed, is what this looks for
+    QTRY_VERIFY_WITH_TIMEOUT(first.isNull() && second.isNull(), kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(Docs().ClosingCount(), size_t(0), kWait);
+    QCOMPARE(Frame().Area()->subWindowList().size(), 0);
+}
+
+#else
+
+void QuorvanAppTest::graphCommandOpensATimePlotThatFillsWhileRunning() {
+    QSKIP("the graph windows are not part of this build");
+}
+
+void QuorvanAppTest::graphWindowsFollowSaveAsAndGoWithTheirPatient() {
+    QSKIP("the graph windows are not part of this build");
+}
+
+#endif
+
+void QuorvanAppTest::droppedLocalFilesAreOpened() {
+    const QString path = m_files->filePath(QStringLiteral("dropped.ptn"));
+    {
+        auto doc = CPacientDoc::CreateNew();
+        doc->Personal().LastName = "Dropped";
+        std::string error;
+        QVERIFY(doc->OnSaveDocument(path.toStdString(), error));
+    }
+    QMimeData data;
+    data.setUrls(
+        {QUrl::fromLocalFile(path), QUrl(QStringLiteral("https://example.invalid/x.ptn"))});
+    const QPoint centre = Frame().rect().center();
+    QDragEnterEvent enter(centre, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&Frame(), &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(centre, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&Frame(), &drop);
+    QCOMPARE(Docs().Documents().size(), size_t(1)); // the remote one is never fetched
+    QCOMPARE(Docs().Documents().front()->Personal().LastName, std::string("Dropped"));
+    QCOMPARE(Page(Docs().Documents().front())->LastNameEdit()->text(), QStringLiteral("Dropped"));
+}
+
+void QuorvanAppTest::aboutTellsTheVersion() {
+    QString caption;
+    QString text;
+    QTimer::singleShot(0, this, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        caption = dialog->windowTitle();
+        for (const QLabel* label : dialog->findChildren<QLabel*>()) {
+            text += label->text();
+        }
+        QTest::keyClick(dialog, Qt::Key_Return);
+    });
+    Frame().AboutAction()->trigger();
+    QCOMPARE(caption, QStringLiteral("About Quorvan"));
+    QVERIFY(text.contains(QStringLiteral("Cardiovascular system simulator Version 3.0")));
+}
+
+void QuorvanAppTest::screenshotOfARunningPatient() {
+    CPacientDoc* doc = NewPatient();
+    QVERIFY(doc);
+    TypeInto(Page(doc)->FirstNameEdit(), QStringLiteral("Anna"));
+    TypeInto(Page(doc)->LastNameEdit(), QStringLiteral("Novak"));
+    TypeInto(Page(doc)->AgeEdit(), QStringLiteral("64"));
+    Click(Page(doc)->StartStopButton());
+    Frame().InfoBar()->Tabs()->setCurrentIndex(1);
+    QTRY_VERIFY_WITH_TIMEOUT(Frame().TimeField()->text().contains(QStringLiteral("real time")),
+                             kWait);
+    SaveScreenshot(Frame(), QStringLiteral("app-running"));
+    doc->SetModifiedFlag(false);
+}
+
+QUORVAN_APP_TEST_MAIN(QuorvanAppTest)
+
+#include "QuorvanAppTest.moc"
