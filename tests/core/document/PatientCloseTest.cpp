@@ -60,6 +60,8 @@ TEST(PatientClose, APausedRecordingPatientClosesWithoutAppendingAnotherCycle) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         doc->Pause();
+        // A pause returns at once; the worker stops at the top of its next pass.
+        worker.WaitUntilHeld();
         ASSERT_GE(worker.ValueFiles().cyclesWritten, 3u);
         recorded = std::filesystem::file_size(dir / "Values" / "cca.dat");
         // Graph windows closed as the document closes: the worker lets go of one per pass.
