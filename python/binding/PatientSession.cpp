@@ -1,6 +1,8 @@
 #include "PatientSession.h"
 
+#include "BatchRun.h"
 #include "BindingErrors.h"
+#include "ParameterSettings.h"
 #include "PatientFile.h"
 #include "TraceRows.h"
 #include "document/Archive.h"
@@ -184,7 +186,7 @@ TraceResult PatientSession::Trace(int cycles, int every) {
     TakeEdits();
     PatientModel& patient = m_doc->Patient();
     TraceResult result;
-    result.outcome.refusal = HeartRateRefusal(patient);
+    result.outcome.refusal = CheckHeartRate(patient);
     if (!result.outcome.refusal.empty()) {
         m_lastOutcome = result.outcome;
         throw BadValue(result.outcome.refusal);
@@ -203,7 +205,7 @@ TraceResult PatientSession::Trace(int cycles, int every) {
         // As a run leaves the patient after each cycle.
         patient.Model.ComputeHemodynamicIndices();
         result.outcome.cyclesRun = cycle;
-        if (!StateIsFinite(patient.Model.State)) {
+        if (!CycleStayedFinite(patient.Model)) {
             result.outcome.firstNonFiniteCycle = cycle;
             break;
         }
