@@ -1,5 +1,8 @@
 #include "CliOptions.h"
 
+#include "ParameterSettings.h"
+#include "study/SettleDetector.h"
+
 #include <cerrno>
 #include <cstdlib>
 
@@ -46,12 +49,21 @@ const char* UsageText() {
            "                      made if missing\n"
            "  --save FILE         store the patient into FILE after the run, with the\n"
            "                      state where the next cycle would start\n"
+           "  --until-settled[=TOL]\n"
+           "                      run until the cycle repeats to within TOL (default 1e-6),\n"
+           "                      --cycles being the limit (default 1000); one row per run\n"
+           "  --sweep NAME=FROM:TO:COUNT, --sweep NAME=V1,V2,...\n"
+           "                      run a fresh patient for every combination of the swept\n"
+           "                      values (repeatable; the last varies fastest); one row each\n"
+           "  --jobs N            points run at once (default: every usable core)\n"
+           "  --shard K/N         run only the points whose index modulo N is K\n"
            "  --help              show this text\n";
 }
 
 CliParse ParseCommandLine(const std::vector<std::string>& arguments) {
     CliParse parse;
     CliOptions& options = parse.options;
+    bool cyclesGiven = false;
     auto fail = [&parse](std::string message) {
         parse.error = std::move(message);
         return parse;
@@ -71,6 +83,7 @@ CliParse ParseCommandLine(const std::vector<std::string>& arguments) {
         if (argument == "--help" || argument == "-h") {
             options.help = true;
         } else if (argument == "--cycles") {
+            cyclesGiven = true;
             if (!value(text)) {
                 return fail("--cycles needs a number of cycles, 0 to 1000000");
             }
@@ -113,11 +126,60 @@ CliParse ParseCommandLine(const std::vector<std::string>& arguments) {
                             "name starts with \"--\" as ./--NAME)");
             }
             options.saveFile = text;
+        } else if (argument == "--until-settled" || argument.rfind("--until-settled=", 0) == 0) {
+            double tolerance = kDefaultSettleTolerance;
+            if (argument.size() > 15) {
+                const std::string given = argument.substr(16);
+                if (!ParseFiniteNumber(given, tolerance) || !(tolerance > 0)) {
+                    return fail("--until-settled=" + Echoed(given) +
+                                " is not allowed: give a positive decimal tolerance, e.g. 1e-6");
+                }
+            }
+            options.settleTolerance = tolerance;
+        } else if (argument == "--sweep") {
+            if (!value(text)) {
+                return fail("--sweep needs NAME=FROM:TO:COUNT or NAME=V1,V2,...");
+            }
+            SweepParse sweep = ParseSweep(text);
+            if (!sweep.error.empty()) {
+                return fail(sweep.error);
+            }
+            options.sweeps.push_back(std::move(sweep.axis));
+        } else if (argument == "--jobs") {
+            int jobs = 0;
+            if (!value(text) || !ParseCycles(text, jobs) || jobs < 1 || jobs > kMaxJobs) {
+                return fail("--jobs needs a whole number of points to run at once, 1 to " +
+                            std::to_string(kMaxJobs));
+            }
+            options.jobs = jobs;
+        } else if (argument == "--shard") {
+            std::string error;
+            if (!value(text)) {
+                return fail("--shard needs K/N, e.g. --shard 0/4");
+            }
+            options.shard = ParseShard(text, error);
+            if (!options.shard) {
+                return fail(error + ", not " + Echoed(text));
+            }
         } else if (!argument.empty() && argument[0] != '-' && options.patientFile.empty()) {
             options.patientFile = argument;
         } else {
             return fail("unknown argument " + Echoed(argument) + "; see quorvan-sim --help");
         }
+    }
+    if (!options.sweeps.empty()) {
+        if (!options.recordFolder.empty() || !options.saveFile.empty()) {
+            return fail("--record and --save are for one run and cannot be used with --sweep");
+        }
+        if (PointCount(options.sweeps) > kMaxStudyPoints) {
+            return fail("the study has more than " + std::to_string(kMaxStudyPoints) +
+                        " points; split it into several");
+        }
+    } else if (options.shard) {
+        return fail("--shard splits a study: it needs --sweep");
+    }
+    if (options.settleTolerance && !cyclesGiven) {
+        options.cycles = kDefaultSettleLimit;
     }
     return parse;
 }

@@ -1,7 +1,10 @@
 #pragma once
 // The command line of the batch runner.
 
+#include "study/SweepSpec.h"
+
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,6 +24,15 @@ struct CliOptions {
     std::string patientFile;  // PATIENT.ptn: the patient to run; the built-in one when empty
     std::string saveFile;     // --save FILE: where the patient is stored after the run
     bool help = false;
+
+    // A study: the swept parameters (--sweep, repeatable), run until settled or not.
+    std::vector<SweepAxis> sweeps;
+    std::optional<double> settleTolerance; // --until-settled[=TOL]
+    int jobs = 0;                          // --jobs N; 0: every usable core
+    std::optional<Shard> shard;            // --shard K/N
+
+    // One row per point rather than one per cycle: a sweep, or a run until settled.
+    bool IsStudy() const { return !sweeps.empty() || settleTolerance.has_value(); }
 };
 
 struct CliParse {
@@ -29,6 +41,9 @@ struct CliParse {
 };
 
 inline constexpr int kMaxCycles = 1000000;
+// --cycles of a run until settled when none is given: the limit, not a count.
+inline constexpr int kDefaultSettleLimit = 1000;
+inline constexpr int kMaxJobs = 1024;
 
 // text in double quotes for a message, cut to a readable length: an argument echoed
 // back is there to be recognised, not read in full.

@@ -1,6 +1,7 @@
 #include "CycleReport.h"
 
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 using namespace compartment;
@@ -101,11 +102,11 @@ private:
 
 // One JSON object per cycle, numbers with 17 significant digits so that they read back
 // exactly; JSON has no infinities or not-a-number, so those are null.
-class JsonlReporter final : public CycleReporter {
+class CycleJsonWriter {
 public:
-    explicit JsonlReporter(std::FILE* out) : out_(out) {}
+    explicit CycleJsonWriter(std::FILE* out) : out_(out) {}
 
-    void Report(const CycleRecord& record) override {
+    void Write(const CycleRecord& record) {
         const CCirculationModel& m = record.patient.Model;
         const HemodynamicIndices& h = m.Indices;
         std::fprintf(out_, "{\"cycle\": %d, \"start\": ", record.cycle);
@@ -135,8 +136,7 @@ public:
         std::fputs("}, \"end\": {\"V\": ", out_);
         Array(m.State.V);
         Key("F", m.State.F);
-        std::fputs("}}\n", out_);
-        std::fflush(out_);
+        std::fputs("}}", out_);
     }
 
 private:
@@ -170,6 +170,20 @@ private:
     bool finite_ = true; // what is being written are numbers of a finite cycle
 };
 
+class JsonlReporter final : public CycleReporter {
+public:
+    explicit JsonlReporter(std::FILE* out) : out_(out) {}
+
+    void Report(const CycleRecord& record) override {
+        CycleJsonWriter(out_).Write(record);
+        std::fputc('\n', out_);
+        std::fflush(out_);
+    }
+
+private:
+    std::FILE* out_;
+};
+
 } // namespace
 
 std::unique_ptr<CycleReporter> MakeReporter(ReportFormat format, std::FILE* out) {
@@ -182,4 +196,24 @@ std::unique_ptr<CycleReporter> MakeReporter(ReportFormat format, std::FILE* out)
         break;
     }
     return std::make_unique<TableReporter>(out);
+}
+
+int SummaryColumnCount() {
+    return static_cast<int>(std::size(kSummary));
+}
+
+const char* SummaryTitle(int column) {
+    return kSummary[column].title;
+}
+
+const char* SummaryUnit(int column) {
+    return kSummary[column].unit;
+}
+
+double SummaryValue(int column, const CycleRecord& record) {
+    return ValueOf(kSummary[column], record);
+}
+
+void WriteCycleJson(std::FILE* out, const CycleRecord& record) {
+    CycleJsonWriter(out).Write(record);
 }

@@ -28,5 +28,13 @@ public:
 
 std::unique_ptr<CycleReporter> MakeReporter(ReportFormat format, std::FILE* out);
 
+// The summary columns of a cycle, as the table and CSV rows show them.
+int SummaryColumnCount();
+const char* SummaryTitle(int column);
+const char* SummaryUnit(int column);
+double SummaryValue(int column, const CycleRecord& record);
+// One cycle as the JSONL report's object, without a line end.
+void WriteCycleJson(std::FILE* out, const CycleRecord& record);
+
 // 0.0075 mmHg per Pa, as the run's summaries show pressures.
 inline constexpr double kMmHgPerPa = 0.0075;

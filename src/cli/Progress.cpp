@@ -8,8 +8,8 @@ constexpr auto kQuietStart = std::chrono::seconds(2);
 constexpr auto kRefresh = std::chrono::milliseconds(250);
 } // namespace
 
-Progress::Progress(int total)
-    : total_(total), terminal_(isatty(STDERR_FILENO) != 0), start_(Clock::now()) {}
+Progress::Progress(int total, const char* noun)
+    : total_(total), noun_(noun), terminal_(isatty(STDERR_FILENO) != 0), start_(Clock::now()) {}
 
 Progress::~Progress() {
     Clear();
@@ -35,9 +35,9 @@ void Progress::Update(double done) {
     }
     const double elapsed = std::chrono::duration<double>(now - start_).count();
     const double remaining = done > 0 ? elapsed * (total_ - done) / done : 0;
-    const int cycle = done < total_ ? static_cast<int>(done) + 1 : total_;
-    std::fprintf(stderr, "\rcycle %d of %d (%.1f%%), about %.0f s left\033[K", cycle, total_,
-                 100.0 * done / total_, remaining);
+    const int current = done < total_ ? static_cast<int>(done) + 1 : total_;
+    std::fprintf(stderr, "\r%s %d of %d (%.1f%%), %.0f s so far, about %.0f s left\033[K", noun_,
+                 current, total_, 100.0 * done / total_, elapsed, remaining);
     std::fflush(stderr);
     shown_ = true;
     lastShown_ = now;

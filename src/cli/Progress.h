@@ -6,7 +6,8 @@
 
 class Progress {
 public:
-    explicit Progress(int total);
+    // noun names what is counted: "cycle" or "point".
+    explicit Progress(int total, const char* noun = "cycle");
     ~Progress();
 
     // done: cycles completed, with the fraction of the cycle in progress, so that a long
@@ -19,6 +20,7 @@ public:
 private:
     using Clock = std::chrono::steady_clock;
     int total_;
+    const char* noun_;
     bool terminal_;
     bool shown_ = false;
     Clock::time_point start_;

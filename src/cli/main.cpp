@@ -4,10 +4,13 @@
 #include "BatchRun.h"
 #include "CliOptions.h"
 #include "CycleReport.h"
+#include "ExitStatus.h"
 #include "ParameterSettings.h"
 #include "PatientFile.h"
 #include "Progress.h"
 #include "RecordFolder.h"
+#include "ReportStream.h"
+#include "study/RunStudy.h"
 
 #include <cerrno>
 #include <clocale>
@@ -19,60 +22,19 @@
 
 namespace {
 
-// Exit statuses; where several apply, the lowest is returned. Each has its line on stderr.
-constexpr int kFileError = 1;   // a file could not be read or written (patient, value files)
-constexpr int kUsageError = 2;  // refused before anything ran: the command line or the patient
-constexpr int kReportError = 3; // the report could not be written to standard output
-constexpr int kNotFinite = 4;   // the model's values stopped being finite numbers
-
 void Say(const std::string& message) {
-    std::fprintf(stderr, "quorvan-sim: %s\n", message.c_str());
+    SayOnStderr(message.c_str());
 }
 
 int Refuse(const std::string& message) {
     Say(message);
-    return kUsageError;
+    return kExitUsageError;
 }
 
 int Fail(const std::string& message) {
     Say(message);
-    return kFileError;
+    return kExitFileError;
 }
-
-// The report on standard output. Every write is checked: a full disk or a reader that
-// has gone is one line on stderr, told once, and the report stops there.
-class ReportStream {
-public:
-    // False once a write has failed.
-    bool Check() {
-        if (m_failed) {
-            return false;
-        }
-        if (std::ferror(stdout) != 0 || std::fflush(stdout) != 0) {
-            Failed(errno);
-        }
-        return !m_failed;
-    }
-    // The last flush and the close; false when any write of the report failed.
-    bool Close() {
-        if (m_failed) {
-            return false;
-        }
-        if (std::ferror(stdout) != 0 || std::fclose(stdout) != 0) {
-            Failed(errno);
-        }
-        return !m_failed;
-    }
-    bool FailedOnce() const { return m_failed; }
-
-private:
-    void Failed(int error) {
-        m_failed = true;
-        Say(std::string("cannot write the report: ") + std::strerror(error != 0 ? error : EIO));
-    }
-
-    bool m_failed = false;
-};
 
 } // namespace
 
@@ -90,7 +52,11 @@ int main(int argc, char** argv) {
     const CliOptions& options = parse.options;
     if (options.help) {
         std::fputs(UsageText(), stdout);
-        return ReportStream().Close() ? 0 : kReportError;
+        return ReportStream().Close() ? 0 : kExitReportError;
+    }
+
+    if (options.IsStudy()) {
+        return RunStudy(options);
     }
 
     std::string openError;
@@ -162,10 +128,10 @@ int main(int argc, char** argv) {
         }
     }
     if (fileFailed) {
-        return kFileError;
+        return kExitFileError;
     }
     if (report.FailedOnce()) {
-        return kReportError;
+        return kExitReportError;
     }
-    return firstNotFinite != 0 ? kNotFinite : 0;
+    return firstNotFinite != 0 ? kExitNotFinite : 0;
 }

@@ -24,7 +24,7 @@ TEST(StudyPointTest, TheDefaultsSettleWithPeriodOne) {
     auto patient = Patient();
     int seen = 0;
     const PointOutcome outcome = RunStudyPoint(
-        *patient, {50, 1e-4}, [&](const CycleRecord& r) { EXPECT_EQ(r.cycle, ++seen); });
+        *patient, {50, 1e-4, {}}, [&](const CycleRecord& r) { EXPECT_EQ(r.cycle, ++seen); });
     EXPECT_TRUE(outcome.settled);
     EXPECT_EQ(outcome.period, 1);
     EXPECT_LE(outcome.cyclesRun, 10);
@@ -36,7 +36,7 @@ TEST(StudyPointTest, TheDefaultDialysisCircuitDriftsAndNeverSettles) {
     // With the built-in dialysis values the pump's compartment loses volume every beat:
     // no period of up to ten beats repeats, and the point is reported as not settled.
     auto patient = Patient([](ModelParameters& p) { p.Activate[2] = 1; });
-    const PointOutcome outcome = RunStudyPoint(*patient, {15, 1e-4}, [](const CycleRecord&) {});
+    const PointOutcome outcome = RunStudyPoint(*patient, {15, 1e-4, {}}, [](const CycleRecord&) {});
     EXPECT_FALSE(outcome.settled);
     EXPECT_EQ(outcome.cyclesRun, 15);
     EXPECT_TRUE(outcome.Failed(true));
@@ -44,20 +44,21 @@ TEST(StudyPointTest, TheDefaultDialysisCircuitDriftsAndNeverSettles) {
 
 TEST(StudyPointTest, LimitsAndFailures) {
     auto fixed = Patient();
-    EXPECT_EQ(RunStudyPoint(*fixed, {7, std::nullopt}, [](const CycleRecord&) {}).cyclesRun, 7);
+    EXPECT_EQ(RunStudyPoint(*fixed, {7, std::nullopt, {}}, [](const CycleRecord&) {}).cyclesRun, 7);
 
     auto broken = Patient([](ModelParameters& p) { p.R[9] = 0; });
-    const PointOutcome nonFinite = RunStudyPoint(*broken, {20, 1e-6}, [](const CycleRecord&) {});
+    const PointOutcome nonFinite =
+        RunStudyPoint(*broken, {20, 1e-6, {}}, [](const CycleRecord&) {});
     EXPECT_GT(nonFinite.firstNonFiniteCycle, 0);
     EXPECT_TRUE(nonFinite.Failed(false));
 
     auto stopped = Patient([](ModelParameters& p) { p.Frequency = 0; });
-    const PointOutcome refused = RunStudyPoint(*stopped, {5, 1e-6}, [](const CycleRecord&) {});
+    const PointOutcome refused = RunStudyPoint(*stopped, {5, 1e-6, {}}, [](const CycleRecord&) {});
     EXPECT_NE(refused.refusal, "");
     EXPECT_EQ(refused.cyclesRun, 0);
 
     auto slow = Patient([](ModelParameters& p) { p.Frequency = 600; });
-    const PointOutcome unsettled = RunStudyPoint(*slow, {1, 1e-6}, [](const CycleRecord&) {});
+    const PointOutcome unsettled = RunStudyPoint(*slow, {1, 1e-6, {}}, [](const CycleRecord&) {});
     EXPECT_TRUE(unsettled.Failed(true));
     EXPECT_FALSE(unsettled.Failed(false));
 }

@@ -13,22 +13,25 @@ PointOutcome RunStudyPoint(PatientModel& patient, const PointRun& run,
         return outcome;
     }
     SettleDetector settle(run.settleTolerance.value_or(kDefaultSettleTolerance));
-    RunCycles(patient, run.maxCycles, [&](const CycleRecord& record) {
-        outcome.cyclesRun = record.cycle;
-        onCycle(record);
-        if (!record.finite) {
-            outcome.firstNonFiniteCycle = record.cycle;
-            return false;
-        }
-        if (run.settleTolerance) {
-            settle.AddCycle(patient.Model.State);
-            if (settle.Settled()) {
-                outcome.settled = true;
-                outcome.period = settle.Period();
+    outcome.unrecorded = RunCycles(
+        patient, run.maxCycles,
+        [&](const CycleRecord& record) {
+            outcome.cyclesRun = record.cycle;
+            onCycle(record);
+            if (!record.finite) {
+                outcome.firstNonFiniteCycle = record.cycle;
                 return false;
             }
-        }
-        return true;
-    });
+            if (run.settleTolerance) {
+                settle.AddCycle(patient.Model.State);
+                if (settle.Settled()) {
+                    outcome.settled = true;
+                    outcome.period = settle.Period();
+                    return false;
+                }
+            }
+            return true;
+        },
+        run.recording);
     return outcome;
 }

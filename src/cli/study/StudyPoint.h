@@ -3,6 +3,7 @@
 // limit is reached, and what became of it. The batch runner and the Python module both
 // run their points through this, so a point gives the same numbers wherever it ran.
 
+#include "BatchRun.h"
 #include "CycleReport.h"
 #include "model/PatientModel.h"
 
@@ -16,6 +17,7 @@ struct PointOutcome {
     int period = 0;              // in heart cycles, once settled
     int firstNonFiniteCycle = 0; // the first cycle whose end state is not finite; 0: none
     std::string refusal;         // the patient cannot run (a heart rate that never ends a cycle)
+    uint64_t unrecorded = 0;     // cycles that did not reach the value files
 
     bool Failed(bool untilSettled) const {
         return !refusal.empty() || firstNonFiniteCycle != 0 || (untilSettled && !settled);
@@ -26,6 +28,8 @@ struct PointRun {
     int maxCycles = 10;
     // Stop once settled, at this tolerance; none: run maxCycles.
     std::optional<double> settleTolerance;
+    // The value files of the run, as a run alone records them; none by default.
+    BatchRecording recording;
 };
 
 // Enters the run loop of a patient whose edits have been taken and runs its cycles, as

@@ -1,0 +1,191 @@
+#include "StudyReport.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+void JsonString(std::FILE* out, const std::string& text) {
+    std::fputc('"', out);
+    for (const char c : text) {
+        if (c == '"' || c == '\\') {
+            std::fputc('\\', out);
+            std::fputc(c, out);
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            std::fprintf(out, "\\u%04x", static_cast<unsigned>(static_cast<unsigned char>(c)));
+        } else {
+            std::fputc(c, out);
+        }
+    }
+    std::fputc('"', out);
+}
+
+void JsonNumber(std::FILE* out, double x) {
+    if (std::isfinite(x)) {
+        std::fprintf(out, "%.17g", x);
+    } else {
+        std::fputs("null", out);
+    }
+}
+
+const char* Settled(const StudyRow& row) {
+    if (!row.untilSettled) {
+        return "-";
+    }
+    return row.outcome.settled ? "yes" : "no";
+}
+
+void WriteTableRow(std::FILE* out, const StudyRow& row) {
+    std::fprintf(out, "%6llu", static_cast<unsigned long long>(row.point));
+    for (const double value : row.values) {
+        std::fprintf(out, " %12.6g", value);
+    }
+    std::fprintf(out, " %6d %7s %6d %-11s", row.outcome.cyclesRun, Settled(row), row.outcome.period,
+                 StudyStatus(row));
+    for (int column = 0; column < SummaryColumnCount(); ++column) {
+        if (row.last != nullptr) {
+            std::fprintf(out, " %9.2f", SummaryValue(column, *row.last));
+        } else {
+            std::fprintf(out, " %9s", "-");
+        }
+    }
+    std::fputc('\n', out);
+}
+
+void WriteCsvRow(std::FILE* out, const StudyRow& row) {
+    std::fprintf(out, "%llu", static_cast<unsigned long long>(row.point));
+    for (const double value : row.values) {
+        std::fprintf(out, ";%.17g", value);
+    }
+    std::fprintf(out, ";%d;%s;%d;%s", row.outcome.cyclesRun, Settled(row), row.outcome.period,
+                 StudyStatus(row));
+    for (int column = 0; column < SummaryColumnCount(); ++column) {
+        if (row.last != nullptr) {
+            std::fprintf(out, ";%.10g", SummaryValue(column, *row.last));
+        } else {
+            std::fputc(';', out);
+        }
+    }
+    std::fputc('\n', out);
+}
+
+void WriteJsonRow(std::FILE* out, const std::vector<SweepAxis>& axes, const StudyRow& row) {
+    std::fprintf(out, "{\"point\": %llu, \"values\": {",
+                 static_cast<unsigned long long>(row.point));
+    for (size_t a = 0; a < axes.size(); ++a) {
+        if (a > 0) {
+            std::fputs(", ", out);
+        }
+        JsonString(out, axes[a].name);
+        std::fputs(": ", out);
+        JsonNumber(out, row.values[a]);
+    }
+    std::fprintf(out, "}, \"cycles\": %d, \"settled\": ", row.outcome.cyclesRun);
+    std::fputs(!row.untilSettled ? "null" : row.outcome.settled ? "true" : "false", out);
+    std::fputs(", \"period\": ", out);
+    if (row.outcome.settled) {
+        std::fprintf(out, "%d", row.outcome.period);
+    } else {
+        std::fputs("null", out);
+    }
+    std::fputs(", \"status\": ", out);
+    JsonString(out, StudyStatus(row));
+    if (!row.outcome.refusal.empty()) {
+        std::fputs(", \"message\": ", out);
+        JsonString(out, row.outcome.refusal);
+    }
+    std::fputs(", \"last\": ", out);
+    if (row.last != nullptr) {
+        WriteCycleJson(out, *row.last);
+    } else {
+        std::fputs("null", out);
+    }
+    std::fputs("}\n", out);
+}
+
+} // namespace
+
+const char* StudyStatus(const StudyRow& row) {
+    if (!row.outcome.refusal.empty()) {
+        return "refused";
+    }
+    if (row.outcome.firstNonFiniteCycle != 0) {
+        return "not finite";
+    }
+    if (row.untilSettled && !row.outcome.settled) {
+        return "not settled";
+    }
+    return "ok";
+}
+
+void WriteStudyHeader(std::FILE* out, ReportFormat format, const std::vector<SweepAxis>& axes) {
+    switch (format) {
+    case ReportFormat::Jsonl:
+        return;
+    case ReportFormat::Csv:
+        std::fputs("point", out);
+        for (const SweepAxis& axis : axes) {
+            std::fprintf(out, ";%s", axis.name.c_str());
+        }
+        std::fputs(";cycles;settled;period;status", out);
+        for (int column = 0; column < SummaryColumnCount(); ++column) {
+            std::fprintf(out, ";%s [%s]", SummaryTitle(column), SummaryUnit(column));
+        }
+        std::fputc('\n', out);
+        return;
+    case ReportFormat::Table:
+        break;
+    }
+    std::fprintf(out, "%6s", "point");
+    for (const SweepAxis& axis : axes) {
+        // Long names keep their end, where the index of an array field is.
+        const std::string& name = axis.name;
+        std::fprintf(out, " %12s",
+                     name.size() <= 12 ? name.c_str() : name.c_str() + name.size() - 12);
+    }
+    std::fprintf(out, " %6s %7s %6s %-11s", "cycles", "settled", "period", "status");
+    for (int column = 0; column < SummaryColumnCount(); ++column) {
+        std::fprintf(out, " %9s", SummaryTitle(column));
+    }
+    std::fprintf(out, "\n%6s", "");
+    for (size_t a = 0; a < axes.size(); ++a) {
+        std::fprintf(out, " %12s", "");
+    }
+    std::fprintf(out, " %6s %7s %6s %-11s", "", "", "", "");
+    for (int column = 0; column < SummaryColumnCount(); ++column) {
+        char unit[16];
+        std::snprintf(unit, sizeof unit, "[%s]", SummaryUnit(column));
+        std::fprintf(out, " %9s", unit);
+    }
+    std::fputc('\n', out);
+}
+
+void WriteStudyRow(std::FILE* out, ReportFormat format, const std::vector<SweepAxis>& axes,
+                   const StudyRow& row) {
+    switch (format) {
+    case ReportFormat::Jsonl:
+        WriteJsonRow(out, axes, row);
+        return;
+    case ReportFormat::Csv:
+        WriteCsvRow(out, row);
+        return;
+    case ReportFormat::Table:
+        WriteTableRow(out, row);
+        return;
+    }
+}
+
+std::string StudyRowText(ReportFormat format, const std::vector<SweepAxis>& axes,
+                         const StudyRow& row) {
+    char* buffer = nullptr;
+    size_t size = 0;
+    std::FILE* memory = open_memstream(&buffer, &size);
+    if (memory == nullptr) {
+        throw std::bad_alloc();
+    }
+    WriteStudyRow(memory, format, axes, row);
+    std::fclose(memory);
+    std::string text(buffer, size);
+    std::free(buffer);
+    return text;
+}

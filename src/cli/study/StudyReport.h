@@ -1,0 +1,32 @@
+#pragma once
+// The rows of a study: one per point, with the point's index and values, how its run
+// ended, and the report of its last cycle as a run alone reports it.
+
+#include "CliOptions.h"
+#include "CycleReport.h"
+#include "study/StudyPoint.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+struct StudyRow {
+    uint64_t point = 0;
+    std::vector<double> values; // one per axis
+    PointOutcome outcome;
+    bool untilSettled = false;
+    const CycleRecord* last = nullptr; // the last cycle run; none when nothing ran
+};
+
+// "ok", "not settled", "not finite" or "refused".
+const char* StudyStatus(const StudyRow& row);
+
+// The header lines of the format (none for jsonl).
+void WriteStudyHeader(std::FILE* out, ReportFormat format, const std::vector<SweepAxis>& axes);
+// One row, with its line end.
+void WriteStudyRow(std::FILE* out, ReportFormat format, const std::vector<SweepAxis>& axes,
+                   const StudyRow& row);
+// The row as text, for a thread that may not write to the report itself.
+std::string StudyRowText(ReportFormat format, const std::vector<SweepAxis>& axes,
+                         const StudyRow& row);

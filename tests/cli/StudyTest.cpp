@@ -1,0 +1,125 @@
+// Studies through the real runner: sweeps, shards, jobs and runs until settled.
+
+#include "RunSim.h"
+#include "SimTestFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The "last" object of a study's JSON row.
+std::string LastCycle(const std::string& row) {
+    const size_t at = row.find("\"last\": ");
+    EXPECT_NE(at, std::string::npos);
+    return row.substr(at + 8, row.size() - at - 9); // without the row's closing brace
+}
+
+// The row's point index.
+unsigned long PointOf(const std::string& row) {
+    return std::stoul(row.substr(row.find("\"point\": ") + 9));
+}
+
+TEST(StudyTest, APointGivesExactlyTheRowOfItsPatientRunAlone) {
+    const RunResult study = RunSim(
+        "--sweep Frequency=60,80 --sweep LV.kChem=1.4e8,1.64e8 --cycles 3 --format jsonl --jobs 2");
+    ASSERT_EQ(study.status, 0) << study.err;
+    const std::vector<std::string> rows = Lines(study.out);
+    ASSERT_EQ(rows.size(), 4u);
+    // Point 2 is the first axis's second value with the second axis's first.
+    EXPECT_NE(rows[2].find("\"values\": {\"Frequency\": 80, \"LV.kChem\": 140000000}"),
+              std::string::npos)
+        << rows[2];
+    const RunResult alone =
+        RunSim("--set Frequency=80 --set LV.kChem=1.4e8 --cycles 3 --format jsonl");
+    ASSERT_EQ(alone.status, 0);
+    EXPECT_EQ(LastCycle(rows[2]), Lines(alone.out).back());
+}
+
+TEST(StudyTest, ShardsTogetherAreTheStudyInPointOrderAndJobsChangeNothing) {
+    const std::string study =
+        "--sweep Frequency=60:90:4 --sweep Weight=70,90 --cycles 1 --format jsonl";
+    const RunResult whole = RunSim(study + " --jobs 1");
+    ASSERT_EQ(whole.status, 0) << whole.err;
+    EXPECT_EQ(RunSim(study + " --jobs 8").out, whole.out);
+    for (const int n : {2, 3}) {
+        std::vector<std::string> merged;
+        for (int k = 0; k < n; ++k) {
+            const RunResult share =
+                RunSim(study + " --shard " + std::to_string(k) + "/" + std::to_string(n));
+            ASSERT_EQ(share.status, 0) << share.err;
+            for (const std::string& row : Lines(share.out)) {
+                EXPECT_EQ(PointOf(row) % n, static_cast<unsigned long>(k));
+                merged.push_back(row);
+            }
+        }
+        std::stable_sort(
+            merged.begin(), merged.end(),
+            [](const std::string& a, const std::string& b) { return PointOf(a) < PointOf(b); });
+        EXPECT_EQ(merged, Lines(whole.out)) << n << " shards";
+    }
+}
+
+TEST(StudyTest, RunsUntilSettledSayHowTheyEnded) {
+    const RunResult settled = RunSim("--until-settled=1e-4 --format csv");
+    ASSERT_EQ(settled.status, 0) << settled.err;
+    const std::vector<std::string> lines = Lines(settled.out);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].rfind("point;cycles;settled;period;status;HR [1/min]", 0), 0u) << lines[0];
+    EXPECT_NE(lines[1].find(";yes;1;ok;"), std::string::npos) << lines[1];
+
+    // Not settled by the limit: its own status, and the row says so.
+    const RunResult limited = RunSim("--until-settled --cycles 2 --format csv");
+    EXPECT_EQ(limited.status, 5);
+    EXPECT_NE(Lines(limited.out)[1].find("2;no;0;not settled;"), std::string::npos);
+    EXPECT_NE(limited.err.find("did not settle within 2 cycles"), std::string::npos);
+}
+
+TEST(StudyTest, AFailingPointIsReportedAndTheOthersComplete) {
+    const RunResult study = RunSim("--sweep R[9]=1.5e8,0,2e8 --cycles 2 --format csv --jobs 3");
+    EXPECT_EQ(study.status, 4);
+    const std::vector<std::string> lines = Lines(study.out);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_NE(lines[1].find(";ok;"), std::string::npos);
+    EXPECT_NE(lines[2].find(";not finite;"), std::string::npos);
+    EXPECT_NE(lines[3].find(";ok;"), std::string::npos);
+    EXPECT_NE(lines[3].find("2;-;0;ok;75;"), std::string::npos) << lines[3];
+
+    // A swept heart rate that never ends a cycle: its row says refused.
+    const RunResult refused = RunSim("--sweep Frequency=0,75 --cycles 1 --format csv");
+    EXPECT_EQ(refused.status, 6);
+    EXPECT_NE(Lines(refused.out)[1].find(";refused;"), std::string::npos);
+}
+
+TEST(StudyTest, BadStudiesAreRefusedBeforeAnythingRuns) {
+    const char* const refused[] = {
+        "--sweep Bogus=1,2",
+        "--sweep Frequency=60:80:0",
+        "--sweep Frequency=60:80",
+        "--sweep Frequency=a:80:3",
+        "--sweep Frequency=",
+        "--sweep Speed=1.5",
+        "--sweep Frequency=60,70 --shard 2/2",
+        "--sweep Frequency=60,70 --shard 1",
+        "--shard 0/2",
+        "--sweep Frequency=1:2:1000 --sweep Weight=1:2:1001",
+        "--sweep Frequency=60,70 --save x.ptn",
+        "--sweep Frequency=60,70 --record out",
+        "--until-settled=0",
+        "--until-settled=abc",
+        "--jobs 0",
+        "--sweep",
+    };
+    for (const char* arguments : refused) {
+        const RunResult result = RunSim(arguments);
+        EXPECT_EQ(result.status, 2) << arguments;
+        EXPECT_EQ(result.out, "") << arguments;
+        EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << arguments;
+    }
+}
+
+} // namespace
