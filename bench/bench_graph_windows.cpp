@@ -18,6 +18,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <clocale>
 #include <memory>
 #include <vector>
 
@@ -111,6 +112,7 @@ BENCHMARK(BM_FourLiveGraphWindowsAgainstNone)->Iterations(3)->Unit(benchmark::kS
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
