@@ -23,6 +23,8 @@ PACKAGES=(
     python3-matplotlib  # examples/: the pressure-volume loop as a PNG
     clang              # make fuzz: the libFuzzer program
     libclang-rt-14-dev # make fuzz: libFuzzer and the sanitizer runtimes of clang
+    slurm-wlm          # a test runs the README's study job array on a one-node Slurm
+    munge              # Slurm's authentication, started by that test with a key of its own
 )
 
 missing=()
