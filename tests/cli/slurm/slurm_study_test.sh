@@ -239,21 +239,14 @@ done
     head -n 1 shard-0.csv > study.csv &&
     tail -q -n +2 shard-*.csv | sort -t ';' -k 1,1n >> study.csv) || fail "merging the CSV shards failed"
 (cd "$work/jsonl" &&
-    cat shard-*.jsonl | python3 -c 'import sys, json; rows = [json.loads(l) for l in sys.stdin];
-[print(json.dumps(r)) for r in sorted(rows, key=lambda r: r["point"])]' > study.jsonl) ||
+    cat shard-*.jsonl | python3 -c 'import sys, json;
+sys.stdout.writelines(sorted(sys.stdin, key=lambda line: json.loads(line)["point"]))' > study.jsonl) ||
     fail "merging the JSONL shards failed"
 
 [[ $(wc -l < "$work/ref/study.csv") -eq 7 ]] || fail "the unsharded study has not a header and 6 rows"
 cmp "$work/csv/study.csv" "$work/ref/study.csv" || fail "the merged CSV differs from the unsharded study"
-# The JSONL merge prints each row again with Python's json module, whose numbers are the
-# shortest that read back the same: the same values as the unsharded study, not the same
-# characters. So the rows are compared as values, every number exactly.
-python3 - "$work/jsonl/study.jsonl" "$work/ref/study.jsonl" <<'PY' ||
-import json, sys
-merged, alone = ([json.loads(line) for line in open(name)] for name in sys.argv[1:])
-if len(alone) != 6 or [row["point"] for row in merged] != list(range(6)) or merged != alone:
-    sys.exit(f"{sys.argv[1]} and {sys.argv[2]} differ")
-PY
+[[ $(wc -l < "$work/ref/study.jsonl") -eq 6 ]] || fail "the unsharded JSONL study has not 6 rows"
+cmp "$work/jsonl/study.jsonl" "$work/ref/study.jsonl" ||
     fail "the merged JSONL differs from the unsharded study"
 
 echo "PASS: $SHARDS array tasks on Slurm ($(slurmctld -V)), merged CSV and JSONL equal the unsharded study (${SECONDS} s)"
