@@ -7,6 +7,8 @@
 
 #include "Lanes.h"
 
+#include <immintrin.h>
+
 #include <cmath>
 #include <cstdint>
 
@@ -60,8 +62,25 @@ template <class T>
     }
 }
 
-// exp(x) for |x| < kFastLimit.
-template <class T>
+// table[j] in every lane with one AVX2 gather. Only for code built for AVX2: the vector
+// path's chamber step, which is flattened so that this is inlined into it.
+[[gnu::target("avx2")]] inline Vec4 GatherLanes(const double (&table)[kTableSize], Vec4Bits j) {
+    return reinterpret_cast<Vec4>(
+        _mm256_i64gather_pd(table, reinterpret_cast<__m256i>(j), sizeof(double)));
+}
+
+template <class T, bool kGathered>
+[[gnu::always_inline]] inline T TableLanes(const double (&table)[kTableSize], BitsOfType<T> j) {
+    if constexpr (kGathered) {
+        return GatherLanes(table, j);
+    } else {
+        return Lookup<T>(table, j);
+    }
+}
+
+// exp(x) for |x| < kFastLimit. kGathered (four lanes, AVX2 code only) looks the table up
+// with gathers instead of lane by lane; the values are the same.
+template <class T, bool kGathered = false>
 [[gnu::always_inline]] inline T FastExp(T x) {
     // x = (64 k + j) ln2 / 64 + r with |r| <= ln2 / 128. The integer n = 64 k + j lands in
     // the low bits of `shifted`. The high part of ln2 / 64 has trailing zero bits, so
@@ -87,12 +106,14 @@ template <class T>
 
     const auto n = BitsOf(shifted);
     const auto j = n & (kTableSize - 1);
-    const T high2 = Lookup<T>(kPowersOfTwo.high, j);
+    const T high2 = TableLanes<T, kGathered>(kPowersOfTwo.high, j);
     // 2^(j/64) exp(r), with the only rounding of any size in the last addition.
-    const T mantissa = high2 + (Lookup<T>(kPowersOfTwo.low, j) + high2 * expm1R);
-    // Times 2^k, built in the exponent bits (wrapping arithmetic drops the shift's own
-    // bits); exact for the normal results of this range.
-    return mantissa * FromBits<T>(((n >> kTableBits) + 1023) << 52);
+    const T mantissa = high2 + (TableLanes<T, kGathered>(kPowersOfTwo.low, j) + high2 * expm1R);
+    // Times 2^k, added to the exponent bits: the low twelve bits of k = n >> 6 shifted
+    // into the exponent field, the shift's own bits falling off the top (wrapping
+    // arithmetic). Every result of this range is normal (exp(-708) > 2^-1022), so this is
+    // exactly the product with 2^k.
+    return FromBits<T>(BitsOf(mantissa) + ((n >> kTableBits) << 52));
 }
 
 } // namespace model_exp
