@@ -29,6 +29,31 @@ void SetExtremesToStart(ModelState& X) {
     X.Pmax.fill(kExtremeMaxStart);
 }
 
+// The body of MoveValve, inline in the step's evaluations.
+[[gnu::always_inline]] inline void MoveValveOf(CCirculationModel& m, int v, double dP) {
+    const double k = m.Active.Incompetence[v];
+    const double tau = m.Active.ValveTime[v];
+    const double Dt = m.Dt;
+    double& s = m.ValveOpen[v];
+    double& d = m.ValveDirection[v];
+    if ((s == k && dP > 0) || (s == 1 && dP < 0)) {
+        s = s + (1 - k) * d * Dt / tau;
+    }
+    if (k < s && s < 1) {
+        s = s + (1 - k) * Dt * d / tau;
+    }
+    // The end clamps apply after every move: a valve whose incompetence was raised while
+    // it was closed is brought to its new rest opening instead of sticking below it.
+    if (s >= 1) {
+        s = 1;
+        d = -1;
+    }
+    if (s <= k) {
+        s = k;
+        d = +1;
+    }
+}
+
 // The laws, shared by the straight-line evaluation of a step and the per-index access.
 // Each reads Active through the model and the state through S.
 class Laws {
@@ -347,13 +372,13 @@ public:
                       : 0;
 
         const double dP0 = P[RA] - P[RV];
-        m_.MoveValve(0, dP0);
+        MoveValveOf(m_, 0, dP0);
         F[0] = dP0 / R[0] * m_.ValveOpen[0];
         F[3] = Vessel(X, Paa, 1) * (P[Paa] - P[Pc]) / R[3];
         F[4] = Vessel(X, Pc, 2) * (P[Pc] - P[PV]) / R[4];
         F[5] = (P[PV] - P[LA]) / R[5];
         const double dP6 = P[LA] - P[LV];
-        m_.MoveValve(2, dP6);
+        MoveValveOf(m_, 2, dP6);
         F[6] = dP6 / R[6] * m_.ValveOpen[2];
         const double saa = Vessel(X, Saa, 5);
         F[9] = saa * (P[Saa] - P[Sc]) / R[9];
@@ -624,26 +649,7 @@ double CCirculationModel::InertialRate(int k, const ModelState& X) const {
 }
 
 void CCirculationModel::MoveValve(int v, double dP) {
-    const double k = Active.Incompetence[v];
-    const double tau = Active.ValveTime[v];
-    double& s = ValveOpen[v];
-    double& d = ValveDirection[v];
-    if ((s == k && dP > 0) || (s == 1 && dP < 0)) {
-        s = s + (1 - k) * d * Dt / tau;
-    }
-    if (k < s && s < 1) {
-        s = s + (1 - k) * Dt * d / tau;
-    }
-    // The end clamps apply after every move: a valve whose incompetence was raised while
-    // it was closed is brought to its new rest opening instead of sticking below it.
-    if (s >= 1) {
-        s = 1;
-        d = -1;
-    }
-    if (s <= k) {
-        s = k;
-        d = +1;
-    }
+    MoveValveOf(*this, v, dP);
 }
 
 void CCirculationModel::UpdateOutflowValves() {
