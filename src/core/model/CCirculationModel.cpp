@@ -302,6 +302,8 @@ void PrepareStage(const CCirculationModel& m, StageState& X, int previousStage, 
     X.Time = s.Time;
     X.CycleStartTime = s.CycleStartTime;
     X.EjectionTime = s.EjectionTime;
+    // Unrolled, so that counting and branching add nothing to the step.
+#pragma GCC unroll 20
     for (int i = 0; i < kCompartmentCount; ++i) {
         X.V[i] = m.kV[i][previousStage] * weight + s.V[i];
     }
@@ -497,6 +499,8 @@ double RungeKuttaSum(const double k[4], double y) {
 // The Runge-Kutta sums into State, and the extremes of the cycle.
 void SumStages(CCirculationModel& m) {
     ModelState& State = m.State;
+    // Straight through, as in PrepareStage.
+#pragma GCC unroll 20
     for (int i = 0; i < kCompartmentCount; ++i) {
         const double V = RungeKuttaSum(m.kV[i], State.V[i]);
         State.V[i] = V;

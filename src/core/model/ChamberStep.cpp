@@ -12,10 +12,8 @@ namespace {
 
 // The four chambers in the lanes of one AVX2 vector, one instruction per vector
 // operation; no fused multiply-add is enabled, so every lane computes exactly the
-// operations of the plain one-chamber step. Flattened: the AVX2 helpers the inline
-// functions call (the exponential's table gathers) are inlined here, where AVX2 is on.
-[[gnu::target("avx2"), gnu::flatten]] void
-StepChambersAvx2(const std::array<CHeartChamber*, 4>& chambers) {
+// operations of the plain one-chamber step.
+[[gnu::target("avx2")]] void StepChambersAvx2(const std::array<CHeartChamber*, 4>& chambers) {
     StepChamberLanes<Vec4>(chambers.data());
 }
 

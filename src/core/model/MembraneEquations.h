@@ -36,14 +36,13 @@ struct LibraryFunctions {
 
 // The same values without a library call in the common case. With kExpInRange the
 // caller has made sure that every exponential's argument is below the inline
-// exponential's limit (|V| < kExpSafePotential), so none is checked, and four lanes
-// look the exponential's table up with AVX2 gathers: only for code built for AVX2.
+// exponential's limit (|V| < kExpSafePotential), so none is checked.
 template <bool kExpInRange>
 struct InlineFunctions {
     template <class T>
     [[gnu::always_inline]] static T Exp(T x) {
         if constexpr (kExpInRange) {
-            return model_exp::FastExp<T, kLaneCount<T> == 4>(x);
+            return model_exp::FastExp(x);
         } else {
             return ModelExp(x);
         }

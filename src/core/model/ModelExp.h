@@ -7,10 +7,10 @@
 
 #include "Lanes.h"
 
-#include <immintrin.h>
-
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpsabi"
@@ -48,39 +48,41 @@ constexpr PowersOfTwo BuildPowersOfTwo() {
 inline constexpr PowersOfTwo kPowersOfTwo = BuildPowersOfTwo();
 inline constexpr double kFastLimit = 708.0;
 
-// table[j] in every lane.
+// 2^(j / 64) as its two doubles side by side, high at 2j and low at 2j + 1, so that one
+// 16-byte load gives both.
+constexpr std::array<double, 2 * kTableSize> BuildPowerPairs() {
+    std::array<double, 2 * kTableSize> pairs{};
+    for (int j = 0; j < kTableSize; ++j) {
+        pairs[2 * j] = kPowersOfTwo.high[j];
+        pairs[2 * j + 1] = kPowersOfTwo.low[j];
+    }
+    return pairs;
+}
+
+alignas(16) inline constexpr std::array<double, 2 * kTableSize> kPowerPairs = BuildPowerPairs();
+
+// high[j] and low[j] in every lane, given 2j: per lane one load of the pair, the four
+// pairs then rearranged into the two vectors.
 template <class T>
-[[gnu::always_inline]] inline T Lookup(const double (&table)[kTableSize], BitsOfType<T> j) {
+[[gnu::always_inline]] inline void LookupPowers(BitsOfType<T> twiceJ, T& high, T& low) {
     if constexpr (kLaneCount<T> == 1) {
-        return table[j];
+        high = kPowerPairs[twiceJ];
+        low = kPowerPairs[twiceJ + 1];
     } else {
-        T y;
-        for (int i = 0; i < kLaneCount<T>; ++i) {
-            y[i] = table[j[i]];
+        using Pair = double __attribute__((vector_size(16)));
+        Pair p[4];
+        for (int i = 0; i < 4; ++i) {
+            std::memcpy(&p[i], &kPowerPairs[twiceJ[i]], sizeof p[i]);
         }
-        return y;
+        const T evenLanes = __builtin_shufflevector(p[0], p[2], 0, 1, 2, 3); // h0 l0 h2 l2
+        const T oddLanes = __builtin_shufflevector(p[1], p[3], 0, 1, 2, 3);  // h1 l1 h3 l3
+        high = __builtin_shufflevector(evenLanes, oddLanes, 0, 4, 2, 6);
+        low = __builtin_shufflevector(evenLanes, oddLanes, 1, 5, 3, 7);
     }
 }
 
-// table[j] in every lane with one AVX2 gather. Only for code built for AVX2: the vector
-// path's chamber step, which is flattened so that this is inlined into it.
-[[gnu::target("avx2")]] inline Vec4 GatherLanes(const double (&table)[kTableSize], Vec4Bits j) {
-    return reinterpret_cast<Vec4>(
-        _mm256_i64gather_pd(table, reinterpret_cast<__m256i>(j), sizeof(double)));
-}
-
-template <class T, bool kGathered>
-[[gnu::always_inline]] inline T TableLanes(const double (&table)[kTableSize], BitsOfType<T> j) {
-    if constexpr (kGathered) {
-        return GatherLanes(table, j);
-    } else {
-        return Lookup<T>(table, j);
-    }
-}
-
-// exp(x) for |x| < kFastLimit. kGathered (four lanes, AVX2 code only) looks the table up
-// with gathers instead of lane by lane; the values are the same.
-template <class T, bool kGathered = false>
+// exp(x) for |x| < kFastLimit.
+template <class T>
 [[gnu::always_inline]] inline T FastExp(T x) {
     // x = (64 k + j) ln2 / 64 + r with |r| <= ln2 / 128. The integer n = 64 k + j lands in
     // the low bits of `shifted`. The high part of ln2 / 64 has trailing zero bits, so
@@ -105,10 +107,11 @@ template <class T, bool kGathered = false>
     const T expm1R = r + (rError + r * r * q);
 
     const auto n = BitsOf(shifted);
-    const auto j = n & (kTableSize - 1);
-    const T high2 = TableLanes<T, kGathered>(kPowersOfTwo.high, j);
+    T high2;
+    T low2;
+    LookupPowers<T>((n << 1) & (2 * kTableSize - 2), high2, low2);
     // 2^(j/64) exp(r), with the only rounding of any size in the last addition.
-    const T mantissa = high2 + (TableLanes<T, kGathered>(kPowersOfTwo.low, j) + high2 * expm1R);
+    const T mantissa = high2 + (low2 + high2 * expm1R);
     // Times 2^k, added to the exponent bits: the low twelve bits of k = n >> 6 shifted
     // into the exponent field, the shift's own bits falling off the top (wrapping
     // arithmetic). Every result of this range is normal (exp(-708) > 2^-1022), so this is
