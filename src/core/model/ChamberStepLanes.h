@@ -114,7 +114,7 @@ template <class T>
     std::array<std::array<T, 8>, 4> k;
     membrane::Point<T> Y;
     Y.y = y0;
-    T INa, Is, IK, Ix, Ist;
+    T INa{}, Is{}, IK{}, Ix{}, Ist{}; // set by the first stage
     const T stageTime[4] = {time, tHalf, tHalf, tEnd};
 #pragma GCC unroll 1
     for (int stage = 0; stage < 4; ++stage) {
