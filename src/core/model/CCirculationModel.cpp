@@ -5,6 +5,7 @@
 #include "Devices.h"
 
 #include <cmath>
+#include <cstring>
 
 using namespace compartment;
 
@@ -27,6 +28,31 @@ void SetExtremesToStart(ModelState& X) {
     X.Pmin.fill(kExtremeMinStart);
     X.Vmax.fill(kExtremeMaxStart);
     X.Pmax.fill(kExtremeMaxStart);
+}
+
+// The body of MoveValve, inline in the step's evaluations.
+[[gnu::always_inline]] inline void MoveValveOf(CCirculationModel& m, int v, double dP) {
+    const double k = m.Active.Incompetence[v];
+    const double tau = m.Active.ValveTime[v];
+    const double Dt = m.Dt;
+    double& s = m.ValveOpen[v];
+    double& d = m.ValveDirection[v];
+    if ((s == k && dP > 0) || (s == 1 && dP < 0)) {
+        s = s + (1 - k) * d * Dt / tau;
+    }
+    if (k < s && s < 1) {
+        s = s + (1 - k) * Dt * d / tau;
+    }
+    // The end clamps apply after every move: a valve whose incompetence was raised while
+    // it was closed is brought to its new rest opening instead of sticking below it.
+    if (s >= 1) {
+        s = 1;
+        d = -1;
+    }
+    if (s <= k) {
+        s = k;
+        d = +1;
+    }
 }
 
 // The laws, shared by the straight-line evaluation of a step and the per-index access.
@@ -277,6 +303,8 @@ void PrepareStage(const CCirculationModel& m, StageState& X, int previousStage, 
     X.Time = s.Time;
     X.CycleStartTime = s.CycleStartTime;
     X.EjectionTime = s.EjectionTime;
+    // Unrolled, so that counting and branching add nothing to the step.
+#pragma GCC unroll 20
     for (int i = 0; i < kCompartmentCount; ++i) {
         X.V[i] = m.kV[i][previousStage] * weight + s.V[i];
     }
@@ -316,24 +344,26 @@ public:
         const auto& R = a_.R;
         X.Time = X.StepInCycle * m_.Dt;
 
-        P[RA] = Chamber(0, V[RA]);
-        P[RV] = Chamber(1, V[RV]);
-        P[Pa] = (a_.ViscosityCoef[0] * (F[1] - F[2]) + V[Pa] - VU[0]) / C[0];
-        P[Paa] = (V[Paa] - VU[1]) / C[1];
-        P[Pc] = (V[Pc] - VU[2]) / C[2];
-        P[PV] = (V[PV] - VU[3]) / C[3];
-        P[LA] = Chamber(2, V[LA]);
-        P[LV] = Chamber(3, V[LV]);
+        // Two independent divisions share one instruction wherever the laws allow; each
+        // half performs exactly the operations of its law.
+        Store(&P[RA], ChamberPair(0, Load(&V[RA])));
+        const Pair paPc = Elastic(Load(&V[Paa]), Load(&VU[1]), Load(&C[1]));
+        P[Paa] = paPc[0];
+        P[Pc] = paPc[1];
+        const Pair pvHv = Elastic(Pair{V[PV], V[Hv]}, Pair{VU[3], VU[9]}, Pair{C[3], C[9]});
+        P[PV] = pvHv[0];
+        Store(&P[LA], ChamberPair(2, Load(&V[LA])));
         const double aoRate = pump_ ? F[7] - F[8] - F[12] + F[16] : F[7] - F[8] - F[12];
-        P[Ao] = (a_.ViscosityCoef[1] * aoRate + V[Ao] - VU[4]) / C[4];
-        P[Saa] = (V[Saa] - VU[5]) / C[5];
-        P[Sc] = (V[Sc] - VU[6]) / C[6];
-        P[Sv] = (V[Sv] - VU[7]) / C[7];
-        P[Haa] = (V[Haa] - VU[8]) / C[8];
-        P[Hv] = (V[Hv] - VU[9]) / C[9];
+        const Pair viscous = (Load(a_.ViscosityCoef.data()) * Pair{F[1] - F[2], aoRate} +
+                              Pair{V[Pa], V[Ao]} - Pair{VU[0], VU[4]}) /
+                             Pair{C[0], C[4]};
+        P[Pa] = viscous[0];
+        P[Ao] = viscous[1];
+        Store(&P[Saa], Elastic(Load(&V[Saa]), Load(&VU[5]), Load(&C[5])));
+        Store(&P[Sv], Elastic(Load(&V[Sv]), Load(&VU[7]), Load(&C[7])));
+        P[Hv] = pvHv[1];
         if (pump_) {
-            P[IRP] = (V[IRP] - VU[10]) / C[10];
-            P[ORP] = (V[ORP] - VU[11]) / C[11];
+            Store(&P[IRP], Elastic(Load(&V[IRP]), Load(&VU[10]), Load(&C[10])));
             P[RP] = P[ORP] - P[IRP];
         } else {
             P[IRP] = 0;
@@ -346,26 +376,36 @@ public:
             dialysis_ ? DialysisPressure(X.CycleStartTime + X.Time, a_.DialysisPeriod, a_.PAmpl)
                       : 0;
 
+        // The inflow valves move under their pressure differences (each its own valve);
+        // the quotients do not depend on the move.
         const double dP0 = P[RA] - P[RV];
-        m_.MoveValve(0, dP0);
-        F[0] = dP0 / R[0] * m_.ValveOpen[0];
-        F[3] = Vessel(X, Paa, 1) * (P[Paa] - P[Pc]) / R[3];
-        F[4] = Vessel(X, Pc, 2) * (P[Pc] - P[PV]) / R[4];
-        F[5] = (P[PV] - P[LA]) / R[5];
         const double dP6 = P[LA] - P[LV];
-        m_.MoveValve(2, dP6);
-        F[6] = dP6 / R[6] * m_.ValveOpen[2];
-        const double saa = Vessel(X, Saa, 5);
-        F[9] = saa * (P[Saa] - P[Sc]) / R[9];
-        F[10] = Vessel(X, Sc, 6) * (P[Sc] - P[Sv]) / R[10];
-        F[11] = (P[Sv] - P[RA]) / R[11];
-        F[13] = (P[Haa] - P[Hv]) / R[13];
-        F[14] = Vessel(X, Hv, 9) * (P[Hv] - P[Sv]) / R[14];
+        const Pair inflow = Pair{dP0, dP6} / Pair{R[0], R[6]};
+        MoveValveOf(m_, 0, dP0);
+        MoveValveOf(m_, 2, dP6);
+        F[0] = inflow[0] * m_.ValveOpen[0];
+        F[6] = inflow[1] * m_.ValveOpen[2];
+        // The vessels' factors (V / VU)^2 of Paa and Pc, Saa and Sc, Hv and Kidney.
+        const Pair pulmonary = Squared(Load(&V[Paa]) / Load(&VU[1]));
+        const Pair systemic = Squared(Load(&V[Saa]) / Load(&VU[5]));
+        const Pair venous = Squared(Pair{V[Hv], V[Kidney]} / Pair{VU[9], VU[12]});
+        const double saa = systemic[0];
+        Store(&F[3], pulmonary * (Load(&P[Paa]) - Load(&P[Pc])) / Load(&R[3]));
+        const Pair f5f11 = Pair{P[PV] - P[LA], P[Sv] - P[RA]} / Pair{R[5], R[11]};
+        F[5] = f5f11[0];
+        Store(&F[9], systemic * (Load(&P[Saa]) - Load(&P[Sc])) / Load(&R[9]));
+        F[11] = f5f11[1];
+        // 1 * x is x to the bit, so the plain quotient of F[13] pairs with the vessel's.
+        const Pair f13f19 =
+            Pair{1, saa} * Pair{P[Haa] - P[Hv], P[Saa] - P[Kidney]} / Pair{R[13], R[17]};
+        F[13] = f13f19[0];
+        const Pair f14f20 = venous * Pair{P[Hv] - P[Sv], P[Kidney] - P[Sv]} / Pair{R[14], R[18]};
+        F[14] = f14f20[0];
         const double pumpFlow = pump_ ? PumpFlow(a_.Speed, P[RP]) : 0;
         F[17] = pumpFlow;
         F[18] = pumpFlow;
-        F[19] = saa * (P[Saa] - P[Kidney]) / R[17];
-        F[20] = Vessel(X, Kidney, 12) * (P[Kidney] - P[Sv]) / R[18];
+        F[19] = f13f19[1];
+        F[20] = f14f20[1];
         if (shunt_) {
             F[21] = saa * (P[Saa] - P[SaaSvShunt]) / R[19];
             F[22] = Vessel(X, SaaSvShunt, 13) * (P[SaaSvShunt] - P[Sv]) / R[20];
@@ -421,10 +461,17 @@ public:
         kV[DialysisPump][stage] = (dialysis_ ? F[23] - F[24] : 0) * dt;
 
         auto& kF = m_.kF;
-        kF[0][stage] = ((keep_[0] * (P[RV] - P[Pa]) - R[1] * F[1]) / L[0]) * dt;
-        kF[1][stage] = ((P[Pa] - P[Paa] - R[2] * F[2]) / L[1]) * dt;
-        kF[2][stage] = ((keep_[1] * (P[LV] - P[Ao]) - R[7] * F[7]) / L[2]) * dt;
-        kF[3][stage] = ((P[Ao] - P[Saa] - R[8] * F[8]) / L[3]) * dt;
+        // The outflow tracts (flows 1 and 7) and the vessels after them (2 and 8) in pairs.
+        const Pair tracts = (Load(keep_) * Pair{P[RV] - P[Pa], P[LV] - P[Ao]} -
+                             Pair{R[1], R[7]} * Pair{F[1], F[7]}) /
+                            Pair{L[0], L[2]} * dt;
+        const Pair vessels =
+            (Pair{P[Pa], P[Ao]} - Pair{P[Paa], P[Saa]} - Pair{R[2], R[8]} * Pair{F[2], F[8]}) /
+            Pair{L[1], L[3]} * dt;
+        kF[0][stage] = tracts[0];
+        kF[1][stage] = vessels[0];
+        kF[2][stage] = tracts[1];
+        kF[3][stage] = vessels[1];
         kF[4][stage] = ((P[Ao] - P[Haa] - R[12] * F[12]) / L[4]) * dt;
         if (pump_) {
             kF[5][stage] =
@@ -444,8 +491,21 @@ public:
     }
 
 private:
-    double Chamber(int c, double V) const {
-        return ((V / v0_[c] - 1) * e_[c] + activeStress_[c]) * wall_[c];
+    // Two values side by side; every operation acts on each half alone.
+    using Pair = double __attribute__((vector_size(16)));
+
+    static Pair Load(const double* x) {
+        Pair pair;
+        std::memcpy(&pair, x, sizeof pair);
+        return pair;
+    }
+    static void Store(double* x, Pair pair) { std::memcpy(x, &pair, sizeof pair); }
+    static Pair Squared(Pair x) { return x * x; } // pow(x, 2) is the rounded x * x
+    static Pair Elastic(Pair V, Pair VU, Pair C) { return (V - VU) / C; }
+
+    // The pressures of chambers c and c + 1.
+    Pair ChamberPair(int c, Pair V) const {
+        return ((V / Load(&v0_[c]) - 1) * Load(&e_[c]) + Load(&activeStress_[c])) * Load(&wall_[c]);
     }
 
     template <class S>
@@ -472,6 +532,8 @@ double RungeKuttaSum(const double k[4], double y) {
 // The Runge-Kutta sums into State, and the extremes of the cycle.
 void SumStages(CCirculationModel& m) {
     ModelState& State = m.State;
+    // Straight through, as in PrepareStage.
+#pragma GCC unroll 20
     for (int i = 0; i < kCompartmentCount; ++i) {
         const double V = RungeKuttaSum(m.kV[i], State.V[i]);
         State.V[i] = V;
@@ -624,26 +686,7 @@ double CCirculationModel::InertialRate(int k, const ModelState& X) const {
 }
 
 void CCirculationModel::MoveValve(int v, double dP) {
-    const double k = Active.Incompetence[v];
-    const double tau = Active.ValveTime[v];
-    double& s = ValveOpen[v];
-    double& d = ValveDirection[v];
-    if ((s == k && dP > 0) || (s == 1 && dP < 0)) {
-        s = s + (1 - k) * d * Dt / tau;
-    }
-    if (k < s && s < 1) {
-        s = s + (1 - k) * Dt * d / tau;
-    }
-    // The end clamps apply after every move: a valve whose incompetence was raised while
-    // it was closed is brought to its new rest opening instead of sticking below it.
-    if (s >= 1) {
-        s = 1;
-        d = -1;
-    }
-    if (s <= k) {
-        s = k;
-        d = +1;
-    }
+    MoveValveOf(*this, v, dP);
 }
 
 void CCirculationModel::UpdateOutflowValves() {

@@ -103,47 +103,54 @@ template <class T>
     const T tHalf = (step + 0.5) * dt;
     const T tEnd = (step + 1) * dt;
 
-    membrane::Point<T> y0{};
+    std::array<T, 8> y0;
     for (int v = 0; v < 8; ++v) {
         const auto member = kVariables[v];
-        y0.y[v] = Gather<T>(c, [member](const CHeartChamber& x) { return x.State.*member; });
+        y0[v] = Gather<T>(c, [member](const CHeartChamber& x) { return x.State.*member; });
     }
 
-    // The four stages in one loop, so that the rate evaluation is compiled once.
+    // The four stages in one loop, so that the rate evaluation is compiled once. The
+    // currents of the first stage are what the step leaves behind.
     std::array<std::array<T, 8>, 4> k;
-    membrane::Point<T> Y = y0;
+    membrane::Point<T> Y;
+    Y.y = y0;
+    T INa{}, Is{}, IK{}, Ix{}, Ist{}; // set by the first stage
     const T stageTime[4] = {time, tHalf, tHalf, tEnd};
 #pragma GCC unroll 1
     for (int stage = 0; stage < 4; ++stage) {
         if (stage == 1 || stage == 2) {
             for (int v = 0; v < 8; ++v) {
-                Y.y[v] = k[stage - 1][v] * 0.5 + y0.y[v];
+                Y.y[v] = k[stage - 1][v] * 0.5 + y0[v];
             }
         } else if (stage == 3) {
             for (int v = 0; v < 8; ++v) {
-                Y.y[v] = y0.y[v] + k[2][v];
+                Y.y[v] = y0[v] + k[2][v];
             }
         }
         Rates(p, Y, stageTime[stage], dt, k[stage]);
         if (stage == 0) {
-            y0 = Y; // the same point, now with the currents of the first stage
+            INa = Y.INa;
+            Is = Y.Is;
+            IK = Y.IK;
+            Ix = Y.Ix;
+            Ist = Y.Ist;
         }
     }
 
     std::array<T, 8> next;
     for (int v = 0; v < 8; ++v) {
-        next[v] = ((k[1][v] + k[2][v]) * 2 + k[3][v] + k[0][v]) * 0.16666666666666666 + y0.y[v];
+        next[v] = ((k[1][v] + k[2][v]) * 2 + k[3][v] + k[0][v]) * 0.16666666666666666 + y0[v];
     }
 
     for (int i = 0; i < N; ++i) {
         CHeartChamber& chamber = *c[i];
         ChamberState& s = chamber.State;
         // The currents of the step's first stage, at its start.
-        s.INa = Lane(y0.INa, i);
-        s.Is = Lane(y0.Is, i);
-        s.IK = Lane(y0.IK, i);
-        s.Ix = Lane(y0.Ix, i);
-        s.Ist = Lane(y0.Ist, i);
+        s.INa = Lane(INa, i);
+        s.Is = Lane(Is, i);
+        s.IK = Lane(IK, i);
+        s.Ix = Lane(Ix, i);
+        s.Ist = Lane(Ist, i);
         for (int v = 0; v < 8; ++v) {
             s.*kVariables[v] = Lane(next[v], i);
             for (int stage = 0; stage < 4; ++stage) {

@@ -7,8 +7,10 @@
 
 #include "Lanes.h"
 
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpsabi"
@@ -46,17 +48,36 @@ constexpr PowersOfTwo BuildPowersOfTwo() {
 inline constexpr PowersOfTwo kPowersOfTwo = BuildPowersOfTwo();
 inline constexpr double kFastLimit = 708.0;
 
-// table[j] in every lane.
+// 2^(j / 64) as its two doubles side by side, high at 2j and low at 2j + 1, so that one
+// 16-byte load gives both.
+constexpr std::array<double, 2 * kTableSize> BuildPowerPairs() {
+    std::array<double, 2 * kTableSize> pairs{};
+    for (int j = 0; j < kTableSize; ++j) {
+        pairs[2 * j] = kPowersOfTwo.high[j];
+        pairs[2 * j + 1] = kPowersOfTwo.low[j];
+    }
+    return pairs;
+}
+
+alignas(16) inline constexpr std::array<double, 2 * kTableSize> kPowerPairs = BuildPowerPairs();
+
+// high[j] and low[j] in every lane, given 2j: per lane one load of the pair, the four
+// pairs then rearranged into the two vectors.
 template <class T>
-[[gnu::always_inline]] inline T Lookup(const double (&table)[kTableSize], BitsOfType<T> j) {
+[[gnu::always_inline]] inline void LookupPowers(BitsOfType<T> twiceJ, T& high, T& low) {
     if constexpr (kLaneCount<T> == 1) {
-        return table[j];
+        high = kPowerPairs[twiceJ];
+        low = kPowerPairs[twiceJ + 1];
     } else {
-        T y;
-        for (int i = 0; i < kLaneCount<T>; ++i) {
-            y[i] = table[j[i]];
+        using Pair = double __attribute__((vector_size(16)));
+        Pair p[4];
+        for (int i = 0; i < 4; ++i) {
+            std::memcpy(&p[i], &kPowerPairs[twiceJ[i]], sizeof p[i]);
         }
-        return y;
+        const T evenLanes = __builtin_shufflevector(p[0], p[2], 0, 1, 2, 3); // h0 l0 h2 l2
+        const T oddLanes = __builtin_shufflevector(p[1], p[3], 0, 1, 2, 3);  // h1 l1 h3 l3
+        high = __builtin_shufflevector(evenLanes, oddLanes, 0, 4, 2, 6);
+        low = __builtin_shufflevector(evenLanes, oddLanes, 1, 5, 3, 7);
     }
 }
 
@@ -86,13 +107,16 @@ template <class T>
     const T expm1R = r + (rError + r * r * q);
 
     const auto n = BitsOf(shifted);
-    const auto j = n & (kTableSize - 1);
-    const T high2 = Lookup<T>(kPowersOfTwo.high, j);
+    T high2;
+    T low2;
+    LookupPowers<T>((n << 1) & (2 * kTableSize - 2), high2, low2);
     // 2^(j/64) exp(r), with the only rounding of any size in the last addition.
-    const T mantissa = high2 + (Lookup<T>(kPowersOfTwo.low, j) + high2 * expm1R);
-    // Times 2^k, built in the exponent bits (wrapping arithmetic drops the shift's own
-    // bits); exact for the normal results of this range.
-    return mantissa * FromBits<T>(((n >> kTableBits) + 1023) << 52);
+    const T mantissa = high2 + (low2 + high2 * expm1R);
+    // Times 2^k, added to the exponent bits: the low twelve bits of k = n >> 6 shifted
+    // into the exponent field, the shift's own bits falling off the top (wrapping
+    // arithmetic). Every result of this range is normal (exp(-708) > 2^-1022), so this is
+    // exactly the product with 2^k.
+    return FromBits<T>(BitsOf(mantissa) + ((n >> kTableBits) << 52));
 }
 
 } // namespace model_exp

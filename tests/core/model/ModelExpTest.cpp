@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include "model/CodePath.h"
 #include "model/ModelExp.h"
 
 #include <limits>
@@ -18,6 +19,41 @@ TEST(ModelExp, AgreesWithTheStandardExponentialToTheLastPlace) {
             differing += ulps != 0;
         }
         EXPECT_LT(differing, kSamples / 100) << "bit for bit in nearly all cases";
+    }
+}
+
+namespace {
+
+// The four-lane form as the vector path's chamber step compiles it, for AVX2. Arguments
+// and results go through memory, so that no vector crosses the call between AVX2 and
+// other code.
+[[gnu::target("avx2")]] void FastExpAvx2(const double (&x)[4], double (&y)[4]) {
+    const Vec4 lanes = model_exp::FastExp(Vec4{x[0], x[1], x[2], x[3]});
+    for (int i = 0; i < 4; ++i) {
+        y[i] = lanes[i];
+    }
+}
+
+} // namespace
+
+TEST(ModelExp, FourLanesAreTheOneLaneFormBitForBit) {
+    std::mt19937_64 random(11);
+    // The whole fast range, then the neighbourhood of its ends, where the scale 2^k is
+    // farthest from 1.
+    std::uniform_real_distribution<double> wide(-707.999, 707.999);
+    std::uniform_real_distribution<double> nearEnd(700, 707.999);
+    for (int i = 0; i < 100000; ++i) {
+        const double x[4] = {wide(random), wide(random), nearEnd(random), -nearEnd(random)};
+        const Vec4 lanes = model_exp::FastExp(Vec4{x[0], x[1], x[2], x[3]});
+        double avx2[4] = {lanes[0], lanes[1], lanes[2], lanes[3]};
+        if (ProcessorHasVectorPath()) {
+            FastExpAvx2(x, avx2);
+        }
+        for (int lane = 0; lane < 4; ++lane) {
+            const uint64_t one = BitsOf(model_exp::FastExp(x[lane]));
+            ASSERT_EQ(BitsOf(lanes[lane]), one) << "x = " << x[lane];
+            ASSERT_EQ(BitsOf(avx2[lane]), one) << "x = " << x[lane];
+        }
     }
 }
 
