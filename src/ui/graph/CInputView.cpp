@@ -15,6 +15,9 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QResizeEvent>
+
+#include <algorithm>
 
 namespace {
 
@@ -61,7 +64,9 @@ CInputView::CInputView(CGrafFrame& frame, QWidget* parent)
         l->setGeometry(rect);
         l->setAlignment(alignment | Qt::AlignVCenter);
     };
-    group(QStringLiteral("Axes"), du.Rect(208, 7, 154, 60));
+    // From the top edge, so that its title clears those of the three boxes inside it,
+    // which a Qt group box draws in a band of a whole line.
+    group(QStringLiteral("Axes"), du.Rect(208, 0, 154, 67));
     group(QStringLiteral("Minimum"), du.Rect(225, 12, 40, 50));
     group(QStringLiteral("Maximum"), du.Rect(270, 12, 40, 50));
     group(QStringLiteral("Values"), du.Rect(314, 12, 43, 50));
@@ -80,9 +85,7 @@ CInputView::CInputView(CGrafFrame& frame, QWidget* parent)
         m_edits[static_cast<size_t>(field)] = edit;
     }
     // The spin and the field that shows its position, as one control.
-    m_pSpin->setGeometry(du.Rect(414, 14, 41, 14));
-    m_pRefresh->setGeometry(du.Rect(368, 32, 90, 14));
-    m_pClear->setGeometry(du.Rect(368, 49, 90, 14));
+    PlaceRightColumn();
     m_pList->setGeometry(10, 10, 290, 100);
 
     m_pSpin->setValue(1);
@@ -108,6 +111,25 @@ void CInputView::Attach(GraphPlot& plot, CQuorvanThread* thread) {
     m_values[YMaximum] = plot.yMax * m_yFactor;
     m_pList->Fill(plot);
     WriteFields();
+}
+
+void CInputView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    PlaceRightColumn();
+}
+
+void CInputView::PlaceRightColumn() {
+    // Laid out in dialog units of the font, the right-hand controls can reach past the
+    // frame's width: they narrow to end a few pixels inside the form instead.
+    const DialogUnits du(font());
+    const int right = width() - 4;
+    const auto fit = [right](QWidget* control, QRect rect) {
+        rect.setRight(std::min(rect.right(), right));
+        control->setGeometry(rect);
+    };
+    fit(m_pSpin, du.Rect(414, 14, 41, 14));
+    fit(m_pRefresh, du.Rect(368, 32, 90, 14));
+    fit(m_pClear, du.Rect(368, 49, 90, 14));
 }
 
 void CInputView::SetValues(double x, double y) {

@@ -59,7 +59,11 @@ public:
     QPushButton* RefreshButton() const { return m_pRefresh; }
     QPushButton* ClearButton() const { return m_pClear; }
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    void PlaceRightColumn();
     void WriteFields();
     // All six fields or none: false, after telling the user, when one is not a number.
     bool ReadFields(std::array<double, FieldCount>& values);
