@@ -93,10 +93,7 @@ QString VolumeText(double liters, double totalLiters) {
 
 } // namespace
 
-CInfoListCtrl::CInfoListCtrl(QWidget* parent) : CTreeListCtrl(parent) {
-    SetImageList(&InfoBarIcons());
-    SetIndent(icon::Size, icon::Size);
-}
+CInfoListCtrl::CInfoListCtrl(QWidget* parent) : CInfoBarList(parent) {}
 
 void CInfoListCtrl::BuildInfoTree() {
     SetGridLines(true);
@@ -290,23 +287,9 @@ void CInfoListCtrl::OnEndEdit(CTreeListNode& node, const CTreeListEditResult& re
                 m_pDocument->Model().ReadCycleSnapshot().volumes[static_cast<size_t>(c)];
             if (!(std::fabs(x - stored) <= 1e-15)) {
                 m_pDocument->Model().SetCycleStartVolume(c, x);
-                m_pDocument->SetModifiedFlag(true);
-                emit DocumentModified(m_pDocument);
+                MarkModified();
             }
         }
     }
     UpdateVolumeRows();
-}
-
-bool CInfoListCtrl::CanDeleteByKey(CTreeListNode& /*node*/, int /*row*/) {
-    return false;
-}
-
-int CInfoListCtrl::GetItemImage(const CTreeListNode& node) const {
-    const int image = node.GetItem().GetImage();
-    return image == -1 ? icon::Lungs : image;
-}
-
-QColor CInfoListCtrl::GetFocusCellColor() const {
-    return QColor(192, 128, 0);
 }

@@ -3,11 +3,9 @@
 // start of the current heart cycle with their total and shares, editable while the
 // simulation is stopped, and the hemodynamic indices of the last cycle, read-only.
 
-#include "panels/CTreeListCtrl.h"
+#include "panels/CInfoBarList.h"
 
-class CPacientDoc;
-
-class CInfoListCtrl final : public CTreeListCtrl {
+class CInfoListCtrl final : public CInfoBarList {
     Q_OBJECT
 
 public:
@@ -19,8 +17,6 @@ public:
 
     // Builds the tree once, every group collapsed.
     void BuildInfoTree();
-    void SetDocument(CPacientDoc* doc) { m_pDocument = doc; }
-    CPacientDoc* Document() const { return m_pDocument; }
     // The total and each compartment's cycle-start volume with its share.
     void UpdateVolumeRows();
     // Every index row from the last cycle's indices.
@@ -31,18 +27,11 @@ public:
     CTreeListNode* VolumeRow(int compartment) const;
     CTreeListNode* Root(int code) const;
 
-signals:
-    // A typed volume changed the cycle-start state of doc.
-    void DocumentModified(CPacientDoc* doc);
-
 protected:
-    int GetItemImage(const CTreeListNode& node) const override;
-    QColor GetFocusCellColor() const override;
     void OnEndEdit(CTreeListNode& node, const CTreeListEditResult& result) override;
     bool OnCellClick(Qt::KeyboardModifiers modifiers, const QPoint& point,
                      const CTreeListHit& hit) override;
     bool HandleEnterKey() override;
-    bool CanDeleteByKey(CTreeListNode& node, int row) override;
 
 private:
     // No patient, or its simulation runs: the volumes are not to be edited.
@@ -51,6 +40,4 @@ private:
     // Cuts the row's text back to the bare volume, so that the editor starts with it.
     void ShowBareVolume(int row);
     void SetValueText(CTreeListNode& node, const QString& text);
-
-    CPacientDoc* m_pDocument = nullptr;
 };

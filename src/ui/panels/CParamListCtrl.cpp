@@ -84,10 +84,7 @@ private:
 
 } // namespace
 
-CParamListCtrl::CParamListCtrl(QWidget* parent) : CTreeListCtrl(parent) {
-    SetImageList(&InfoBarIcons());
-    SetIndent(icon::Size, icon::Size);
-}
+CParamListCtrl::CParamListCtrl(QWidget* parent) : CInfoBarList(parent) {}
 
 void CParamListCtrl::BuildParameterTree() {
     SetGridLines(true);
@@ -262,8 +259,7 @@ void CParamListCtrl::OnEndEdit(CTreeListNode& node, const CTreeListEditResult& r
         changed = true;
     }
     if (changed) {
-        m_pDocument->SetModifiedFlag(true);
-        emit DocumentModified(m_pDocument);
+        MarkModified();
     }
     CTreeListCtrl::OnEndEdit(node, result);
 }
@@ -279,18 +275,4 @@ bool CParamListCtrl::OnCellClick(Qt::KeyboardModifiers modifiers, const QPoint& 
 bool CParamListCtrl::HandleEnterKey() {
     // Without a patient Enter opens nothing, as a click does.
     return m_pDocument == nullptr;
-}
-
-bool CParamListCtrl::CanDeleteByKey(CTreeListNode& /*node*/, int /*row*/) {
-    // The tree is built once; a row deleted by key would be gone until the program ends.
-    return false;
-}
-
-int CParamListCtrl::GetItemImage(const CTreeListNode& node) const {
-    const int image = node.GetItem().GetImage();
-    return image == -1 ? icon::Lungs : image;
-}
-
-QColor CParamListCtrl::GetFocusCellColor() const {
-    return QColor(192, 128, 0);
 }
