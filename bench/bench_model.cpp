@@ -25,13 +25,11 @@ void BM_Pass(benchmark::State& state) {
 }
 BENCHMARK(BM_Pass);
 
-// The default cycle on the vector path (where the processor has AVX2) and on the plain
-// scalar path that computes the same values.
+// The default cycle on each code path: 0 plain, 1 plain with FMA instructions, 2 vector
+// (where the processor has them; otherwise the fastest it has).
 void BM_DefaultCycle(benchmark::State& state) {
     const ModelCodePath before = CurrentModelCodePath();
-    if (state.range(0) == 0) {
-        SetModelCodePath(ModelCodePath::Plain);
-    }
+    SetModelCodePath(static_cast<ModelCodePath>(state.range(0)));
     auto patient = std::make_unique<PatientModel>();
     EnterRunLoop(*patient);
     double simulated = 0;
@@ -44,7 +42,7 @@ void BM_DefaultCycle(benchmark::State& state) {
     state.SetLabel("LV Pmax " + std::to_string(patient->Model.State.Pmax[compartment::LV]));
     SetModelCodePath(before);
 }
-BENCHMARK(BM_DefaultCycle)->Arg(1)->Arg(0)->ArgName("vector")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DefaultCycle)->Arg(2)->Arg(1)->Arg(0)->ArgName("path")->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -3,21 +3,35 @@
 #include "ChamberStepLanes.h"
 #include "CodePath.h"
 
-void CHeartChamber::Step() {
-    CHeartChamber* self[1] = {this};
-    StepChamberLanes<double>(self);
-}
-
 namespace {
 
+// The plain step, compiled twice: for the baseline instructions, where the exponential's
+// fused multiply-adds are calls of the library's fma, and for FMA, where they are single
+// instructions. Both give the same bits.
+void StepChamberPlain(CHeartChamber* chamber) {
+    StepChamberLanes<double>(&chamber);
+}
+
+[[gnu::target("fma")]] void StepChamberPlainFused(CHeartChamber* chamber) {
+    StepChamberLanes<double>(&chamber);
+}
+
 // The four chambers in the lanes of one AVX2 vector, one instruction per vector
-// operation; no fused multiply-add is enabled, so every lane computes exactly the
-// operations of the plain one-chamber step.
-[[gnu::target("avx2")]] void StepChambersAvx2(const std::array<CHeartChamber*, 4>& chambers) {
+// operation. Only the exponential fuses a multiply and an add, where it asks for it
+// (MulAdd); every other operation is exactly that of the plain one-chamber step.
+[[gnu::target("avx2,fma")]] void StepChambersAvx2(const std::array<CHeartChamber*, 4>& chambers) {
     StepChamberLanes<Vec4>(chambers.data());
 }
 
 } // namespace
+
+void CHeartChamber::Step() {
+    if (CurrentModelCodePath() == ModelCodePath::Plain) {
+        StepChamberPlain(this);
+    } else {
+        StepChamberPlainFused(this);
+    }
+}
 
 void StepChambers(const std::array<CHeartChamber*, 4>& chambers) {
     if (CurrentModelCodePath() == ModelCodePath::Vector) {

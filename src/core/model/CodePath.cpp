@@ -4,9 +4,18 @@
 
 namespace {
 
+ModelCodePath Available(ModelCodePath path) {
+    if (path == ModelCodePath::Vector && !ProcessorHasVectorPath()) {
+        path = ModelCodePath::PlainFused;
+    }
+    if (path == ModelCodePath::PlainFused && !ProcessorHasFusedMultiplyAdd()) {
+        path = ModelCodePath::Plain;
+    }
+    return path;
+}
+
 std::atomic<ModelCodePath>& Current() {
-    static std::atomic<ModelCodePath> path{ProcessorHasVectorPath() ? ModelCodePath::Vector
-                                                                    : ModelCodePath::Plain};
+    static std::atomic<ModelCodePath> path{Available(ModelCodePath::Vector)};
     return path;
 }
 
@@ -14,7 +23,12 @@ std::atomic<ModelCodePath>& Current() {
 
 bool ProcessorHasVectorPath() {
     __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2");
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+}
+
+bool ProcessorHasFusedMultiplyAdd() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("fma");
 }
 
 ModelCodePath CurrentModelCodePath() {
@@ -22,6 +36,5 @@ ModelCodePath CurrentModelCodePath() {
 }
 
 void SetModelCodePath(ModelCodePath path) {
-    Current().store(ProcessorHasVectorPath() ? path : ModelCodePath::Plain,
-                    std::memory_order_relaxed);
+    Current().store(Available(path), std::memory_order_relaxed);
 }

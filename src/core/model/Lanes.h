@@ -3,6 +3,8 @@
 // chambers are integrated in the four lanes of a vector: every lane sees exactly the
 // IEEE operations of the one-chamber code, so the results are the same bit for bit.
 
+#include <immintrin.h>
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -50,6 +52,17 @@ template <class T>
     } else {
         return T{} + x;
     }
+}
+
+// a * b + c with one rounding. One lane: the library's correctly rounded fma, a single
+// instruction in code compiled for FMA. Four lanes: the FMA instruction, so only code
+// compiled for AVX2 and FMA may use it.
+[[gnu::always_inline]] inline double MulAdd(double a, double b, double c) {
+    return std::fma(a, b, c);
+}
+
+[[gnu::target("avx2,fma")]] inline Vec4 MulAdd(Vec4 a, Vec4 b, Vec4 c) {
+    return _mm256_fmadd_pd(a, b, c);
 }
 
 // A library function applied lane by lane.

@@ -86,32 +86,31 @@ template <class T>
 [[gnu::always_inline]] inline T FastExp(T x) {
     // x = (64 k + j) ln2 / 64 + r with |r| <= ln2 / 128. The integer n = 64 k + j lands in
     // the low bits of `shifted`. The high part of ln2 / 64 has trailing zero bits, so
-    // nd * kStepHigh and x - nd * kStepHigh are exact; the rounding of the low part is
-    // carried in rError.
+    // x - nd * kStepHigh is exact; r takes the low part with one rounding, whose error
+    // rError carries.
     constexpr double kStepsPerUnit = 92.33248261689366; // 64 / ln2
     constexpr double kStepHigh = 0x1.62e42feep-7;
     constexpr double kStepLow = 0x1.a39ef35793c76p-39;
     constexpr double kRoundShift = 0x1.8p52;
-    const T shifted = x * kStepsPerUnit + kRoundShift;
+    const T shifted = MulAdd(x, Splat<T>(kStepsPerUnit), Splat<T>(kRoundShift));
     const T nd = shifted - kRoundShift;
-    const T high = x - nd * kStepHigh;
-    const T low = nd * kStepLow;
-    const T r = high - low;
-    const T rError = (high - r) - low;
+    const T high = MulAdd(nd, Splat<T>(-kStepHigh), x);
+    const T r = MulAdd(nd, Splat<T>(-kStepLow), high);
+    const T rError = MulAdd(nd, Splat<T>(-kStepLow), high - r);
 
     // exp(r) - 1 as a Taylor series to r^6 / 6!, whose remainder is below 2^-70.
-    T q = 1.3888888888888889e-03 * r + 8.3333333333333332e-03;
-    q = q * r + 4.1666666666666664e-02;
-    q = q * r + 1.6666666666666666e-01;
-    q = q * r + 0.5;
-    const T expm1R = r + (rError + r * r * q);
+    T q = MulAdd(Splat<T>(1.3888888888888889e-03), r, Splat<T>(8.3333333333333332e-03));
+    q = MulAdd(q, r, Splat<T>(4.1666666666666664e-02));
+    q = MulAdd(q, r, Splat<T>(1.6666666666666666e-01));
+    q = MulAdd(q, r, Splat<T>(0.5));
+    const T expm1R = r + MulAdd(r * r, q, rError);
 
     const auto n = BitsOf(shifted);
     T high2;
     T low2;
     LookupPowers<T>((n << 1) & (2 * kTableSize - 2), high2, low2);
     // 2^(j/64) exp(r), with the only rounding of any size in the last addition.
-    const T mantissa = high2 + (low2 + high2 * expm1R);
+    const T mantissa = high2 + MulAdd(high2, expm1R, low2);
     // Times 2^k, added to the exponent bits: the low twelve bits of k = n >> 6 shifted
     // into the exponent field, the shift's own bits falling off the top (wrapping
     // arithmetic). Every result of this range is normal (exp(-708) > 2^-1022), so this is

@@ -24,11 +24,18 @@ TEST(ModelExp, AgreesWithTheStandardExponentialToTheLastPlace) {
 
 namespace {
 
-// The four-lane form as the vector path's chamber step compiles it, for AVX2. Arguments
-// and results go through memory, so that no vector crosses the call between AVX2 and
-// other code.
-[[gnu::target("avx2")]] void FastExpAvx2(const double (&x)[4], double (&y)[4]) {
+// The four-lane forms as the vector path's chamber step compiles them, for AVX2 and FMA.
+// Arguments and results go through memory, so that no vector crosses the call between
+// AVX2 and other code.
+[[gnu::target("avx2,fma")]] void FastExpAvx2(const double (&x)[4], double (&y)[4]) {
     const Vec4 lanes = model_exp::FastExp(Vec4{x[0], x[1], x[2], x[3]});
+    for (int i = 0; i < 4; ++i) {
+        y[i] = lanes[i];
+    }
+}
+
+[[gnu::target("avx2,fma")]] void ModelExpAvx2(const double (&x)[4], double (&y)[4]) {
+    const Vec4 lanes = ModelExp(Vec4{x[0], x[1], x[2], x[3]});
     for (int i = 0; i < 4; ++i) {
         y[i] = lanes[i];
     }
@@ -37,6 +44,9 @@ namespace {
 } // namespace
 
 TEST(ModelExp, FourLanesAreTheOneLaneFormBitForBit) {
+    if (!ProcessorHasVectorPath()) {
+        GTEST_SKIP() << "no AVX2 and FMA: the one-lane form is the only one";
+    }
     std::mt19937_64 random(11);
     // The whole fast range, then the neighbourhood of its ends, where the scale 2^k is
     // farthest from 1.
@@ -44,15 +54,10 @@ TEST(ModelExp, FourLanesAreTheOneLaneFormBitForBit) {
     std::uniform_real_distribution<double> nearEnd(700, 707.999);
     for (int i = 0; i < 100000; ++i) {
         const double x[4] = {wide(random), wide(random), nearEnd(random), -nearEnd(random)};
-        const Vec4 lanes = model_exp::FastExp(Vec4{x[0], x[1], x[2], x[3]});
-        double avx2[4] = {lanes[0], lanes[1], lanes[2], lanes[3]};
-        if (ProcessorHasVectorPath()) {
-            FastExpAvx2(x, avx2);
-        }
+        double avx2[4];
+        FastExpAvx2(x, avx2);
         for (int lane = 0; lane < 4; ++lane) {
-            const uint64_t one = BitsOf(model_exp::FastExp(x[lane]));
-            ASSERT_EQ(BitsOf(lanes[lane]), one) << "x = " << x[lane];
-            ASSERT_EQ(BitsOf(avx2[lane]), one) << "x = " << x[lane];
+            ASSERT_EQ(BitsOf(avx2[lane]), BitsOf(model_exp::FastExp(x[lane]))) << "x = " << x[lane];
         }
     }
 }
@@ -69,9 +74,12 @@ TEST(ModelExp, EdgesAreTheStandardOnes) {
         EXPECT_WITHIN_ULP(ModelExp(x), std::exp(x), 1);
     }
     // The four-lane form is the one-lane form in each lane.
-    const Vec4 lanes = ModelExp(Vec4{-3.25, 900, 0.5, -inf});
-    EXPECT_EQ(lanes[0], ModelExp(-3.25));
-    EXPECT_EQ(lanes[1], inf);
-    EXPECT_EQ(lanes[2], ModelExp(0.5));
-    EXPECT_EQ(lanes[3], 0);
+    if (ProcessorHasVectorPath()) {
+        double lanes[4];
+        ModelExpAvx2({-3.25, 900, 0.5, -inf}, lanes);
+        EXPECT_EQ(lanes[0], ModelExp(-3.25));
+        EXPECT_EQ(lanes[1], inf);
+        EXPECT_EQ(lanes[2], ModelExp(0.5));
+        EXPECT_EQ(lanes[3], 0);
+    }
 }

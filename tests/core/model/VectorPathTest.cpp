@@ -1,5 +1,6 @@
-// The vector path computes what the plain scalar path computes, bit for bit, and its
-// inline cube and logarithm are the library's to within one unit in the last place.
+// The vector path and the plain path compiled for FMA compute what the plain scalar path
+// on the baseline instructions computes, bit for bit, and the inline cube and logarithm
+// are the library's to within one unit in the last place.
 
 #include "RunScenarios.h"
 #include "TestSupport.h"
@@ -48,10 +49,10 @@ double RandomBits(std::mt19937_64& random, int low, int high, bool negative = fa
 
 TEST(VectorPath, EveryScenarioMatchesThePlainPathBitForBit) {
     if (!ProcessorHasVectorPath()) {
-        GTEST_SKIP() << "no AVX2: the plain path is the only one";
+        GTEST_SKIP() << "no AVX2 and FMA: the plain path is the only one";
     }
     for (const run_scenarios::Scenario& scenario : run_scenarios::AllScenarios(3)) {
-        const std::vector<uint64_t> plain = RunOn(ModelCodePath::Plain, scenario);
+        const std::vector<uint64_t> plain = RunOn(ModelCodePath::PlainFused, scenario);
         const std::vector<uint64_t> vector = RunOn(ModelCodePath::Vector, scenario);
         ASSERT_EQ(plain.size(), 3u) << scenario.name;
         for (size_t cycle = 0; cycle < plain.size(); ++cycle) {
@@ -61,12 +62,30 @@ TEST(VectorPath, EveryScenarioMatchesThePlainPathBitForBit) {
     }
 }
 
+// The library's fma stands in for the instruction where the processor has none; one
+// cycle per scenario, since its calls make this path slow.
+TEST(VectorPath, ThePlainPathIsTheSameWithoutFusedInstructions) {
+    if (!ProcessorHasFusedMultiplyAdd()) {
+        GTEST_SKIP() << "no FMA: the plain path without it is the only one";
+    }
+    for (const run_scenarios::Scenario& scenario : run_scenarios::AllScenarios(2)) {
+        const std::vector<uint64_t> baseline = RunOn(ModelCodePath::Plain, scenario);
+        const std::vector<uint64_t> fused = RunOn(ModelCodePath::PlainFused, scenario);
+        ASSERT_EQ(baseline.size(), 2u) << scenario.name;
+        EXPECT_EQ(fused, baseline) << scenario.name;
+    }
+}
+
 TEST(VectorPath, ThePathCanBeChosenAndThePlainOneIsAlwaysThere) {
     WithCodePath(ModelCodePath::Plain,
                  [] { EXPECT_EQ(CurrentModelCodePath(), ModelCodePath::Plain); });
+    WithCodePath(ModelCodePath::PlainFused, [] {
+        EXPECT_EQ(CurrentModelCodePath(), ProcessorHasFusedMultiplyAdd() ? ModelCodePath::PlainFused
+                                                                         : ModelCodePath::Plain);
+    });
     WithCodePath(ModelCodePath::Vector, [] {
         EXPECT_EQ(CurrentModelCodePath(),
-                  ProcessorHasVectorPath() ? ModelCodePath::Vector : ModelCodePath::Plain);
+                  ProcessorHasVectorPath() ? ModelCodePath::Vector : ModelCodePath::PlainFused);
     });
 }
 
