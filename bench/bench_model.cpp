@@ -26,7 +26,8 @@ void BM_Pass(benchmark::State& state) {
 BENCHMARK(BM_Pass);
 
 // The default cycle on each code path: 0 plain, 1 plain with FMA instructions, 2 vector
-// (where the processor has them; otherwise the fastest it has).
+// (AVX2), 3 vector with AVX-512's registers (where the processor has them; otherwise the
+// fastest it has).
 void BM_DefaultCycle(benchmark::State& state) {
     const ModelCodePath before = CurrentModelCodePath();
     SetModelCodePath(static_cast<ModelCodePath>(state.range(0)));
@@ -42,7 +43,13 @@ void BM_DefaultCycle(benchmark::State& state) {
     state.SetLabel("LV Pmax " + std::to_string(patient->Model.State.Pmax[compartment::LV]));
     SetModelCodePath(before);
 }
-BENCHMARK(BM_DefaultCycle)->Arg(2)->Arg(1)->Arg(0)->ArgName("path")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DefaultCycle)
+    ->Arg(3)
+    ->Arg(2)
+    ->Arg(1)
+    ->Arg(0)
+    ->ArgName("path")
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -709,7 +709,7 @@ void CCirculationModel::Step() {
         }
     }
 
-    if (CurrentModelCodePath() == ModelCodePath::Vector) {
+    if (IsVectorPath(CurrentModelCodePath())) {
         const StraightLaws laws(*this);
         laws.Derivatives(0, State);
         StageState X;

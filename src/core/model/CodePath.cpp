@@ -5,6 +5,9 @@
 namespace {
 
 ModelCodePath Available(ModelCodePath path) {
+    if (path == ModelCodePath::VectorWide && !ProcessorHasWideVectorPath()) {
+        path = ModelCodePath::Vector;
+    }
     if (path == ModelCodePath::Vector && !ProcessorHasVectorPath()) {
         path = ModelCodePath::PlainFused;
     }
@@ -15,11 +18,17 @@ ModelCodePath Available(ModelCodePath path) {
 }
 
 std::atomic<ModelCodePath>& Current() {
-    static std::atomic<ModelCodePath> path{Available(ModelCodePath::Vector)};
+    static std::atomic<ModelCodePath> path{Available(ModelCodePath::VectorWide)};
     return path;
 }
 
 } // namespace
+
+bool ProcessorHasWideVectorPath() {
+    __builtin_cpu_init();
+    return ProcessorHasVectorPath() && __builtin_cpu_supports("avx512f") &&
+           __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512dq");
+}
 
 bool ProcessorHasVectorPath() {
     __builtin_cpu_init();
