@@ -297,7 +297,8 @@ void Derivatives(CCirculationModel& m, int stage, S& X) {
 
 // A scratch stage: bookkeeping from State, the integrated part from State plus
 // weight times the increments of the previous stage.
-void PrepareStage(const CCirculationModel& m, StageState& X, int previousStage, double weight) {
+[[gnu::always_inline]] inline void PrepareStage(const CCirculationModel& m, StageState& X,
+                                                int previousStage, double weight) {
     const ModelState& s = m.State;
     X.StepInCycle = s.StepInCycle;
     X.Time = s.Time;
@@ -313,6 +314,14 @@ void PrepareStage(const CCirculationModel& m, StageState& X, int previousStage, 
         X.F[k] = m.kF[j][previousStage] * weight + s.F[k];
     }
 }
+
+inline void SumStages(CCirculationModel& m);
+
+// The vector path's laws are compiled for AVX2, whose three-operand instructions need no
+// register copies; no multiply and add is fused (-ffp-contract=off), so every operation
+// is the plain path's.
+#pragma GCC push_options
+#pragma GCC target("avx2")
 
 // The same laws as straight-line code: every pressure, flow and rate in the order and
 // with the operations of Laws, without the per-index dispatch, and with what stays
@@ -525,12 +534,29 @@ private:
     double keep_[2]; // 1 - inertia loss of the two outflow tracts
 };
 
-double RungeKuttaSum(const double k[4], double y) {
+void StepStraight(CCirculationModel& m) {
+    const StraightLaws laws(m);
+    laws.Derivatives(0, m.State);
+    StageState X;
+    PrepareStage(m, X, 0, 0.5);
+    laws.Derivatives(1, X);
+    PrepareStage(m, X, 1, 0.5);
+    laws.Derivatives(2, X);
+    PrepareStage(m, X, 2, 1.0);
+    laws.Derivatives(3, X);
+    SumStages(m);
+    laws.Evaluate(m.State);
+}
+
+#pragma GCC pop_options
+
+[[gnu::always_inline]] inline double RungeKuttaSum(const double k[4], double y) {
     return ((k[1] + k[2]) * 2 + k[3] + k[0]) * 0.16666666666666666 + y;
 }
 
-// The Runge-Kutta sums into State, and the extremes of the cycle.
-void SumStages(CCirculationModel& m) {
+// The Runge-Kutta sums into State, and the extremes of the cycle; inline, so that the
+// vector path's step has them in its own instructions.
+[[gnu::always_inline]] inline void SumStages(CCirculationModel& m) {
     ModelState& State = m.State;
     // Straight through, as in PrepareStage.
 #pragma GCC unroll 20
@@ -710,17 +736,7 @@ void CCirculationModel::Step() {
     }
 
     if (IsVectorPath(CurrentModelCodePath())) {
-        const StraightLaws laws(*this);
-        laws.Derivatives(0, State);
-        StageState X;
-        PrepareStage(*this, X, 0, 0.5);
-        laws.Derivatives(1, X);
-        PrepareStage(*this, X, 1, 0.5);
-        laws.Derivatives(2, X);
-        PrepareStage(*this, X, 2, 1.0);
-        laws.Derivatives(3, X);
-        SumStages(*this);
-        laws.Evaluate(State);
+        StepStraight(*this);
     } else {
         Derivatives(*this, 0, State);
         StageState X;
