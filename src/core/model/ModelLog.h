@@ -97,15 +97,13 @@ template <class T>
     const T f = FromBits<T>((bits & 0x000fffffffffffffULL) | 0x3ff0000000000000ULL);
     const T c = Lookup<T>(kIntervals.centre, j);
     const T r = f - c;
-    const T u = r / c;
-    // u c to the bit: u split into halves of 26 and 27 bits, each product with the
-    // nine-bit c exact; r - uHigh c is exact as the two are within a factor of two.
-    const T split = u * 134217729.0;
-    const T uHigh = split - (split - u);
-    const T uLow = u - uHigh;
-    const T residual = (r - uHigh * c) - uLow * c;
-    const T du = residual * Lookup<T>(kIntervals.inverse, j);
-
+    // u = r / c to within two units in its last place, and the remainder r - u c exactly
+    // by a fused multiply-add (u c has at most 62 significant bits and lies within 2^-50
+    // |u| of r, so the difference fits a double), so that du = (r - u c) / c carries the
+    // rest of the quotient.
+    const T inverse = Lookup<T>(kIntervals.inverse, j);
+    const T u = r * inverse;
+    const T du = MulAdd(-u, c, r) * inverse;
     // ln(1 + u) - u to u^8 (|u| <= 2^-8, remainder below 2^-72).
     T q = u * -0.125 + 0.14285714285714285;
     q = q * u - 0.16666666666666666;

@@ -45,6 +45,15 @@ double RandomBits(std::mt19937_64& random, int low, int high, bool negative = fa
     return x;
 }
 
+// The four-lane logarithm as the vector paths compile it, for AVX2 and FMA; arguments
+// and results go through memory, so that no vector crosses the call.
+[[gnu::target("avx2,fma")]] void LogAvx2(const double (&x)[4], double (&y)[4]) {
+    const Vec4 lanes = ModelLog(Vec4{x[0], x[1], x[2], x[3]});
+    for (int i = 0; i < 4; ++i) {
+        y[i] = lanes[i];
+    }
+}
+
 } // namespace
 
 TEST(VectorPath, EveryScenarioMatchesThePlainPathBitForBit) {
@@ -108,11 +117,22 @@ TEST(ModelLog, AgreesWithTheLibraryOnRandomArguments) {
     for (auto [low, high] : {std::pair{-24, -10}, std::pair{-1000, -3}, std::pair{-3, 30}}) {
         int64_t differing = 0;
         constexpr int kSamples = 400000;
-        for (int i = 0; i < kSamples; ++i) {
-            const double x = RandomBits(random, low, high);
-            const int64_t ulps = UlpDistance(ModelLog(x), std::log(x));
-            ASSERT_LE(ulps, 1) << "x = " << x;
-            differing += ulps != 0;
+        for (int i = 0; i < kSamples; i += 4) {
+            const double x[4] = {RandomBits(random, low, high), RandomBits(random, low, high),
+                                 RandomBits(random, low, high), RandomBits(random, low, high)};
+            double lanes[4] = {};
+            if (ProcessorHasVectorPath()) {
+                LogAvx2(x, lanes);
+            }
+            for (int lane = 0; lane < 4; ++lane) {
+                const double one = ModelLog(x[lane]);
+                const int64_t ulps = UlpDistance(one, std::log(x[lane]));
+                ASSERT_LE(ulps, 1) << "x = " << x[lane];
+                differing += ulps != 0;
+                if (ProcessorHasVectorPath()) {
+                    ASSERT_EQ(BitsOf(lanes[lane]), BitsOf(one)) << "four lanes, x = " << x[lane];
+                }
+            }
         }
         EXPECT_LE(differing, kSamples / 100000) << "bit for bit in nearly all cases";
     }
@@ -126,11 +146,14 @@ TEST(ModelLog, EdgesAndLanesAreTheLibrarysOnes) {
     }
     EXPECT_TRUE(std::isnan(ModelLog(-1.0)));
     EXPECT_TRUE(std::isnan(ModelLog(std::nan(""))));
-    const Vec4 lanes = ModelLog(Vec4{1.5e-6, 0.0, 3e-5, 7.0});
-    EXPECT_EQ(lanes[0], std::log(1.5e-6));
-    EXPECT_EQ(lanes[1], -inf);
-    EXPECT_EQ(lanes[2], std::log(3e-5));
-    EXPECT_EQ(lanes[3], std::log(7.0));
+    if (ProcessorHasVectorPath()) {
+        double lanes[4];
+        LogAvx2({1.5e-6, 0.0, 3e-5, 7.0}, lanes);
+        EXPECT_EQ(lanes[0], std::log(1.5e-6));
+        EXPECT_EQ(lanes[1], -inf);
+        EXPECT_EQ(lanes[2], std::log(3e-5));
+        EXPECT_EQ(lanes[3], std::log(7.0));
+    }
 }
 
 TEST(ModelCube, AgreesWithTheLibraryOnRandomArguments) {
