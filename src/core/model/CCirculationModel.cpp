@@ -1,6 +1,8 @@
 #include "CCirculationModel.h"
 
 #include "CHeartChamber.h"
+#include "ChamberStep.h"
+#include "ChamberStepLanes.h"
 #include "CodePath.h"
 #include "Devices.h"
 
@@ -534,21 +536,59 @@ private:
     double keep_[2]; // 1 - inertia loss of the two outflow tracts
 };
 
+// The straight-line step stage by stage, so that the chambers' step can run the model's
+// stages between its own. The laws take what they read of the chambers on construction.
+class StraightStages {
+public:
+    explicit StraightStages(CCirculationModel& m) : m_(m), laws_(m) {}
+
+    void operator()(int stage) {
+        if (stage == 0) {
+            laws_.Derivatives(0, m_.State);
+        } else {
+            // The last stage takes the whole increment.
+            PrepareStage(m_, X_, stage - 1, stage == 3 ? 1.0 : 0.5);
+            laws_.Derivatives(stage, X_);
+        }
+    }
+
+    void Finish() {
+        SumStages(m_);
+        laws_.Evaluate(m_.State);
+    }
+
+private:
+    CCirculationModel& m_;
+    const StraightLaws laws_;
+    StageState X_;
+};
+
 void StepStraight(CCirculationModel& m) {
-    const StraightLaws laws(m);
-    laws.Derivatives(0, m.State);
-    StageState X;
-    PrepareStage(m, X, 0, 0.5);
-    laws.Derivatives(1, X);
-    PrepareStage(m, X, 1, 0.5);
-    laws.Derivatives(2, X);
-    PrepareStage(m, X, 2, 1.0);
-    laws.Derivatives(3, X);
-    SumStages(m);
-    laws.Evaluate(m.State);
+    StraightStages stages(m);
+    for (int stage = 0; stage < 4; ++stage) {
+        stages(stage);
+    }
+    stages.Finish();
 }
 
 #pragma GCC pop_options
+
+// The model's straight-line step with the chambers' vector step, one stage of each in
+// turn: for AVX2, and with AVX-512's registers. (No lambda here: it would not be compiled
+// for the function's instructions.)
+[[gnu::target("avx2,fma")]] void
+StepStraightWithChambers(CCirculationModel& m, const std::array<CHeartChamber*, 4>& chambers) {
+    StraightStages stages(m);
+    StepChamberLanes<Vec4>(chambers.data(), stages);
+    stages.Finish();
+}
+
+[[gnu::target("avx2,fma,avx512f,avx512vl,avx512dq")]] void
+StepStraightWithChambersWide(CCirculationModel& m, const std::array<CHeartChamber*, 4>& chambers) {
+    StraightStages stages(m);
+    StepChamberLanes<Vec4, true>(chambers.data(), stages);
+    stages.Finish();
+}
 
 [[gnu::always_inline]] inline double RungeKuttaSum(const double k[4], double y) {
     return ((k[1] + k[2]) * 2 + k[3] + k[0]) * 0.16666666666666666 + y;
@@ -722,7 +762,7 @@ void CCirculationModel::UpdateOutflowValves() {
     State.F[7] *= ValveOpen[3];
 }
 
-void CCirculationModel::Step() {
+void CCirculationModel::BeginStep() {
     if (State.StepInCycle == 0) {
         const std::lock_guard lock(CycleStartMutex);
         SetExtremesToStart(State);
@@ -734,7 +774,15 @@ void CCirculationModel::Step() {
             ApplyEditedParameters();
         }
     }
+}
 
+void CCirculationModel::EndStep() {
+    UpdateOutflowValves();
+    State.StepInCycle += 1;
+}
+
+void CCirculationModel::Step() {
+    BeginStep();
     if (IsVectorPath(CurrentModelCodePath())) {
         StepStraight(*this);
     } else {
@@ -750,6 +798,21 @@ void CCirculationModel::Step() {
         SumStages(*this);
         EvaluateState(*this, State);
     }
-    UpdateOutflowValves();
-    State.StepInCycle += 1;
+    EndStep();
+}
+
+void StepModelAndChambers(CCirculationModel& model, const std::array<CHeartChamber*, 4>& chambers) {
+    const ModelCodePath path = CurrentModelCodePath();
+    if (!IsVectorPath(path)) {
+        model.Step();
+        StepChambers(chambers);
+        return;
+    }
+    model.BeginStep();
+    if (path == ModelCodePath::VectorWide) {
+        StepStraightWithChambersWide(model, chambers);
+    } else {
+        StepStraightWithChambers(model, chambers);
+    }
+    model.EndStep();
 }

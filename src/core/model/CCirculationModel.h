@@ -51,6 +51,10 @@ public:
 
     // One time step of length Dt, with the cycle-start work when StepInCycle is 0.
     void Step();
+    // Step's first part (the cycle-start work) and its last (the outflow valves and the
+    // step count), for a step computed with the chambers' (StepModelAndChambers).
+    void BeginStep();
+    void EndStep();
 
     // The laws of one compartment or connection on a state, as Step uses them.
     void Evaluate(ModelState& X);

@@ -75,11 +75,18 @@ template <class T>
 
 } // namespace chamber_step
 
+// What runs before each stage's evaluation: nothing, or (in the model's step with its
+// chambers) the model's own stage, independent work for the processor to overlap.
+struct NoStageWork {
+    void operator()(int /*stage*/) const {}
+};
+
 // kManyRegisters: the code is compiled for AVX-512's 32 vector registers, which hold a
 // transpose of the stage increments without spilling (with 16 it is slower than storing
 // lane by lane).
-template <class T, bool kManyRegisters = false>
-[[gnu::always_inline]] inline void StepChamberLanes(CHeartChamber* const* c) {
+template <class T, bool kManyRegisters = false, class StageWork = NoStageWork>
+[[gnu::always_inline]] inline void StepChamberLanes(CHeartChamber* const* c,
+                                                    StageWork&& beforeStage = {}) {
     using namespace chamber_step;
     constexpr int N = kLaneCount<T>;
     for (int i = 0; i < N; ++i) {
@@ -132,6 +139,7 @@ template <class T, bool kManyRegisters = false>
                 Y.y[v] = y0[v] + k[2][v];
             }
         }
+        beforeStage(stage);
         Rates(p, Y, stageTime[stage], dt, k[stage]);
         if (stage == 0) {
             INa = Y.INa;

@@ -25,14 +25,14 @@ struct NoPassHooks {
     void BeforeStep(double /*period*/, bool /*cycleStart*/) {}
     // At a cycle start, right before the model's step.
     void AtCycleStart() {}
-    // Between the model's step and the chambers'; tInCycle is the model's Time.
+    // After the step of the model and its chambers; tInCycle is the model's Time.
     void AfterModelStep(double /*tInCycle*/) {}
     // After a cycle end has advanced CycleStartTime and put the counters back to 0.
     void AtCycleEnd() {}
 };
 
 // One pass in the run's order: the hooks before the step, at a cycle start the
-// cycle-start hook, the model's step, the chambers' steps (RV, RA, LV, LA) and, once the
+// cycle-start hook, the model's step and the chambers' (RV, RA, LV, LA) and, once the
 // time within the cycle has reached the cycle length, the cycle end.
 template <class Hooks>
 ModelPassResult RunPass(PatientModel& patient, Hooks& hooks) {
@@ -43,10 +43,9 @@ ModelPassResult RunPass(PatientModel& patient, Hooks& hooks) {
     if (cycleStarted) {
         hooks.AtCycleStart();
     }
-    model.Step();
+    StepModelAndChambers(model, patient.StepOrder());
     const double tInCycle = model.State.Time;
     hooks.AfterModelStep(tInCycle);
-    StepChambers(patient.StepOrder());
     const bool cycleEnded = tInCycle >= period;
     if (cycleEnded) {
         model.State.CycleStartTime += period;
