@@ -81,10 +81,11 @@ bool WaitUntil(Condition condition, std::chrono::milliseconds limit = kBounded) 
 } // namespace
 
 TEST(RunGate, PauseReturnsAtOnceWhileTheWorkerIsCaughtInAPass) {
+    // Stopped before it runs: a reset while it runs may come as a pass gets through, and
+    // midPass would then show a worker that is not caught.
     StandInWorker worker;
-    worker.gate.Resume();
-    ASSERT_TRUE(WaitUntil([&] { return worker.passes > 3; }));
     worker.midPassGo.Reset();
+    worker.gate.Resume();
     ASSERT_TRUE(WaitUntil([&] { return worker.midPass == 1; }));
 
     // The worker has no processor as far as the owner can tell: Pause does not wait.
@@ -140,9 +141,8 @@ TEST(RunGate, APauseBeforeACycleStartStepHoldsTheWorkerRightThere) {
 
 TEST(RunGate, StopReturnsAtOnceAndTellsWhenTheLoopHasEnded) {
     auto worker = std::make_unique<StandInWorker>();
-    worker->gate.Resume();
-    ASSERT_TRUE(WaitUntil([&] { return worker->passes > 1; }));
     worker->midPassGo.Reset();
+    worker->gate.Resume();
     ASSERT_TRUE(WaitUntil([&] { return worker->midPass == 1; }));
     worker->gate.RequestStop();
     EXPECT_FALSE(worker->gate.HasEnded());
