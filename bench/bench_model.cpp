@@ -26,8 +26,7 @@ void BM_Pass(benchmark::State& state) {
 BENCHMARK(BM_Pass);
 
 // The default cycle on each code path: 0 plain, 1 plain with FMA instructions, 2 vector
-// (AVX2), 3 vector with AVX-512's registers (where the processor has them; otherwise the
-// fastest it has).
+// (where the processor has them; otherwise the fastest it has).
 void BM_DefaultCycle(benchmark::State& state) {
     const ModelCodePath before = CurrentModelCodePath();
     SetModelCodePath(static_cast<ModelCodePath>(state.range(0)));

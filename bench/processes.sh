@@ -13,7 +13,7 @@ run() {
     n=$1
     i=0
     while [ "$i" -lt "$n" ]; do
-        "$BENCH" --benchmark_filter='BM_DefaultCycle/path:3' --benchmark_min_time=3 \
+        "$BENCH" --benchmark_filter='BM_DefaultCycle/path:2' --benchmark_min_time=3 \
             >"$OUT/$n.$i" 2>&1 &
         i=$((i + 1))
     done

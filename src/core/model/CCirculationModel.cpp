@@ -574,19 +574,12 @@ void StepStraight(CCirculationModel& m) {
 #pragma GCC pop_options
 
 // The model's straight-line step with the chambers' vector step, one stage of each in
-// turn: for AVX2, and with AVX-512's registers. (No lambda here: it would not be compiled
-// for the function's instructions.)
+// turn, for AVX2. (No lambda here: it would not be compiled for the function's
+// instructions.)
 [[gnu::target("avx2,fma")]] void
 StepStraightWithChambers(CCirculationModel& m, const std::array<CHeartChamber*, 4>& chambers) {
     StraightStages stages(m);
     StepChamberLanes<Vec4>(chambers.data(), stages);
-    stages.Finish();
-}
-
-[[gnu::target("avx2,fma,avx512f,avx512vl,avx512dq")]] void
-StepStraightWithChambersWide(CCirculationModel& m, const std::array<CHeartChamber*, 4>& chambers) {
-    StraightStages stages(m);
-    StepChamberLanes<Vec4, true>(chambers.data(), stages);
     stages.Finish();
 }
 
@@ -783,7 +776,7 @@ void CCirculationModel::EndStep() {
 
 void CCirculationModel::Step() {
     BeginStep();
-    if (IsVectorPath(CurrentModelCodePath())) {
+    if (CurrentModelCodePath() == ModelCodePath::Vector) {
         StepStraight(*this);
     } else {
         Derivatives(*this, 0, State);
@@ -802,17 +795,12 @@ void CCirculationModel::Step() {
 }
 
 void StepModelAndChambers(CCirculationModel& model, const std::array<CHeartChamber*, 4>& chambers) {
-    const ModelCodePath path = CurrentModelCodePath();
-    if (!IsVectorPath(path)) {
+    if (CurrentModelCodePath() != ModelCodePath::Vector) {
         model.Step();
         StepChambers(chambers);
         return;
     }
     model.BeginStep();
-    if (path == ModelCodePath::VectorWide) {
-        StepStraightWithChambersWide(model, chambers);
-    } else {
-        StepStraightWithChambers(model, chambers);
-    }
+    StepStraightWithChambers(model, chambers);
     model.EndStep();
 }

@@ -23,12 +23,6 @@ void StepChamberPlain(CHeartChamber* chamber) {
     StepChamberLanes<Vec4>(chambers.data());
 }
 
-// The same with AVX-512's 32 vector registers; the operations are those of the AVX2 step.
-[[gnu::target("avx2,fma,avx512f,avx512vl,avx512dq")]] void
-StepChambersWide(const std::array<CHeartChamber*, 4>& chambers) {
-    StepChamberLanes<Vec4>(chambers.data());
-}
-
 } // namespace
 
 void CHeartChamber::Step() {
@@ -40,10 +34,7 @@ void CHeartChamber::Step() {
 }
 
 void StepChambers(const std::array<CHeartChamber*, 4>& chambers) {
-    const ModelCodePath path = CurrentModelCodePath();
-    if (path == ModelCodePath::VectorWide) {
-        StepChambersWide(chambers);
-    } else if (path == ModelCodePath::Vector) {
+    if (CurrentModelCodePath() == ModelCodePath::Vector) {
         StepChambersAvx2(chambers);
     } else {
         for (CHeartChamber* chamber : chambers) {

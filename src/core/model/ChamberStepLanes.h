@@ -4,8 +4,6 @@
 #include "CHeartChamber.h"
 #include "MembraneEquations.h"
 
-#include <cstring>
-
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpsabi"
 
@@ -81,10 +79,7 @@ struct NoStageWork {
     void operator()(int /*stage*/) const {}
 };
 
-// kManyRegisters: the code is compiled for AVX-512's 32 vector registers, which hold a
-// transpose of the stage increments without spilling (with 16 it is slower than storing
-// lane by lane).
-template <class T, bool kManyRegisters = false, class StageWork = NoStageWork>
+template <class T, class StageWork = NoStageWork>
 [[gnu::always_inline]] inline void StepChamberLanes(CHeartChamber* const* c,
                                                     StageWork&& beforeStage = {}) {
     using namespace chamber_step;
@@ -155,24 +150,6 @@ template <class T, bool kManyRegisters = false, class StageWork = NoStageWork>
         next[v] = ((k[1][v] + k[2][v]) * 2 + k[3][v] + k[0][v]) * 0.16666666666666666 + y0[v];
     }
 
-    constexpr bool kTranspose = N == 4 && kManyRegisters;
-    if constexpr (kTranspose) {
-        // The stage increments by chamber: a 4 x 4 transpose per variable, whose rows are
-        // the chambers' k[v], each stored whole.
-        for (int v = 0; v < 8; ++v) {
-            const T t0 = __builtin_shufflevector(k[0][v], k[1][v], 0, 4, 2, 6);
-            const T t1 = __builtin_shufflevector(k[0][v], k[1][v], 1, 5, 3, 7);
-            const T t2 = __builtin_shufflevector(k[2][v], k[3][v], 0, 4, 2, 6);
-            const T t3 = __builtin_shufflevector(k[2][v], k[3][v], 1, 5, 3, 7);
-            const T byChamber[4] = {__builtin_shufflevector(t0, t2, 0, 1, 4, 5),
-                                    __builtin_shufflevector(t1, t3, 0, 1, 4, 5),
-                                    __builtin_shufflevector(t0, t2, 2, 3, 6, 7),
-                                    __builtin_shufflevector(t1, t3, 2, 3, 6, 7)};
-            for (int i = 0; i < 4; ++i) {
-                std::memcpy(c[i]->k[v], &byChamber[i], sizeof c[i]->k[v]);
-            }
-        }
-    }
     for (int i = 0; i < N; ++i) {
         CHeartChamber& chamber = *c[i];
         ChamberState& s = chamber.State;
@@ -184,10 +161,8 @@ template <class T, bool kManyRegisters = false, class StageWork = NoStageWork>
         s.Ist = Lane(Ist, i);
         for (int v = 0; v < 8; ++v) {
             s.*kVariables[v] = Lane(next[v], i);
-            if constexpr (!kTranspose) {
-                for (int stage = 0; stage < 4; ++stage) {
-                    chamber.k[v][stage] = Lane(k[stage][v], i);
-                }
+            for (int stage = 0; stage < 4; ++stage) {
+                chamber.k[v][stage] = Lane(k[stage][v], i);
             }
         }
         s.StepInCycle += 1;

@@ -5,9 +5,6 @@
 namespace {
 
 ModelCodePath Available(ModelCodePath path) {
-    if (path == ModelCodePath::VectorWide && !ProcessorHasWideVectorPath()) {
-        path = ModelCodePath::Vector;
-    }
     if (path == ModelCodePath::Vector && !ProcessorHasVectorPath()) {
         path = ModelCodePath::PlainFused;
     }
@@ -18,17 +15,11 @@ ModelCodePath Available(ModelCodePath path) {
 }
 
 std::atomic<ModelCodePath>& Current() {
-    static std::atomic<ModelCodePath> path{Available(ModelCodePath::VectorWide)};
+    static std::atomic<ModelCodePath> path{Available(ModelCodePath::Vector)};
     return path;
 }
 
 } // namespace
-
-bool ProcessorHasWideVectorPath() {
-    __builtin_cpu_init();
-    return ProcessorHasVectorPath() && __builtin_cpu_supports("avx512f") &&
-           __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512dq");
-}
 
 bool ProcessorHasVectorPath() {
     __builtin_cpu_init();

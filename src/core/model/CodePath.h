@@ -5,23 +5,14 @@
 // - PlainFused: the same scalar code with those fused multiply-adds as instructions.
 // - Vector: the four chambers in the lanes of AVX2 vectors and the model's laws as
 //   straight-line code; needs AVX2 and FMA.
-// - VectorWide: the same vector code with the 32 vector registers of AVX-512, so that
-//   fewer values wait in memory; needs AVX-512F, VL and DQ as well.
 // Tests set the path to compare them.
 
-enum class ModelCodePath { Plain, PlainFused, Vector, VectorWide };
+enum class ModelCodePath { Plain, PlainFused, Vector };
 
 // The path every model and chamber step takes from now on; by default the fastest the
 // processor allows.
 ModelCodePath CurrentModelCodePath();
 // Sets the path, or the fastest below it where the processor lacks its instructions.
 void SetModelCodePath(ModelCodePath path);
-bool ProcessorHasWideVectorPath();
 bool ProcessorHasVectorPath();
 bool ProcessorHasFusedMultiplyAdd();
-
-// Whether the path steps the chambers in vector lanes and the model by its
-// straight-line laws.
-inline bool IsVectorPath(ModelCodePath path) {
-    return path == ModelCodePath::Vector || path == ModelCodePath::VectorWide;
-}

@@ -60,20 +60,13 @@ TEST(VectorPath, EveryScenarioMatchesThePlainPathBitForBit) {
     if (!ProcessorHasVectorPath()) {
         GTEST_SKIP() << "no AVX2 and FMA: the plain path is the only one";
     }
-    std::vector<ModelCodePath> vectorPaths = {ModelCodePath::Vector};
-    if (ProcessorHasWideVectorPath()) {
-        vectorPaths.push_back(ModelCodePath::VectorWide);
-    }
     for (const run_scenarios::Scenario& scenario : run_scenarios::AllScenarios(3)) {
         const std::vector<uint64_t> plain = RunOn(ModelCodePath::PlainFused, scenario);
+        const std::vector<uint64_t> vector = RunOn(ModelCodePath::Vector, scenario);
         ASSERT_EQ(plain.size(), 3u) << scenario.name;
-        for (ModelCodePath path : vectorPaths) {
-            const std::vector<uint64_t> vector = RunOn(path, scenario);
-            for (size_t cycle = 0; cycle < plain.size(); ++cycle) {
-                EXPECT_EQ(vector[cycle], plain[cycle])
-                    << scenario.name << ", path " << static_cast<int>(path)
-                    << ": every value of cycle " << cycle;
-            }
+        for (size_t cycle = 0; cycle < plain.size(); ++cycle) {
+            EXPECT_EQ(vector[cycle], plain[cycle])
+                << scenario.name << ": every value of cycle " << cycle;
         }
     }
 }
@@ -102,11 +95,6 @@ TEST(VectorPath, ThePathCanBeChosenAndThePlainOneIsAlwaysThere) {
     WithCodePath(ModelCodePath::Vector, [] {
         EXPECT_EQ(CurrentModelCodePath(),
                   ProcessorHasVectorPath() ? ModelCodePath::Vector : ModelCodePath::PlainFused);
-    });
-    WithCodePath(ModelCodePath::VectorWide, [] {
-        EXPECT_EQ(CurrentModelCodePath(), ProcessorHasWideVectorPath() ? ModelCodePath::VectorWide
-                                          : ProcessorHasVectorPath()   ? ModelCodePath::Vector
-                                                                       : ModelCodePath::PlainFused);
     });
 }
 
