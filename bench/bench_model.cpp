@@ -42,13 +42,7 @@ void BM_DefaultCycle(benchmark::State& state) {
     state.SetLabel("LV Pmax " + std::to_string(patient->Model.State.Pmax[compartment::LV]));
     SetModelCodePath(before);
 }
-BENCHMARK(BM_DefaultCycle)
-    ->Arg(3)
-    ->Arg(2)
-    ->Arg(1)
-    ->Arg(0)
-    ->ArgName("path")
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DefaultCycle)->Arg(2)->Arg(1)->Arg(0)->ArgName("path")->Unit(benchmark::kMillisecond);
 
 } // namespace
 
