@@ -24,6 +24,7 @@
 #include <QMimeData>
 #include <QPageSetupDialog>
 #include <QPrinter>
+#include <QScreen>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QUrl>
@@ -100,7 +101,12 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
     UpdateRecentFiles();
     UpdateMenus();
     UpdateTitle();
-    resize(1100, 760);
+    // Room for the data window and a graph window side by side where the screen has it.
+    QSize size(1100, 760);
+    if (const QScreen* screen = this->screen()) {
+        size = size.expandedTo(screen->availableSize() * 0.9);
+    }
+    resize(size);
 }
 
 CMainFrame::~CMainFrame() {

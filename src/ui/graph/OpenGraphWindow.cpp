@@ -5,9 +5,11 @@
 #include "graph/CGrafView.h"
 #include "graph/CGraphAxesDlg.h"
 #include "graph/CInputView.h"
+#include "graph/SubWindowPlacement.h"
 #include "plot/PlotQuantity.h"
 
 #include <QMdiArea>
+#include <QMdiSubWindow>
 
 bool ChooseGraphAxes(QWidget* parent, int& typeX, int& typeY) {
     CGraphAxesDlg dialog(parent);
@@ -26,7 +28,16 @@ CGrafFrame* OpenGraphWindow(CPacientDoc& doc, int typeX, int typeY, bool blackBa
     }
     auto* frame = new CGrafFrame(doc, infoBar);
     frame->View()->SetBlackBackground(blackBackground);
+    // Beside or below the windows already open where it fits, so that it hides none of
+    // them (the data window above all), and wholly in view where the workspace allows.
+    QList<QRect> taken;
+    for (const QMdiSubWindow* window : area.subWindowList()) {
+        if (window->isVisible() && !window->isMinimized()) {
+            taken.append(window->geometry());
+        }
+    }
     area.addSubWindow(frame);
+    frame->move(PlaceFor(frame->size(), taken, area.viewport()->size()));
 
     // Not yet registered: no other thread reads the plot.
     GraphPlot& plot = frame->Plot();

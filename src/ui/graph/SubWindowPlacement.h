@@ -1,0 +1,14 @@
+#pragma once
+// Where a new window goes in the workspace: the first place, top to bottom and left to
+// right, right of or below a window already there (or at the top left), where it fits
+// wholly inside the workspace and covers no other window. When there is none, the
+// bottom right corner (or up and left of a window already there), so that as much of it
+// shows as the workspace allows and as little as may of the windows that open first at
+// the top left.
+
+#include <QList>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+
+QPoint PlaceFor(QSize size, const QList<QRect>& taken, QSize workspace);
