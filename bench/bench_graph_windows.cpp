@@ -4,6 +4,8 @@
 // sweep and a membrane-potential sweep), and again with no window. The figure is the
 // ratio of the passes per second of the two.
 
+#include "QtBenchmarkMain.h"
+
 #include "document/CPacientDoc.h"
 #include "graph/CGrafFrame.h"
 #include "graph/OpenGraphWindow.h"
@@ -18,7 +20,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <clocale>
 #include <memory>
 #include <vector>
 
@@ -110,11 +111,5 @@ BENCHMARK(BM_FourLiveGraphWindowsAgainstNone)->Iterations(3)->Unit(benchmark::kS
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunQtBenchmarks(argc, argv);
 }

@@ -4,6 +4,8 @@
 // (paint 1), and with a repaint of the whole list (paint 2). Offscreen, so no display is
 // needed.
 
+#include "QtBenchmarkMain.h"
+
 #include "document/CPacientDoc.h"
 #include "panels/CInfoBar.h"
 #include "panels/CInfoListCtrl.h"
@@ -15,7 +17,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <clocale>
 #include <memory>
 
 namespace {
@@ -70,11 +71,5 @@ BENCHMARK(BM_InfoListCycleRefresh)
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunQtBenchmarks(argc, argv);
 }
