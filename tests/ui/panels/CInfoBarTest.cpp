@@ -20,6 +20,9 @@
 #include <QScrollBar>
 #include <QTabBar>
 
+#include <QDir>
+#include <QFile>
+
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -62,6 +65,7 @@ private slots:
     void cleanup();
 
     void attachingFillsEveryValueWithTheDefaults();
+    void parameterTreeIsTheFixedTree();
     void typedParameterTexts_data();
     void typedParameterTexts();
     void editsReachTheirChamberAndChoiceRows();
@@ -106,6 +110,45 @@ void CInfoBarTest::cleanup() {
     m_pDoc.reset();
     QVERIFY(m_pBar->ShownDocument() == nullptr);
     m_pWindow.reset();
+}
+
+// Every row of the parameter tree, depth first: depth, label, code, image, the value
+// cell's kind and choices, and the built-in patient's value as shown.
+QString DumpTree(const CTreeListCtrl& list) {
+    QString dump;
+    std::function<void(const CTreeListNode&, int)> walk = [&](const CTreeListNode& node,
+                                                              int depth) {
+        const CTreeListItem& item = node.GetItem();
+        dump += QStringLiteral("%1%2|%3|%4|%5|%6|%7\n")
+                    .arg(QString(depth * 2, QLatin1Char(' ')), item.GetLabel())
+                    .arg(item.GetCode())
+                    .arg(item.GetImage())
+                    .arg(item.GetCellKind(1))
+                    .arg(item.GetChoices(1).join(QLatin1Char('/')), item.GetText(1));
+        for (const auto& child : node.GetChildren()) {
+            walk(*child, depth + 1);
+        }
+    };
+    for (const auto& root : list.GetRoots()) {
+        walk(*root, 0);
+    }
+    return dump;
+}
+
+void CInfoBarTest::parameterTreeIsTheFixedTree() {
+    const QString dump = DumpTree(Params());
+    QFile expected(QStringLiteral(QUORVAN_TEST_DATA_DIR "/parameter_tree.txt"));
+    QVERIFY2(expected.open(QIODevice::ReadOnly), qPrintable(expected.fileName()));
+    const QString want = QString::fromUtf8(expected.readAll());
+    if (dump != want) {
+        // What the tree shows now, to compare by eye or to take as the new expectation.
+        QDir().mkpath(QStringLiteral(QUORVAN_SCREENSHOT_DIR));
+        QFile actual(QStringLiteral(QUORVAN_SCREENSHOT_DIR "/parameter_tree.actual.txt"));
+        if (actual.open(QIODevice::WriteOnly)) {
+            actual.write(dump.toUtf8());
+        }
+    }
+    QCOMPARE(dump, want);
 }
 
 void CInfoBarTest::attachingFillsEveryValueWithTheDefaults() {
