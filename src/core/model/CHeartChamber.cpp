@@ -1,6 +1,7 @@
 #include "CHeartChamber.h"
 
 #include "Membrane.h"
+#include "ParameterTable.h"
 
 namespace {
 
@@ -84,17 +85,10 @@ void CHeartChamber::CopyIntegrated(const ChamberState& source, ChamberState& tar
 }
 
 void CHeartChamber::CopyEditableFields(const ChamberParameters& source, ChamberParameters& target) {
-    target.cIst = source.cIst;
-    target.gNa = source.gNa;
-    target.gNaC = source.gNaC;
-    target.gS = source.gS;
-    target.gK = source.gK;
-    target.gX = source.gX;
-    target.h = source.h;
-    target.r = source.r;
-    target.E = source.E;
-    target.kChem = source.kChem;
-    target.V0 = source.V0;
+    // The editable fields are the chamber kinds of the parameter table.
+    for (int kind = 0; kind < parameter_kind::ChamberCount; ++kind) {
+        *FieldOf(target, kind).real = ChamberValue(source, kind);
+    }
 }
 
 void CHeartChamber::TakeEditedParameters() {

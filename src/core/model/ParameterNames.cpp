@@ -14,87 +14,43 @@ std::string Concat(std::initializer_list<std::string_view> pieces) {
     return text;
 }
 
-struct ModelField {
-    const char* name;
-    int count; // 0 for a scalar
-    bool integer;
-    std::size_t offset;
-};
-
-#define QUORVAN_FIELD(name, count, integer)                                                        \
-    { #name, count, integer, offsetof(ModelParameters, name) }
-constexpr ModelField kModelFields[] = {
-    QUORVAN_FIELD(FlowArea, 3, false),
-    QUORVAN_FIELD(C, 14, false),
-    QUORVAN_FIELD(VU, 14, false),
-    QUORVAN_FIELD(R, 23, false),
-    QUORVAN_FIELD(L, 8, false),
-    QUORVAN_FIELD(InertiaCoef, 2, false),
-    QUORVAN_FIELD(ViscosityCoef, 2, false),
-    QUORVAN_FIELD(ValveTime, 4, false),
-    QUORVAN_FIELD(Incompetence, 4, false),
-    QUORVAN_FIELD(Activate, 3, true),
-    QUORVAN_FIELD(Speed, 0, true),
-    QUORVAN_FIELD(PAmpl, 0, false),
-    QUORVAN_FIELD(DialysisPeriod, 0, false),
-    QUORVAN_FIELD(Frequency, 0, false),
-    QUORVAN_FIELD(Consistency, 0, false),
-    QUORVAN_FIELD(Weight, 0, false),
-    QUORVAN_FIELD(Height, 0, false),
-};
-#undef QUORVAN_FIELD
-
-struct ChamberField {
-    const char* name;
-    double ChamberParameters::*member;
-};
-
-constexpr ChamberField kChamberFields[] = {
-    {"cIst", &ChamberParameters::cIst}, {"gNa", &ChamberParameters::gNa},
-    {"gNaC", &ChamberParameters::gNaC}, {"gS", &ChamberParameters::gS},
-    {"gK", &ChamberParameters::gK},     {"gX", &ChamberParameters::gX},
-    {"h", &ChamberParameters::h},       {"r", &ChamberParameters::r},
-    {"E", &ChamberParameters::E},       {"kChem", &ChamberParameters::kChem},
-    {"V0", &ChamberParameters::V0},
-};
-
 std::string ChamberFieldList() {
     std::string list;
-    for (const ChamberField& field : kChamberFields) {
-        list += list.empty() ? "" : ", ";
-        list += field.name;
+    for (const ParameterKind& kind : ParameterKinds) {
+        if (kind.owner == ParameterOwner::Chamber) {
+            list += list.empty() ? "" : ", ";
+            list += kind.field;
+        }
     }
     return list;
 }
 
-CHeartChamber* FindChamber(PatientModel& patient, std::string_view abbreviation) {
-    if (abbreviation == "RA")
-        return &patient.RA;
-    if (abbreviation == "RV")
-        return &patient.RV;
-    if (abbreviation == "LA")
-        return &patient.LA;
-    if (abbreviation == "LV")
-        return &patient.LV;
-    return nullptr;
+bool IsChamber(std::string_view abbreviation) {
+    return abbreviation == "RA" || abbreviation == "RV" || abbreviation == "LA" ||
+           abbreviation == "LV";
 }
 
 ParameterLookup Failure(std::string message) {
-    return {{}, std::move(message)};
+    return {{}, nullptr, std::move(message)};
+}
+
+// The lookup of a name the table holds.
+ParameterLookup Found(PatientModel& patient, const std::string& name) {
+    const ParameterEntry* entry = FindParameterEntry(name);
+    return {entry->EditedField(patient), entry, {}};
 }
 
 ParameterLookup FindChamberParameter(PatientModel& patient, std::string_view name,
                                      std::size_t dot) {
     const std::string_view abbreviation = name.substr(0, dot);
     const std::string_view field = name.substr(dot + 1);
-    CHeartChamber* chamber = FindChamber(patient, abbreviation);
-    if (chamber == nullptr) {
+    if (!IsChamber(abbreviation)) {
         return Failure(Concat({"unknown chamber \"", abbreviation, "\" in \"", name,
                                "\"; chambers are RA, RV, LA and LV"}));
     }
-    for (const ChamberField& candidate : kChamberFields) {
-        if (field == candidate.name) {
-            return {{&(chamber->Edited.*candidate.member), nullptr}, {}};
+    for (const ParameterKind& kind : ParameterKinds) {
+        if (kind.owner == ParameterOwner::Chamber && field == kind.field) {
+            return Found(patient, std::string(name));
         }
     }
     return Failure(Concat({"unknown chamber parameter \"", name,
@@ -120,9 +76,12 @@ long ParseIndex(std::string_view text) {
 
 std::string DescribeParameterNames() {
     std::string list;
-    for (const ModelField& field : kModelFields) {
+    for (const ParameterKind& field : ParameterKinds) {
+        if (field.owner != ParameterOwner::Model) {
+            continue;
+        }
         list += list.empty() ? "" : ", ";
-        list += field.name;
+        list += field.field;
         if (field.count > 0) {
             list += "[0..";
             list += std::to_string(field.count - 1);
@@ -138,22 +97,22 @@ ParameterLookup FindEditedParameter(PatientModel& patient, std::string_view name
     }
     const std::size_t bracket = name.find('[');
     const std::string_view base = name.substr(0, bracket);
-    for (const ModelField& field : kModelFields) {
-        if (base != field.name) {
+    for (const ParameterKind& field : ParameterKinds) {
+        if (field.owner != ParameterOwner::Model || base != field.field) {
             continue;
         }
         long index = 0;
         if (field.count == 0) {
             if (bracket != std::string_view::npos) {
                 return Failure(Concat(
-                    {"\"", name, "\": ", field.name, " is a single value and takes no index"}));
+                    {"\"", name, "\": ", field.field, " is a single value and takes no index"}));
             }
         } else {
             std::string range = "0 to ";
             range += std::to_string(field.count - 1);
             if (bracket == std::string_view::npos) {
                 return Failure(Concat(
-                    {"\"", name, "\" needs an index ", range, ", as in ", field.name, "[0]"}));
+                    {"\"", name, "\" needs an index ", range, ", as in ", field.field, "[0]"}));
             }
             index = ParseIndex(name.substr(bracket));
             if (index < 0) {
@@ -162,15 +121,14 @@ ParameterLookup FindEditedParameter(PatientModel& patient, std::string_view name
             }
             if (index >= field.count) {
                 return Failure(Concat(
-                    {"\"", name, "\": index out of range; ", field.name, " has indices ", range}));
+                    {"\"", name, "\": index out of range; ", field.field, " has indices ", range}));
             }
         }
-        std::byte* base_address = reinterpret_cast<std::byte*>(&patient.Model.Edited);
-        std::byte* address = base_address + field.offset;
-        if (field.integer) {
-            return {{nullptr, reinterpret_cast<int32_t*>(address) + index}, {}};
+        std::string resolved = field.field;
+        if (field.count > 0) {
+            resolved += '[' + std::to_string(index) + ']';
         }
-        return {{reinterpret_cast<double*>(address) + index, nullptr}, {}};
+        return Found(patient, resolved);
     }
     return Failure(
         Concat({"unknown parameter \"", name, "\"; parameters are ", DescribeParameterNames()}));

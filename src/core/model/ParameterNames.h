@@ -1,23 +1,18 @@
 #pragma once
-// Editable parameters of a patient addressed by their field names, as scripts and the
-// batch runner name them: a model field with its index where it is an array ("R[9]",
+// Editable parameters of a patient addressed by their names, as scripts and the batch
+// runner give them: a model field with its index where it is an array ("R[9]",
 // "Frequency", "Activate[0]") or a chamber field behind the chamber's abbreviation
-// ("LV.kChem", "RA.cIst").
+// ("LV.kChem", "RA.cIst"). The names are those of the parameter table.
 
+#include "ParameterTable.h"
 #include "PatientModel.h"
 
-#include <cstdint>
 #include <string>
 #include <string_view>
 
-// The Edited field a name refers to: exactly one of the two pointers is set.
-struct ParameterTarget {
-    double* real = nullptr;
-    int32_t* integer = nullptr;
-};
-
 struct ParameterLookup {
-    ParameterTarget target;
+    ParameterField target;                 // in Edited
+    const ParameterEntry* entry = nullptr; // what the name resolved to ("R[09]" is "R[9]")
     std::string error; // empty on success; otherwise says what was wrong and what is allowed
     bool ok() const { return error.empty(); }
 };

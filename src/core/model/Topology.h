@@ -34,6 +34,36 @@ inline constexpr int SaaSvShunt = 18;
 inline constexpr int DialysisPump = 19;
 } // namespace compartment
 
+// Connections, named after the compartments they join (ConnectionShortNames); positive
+// flow runs from the first to the second.
+namespace connection {
+inline constexpr int RA_RV = 0; // the tricuspid valve
+inline constexpr int RV_Pa = 1; // the pulmonary valve and the right outflow tract
+inline constexpr int Pa_Paa = 2;
+inline constexpr int Paa_Pc = 3;
+inline constexpr int Pc_PV = 4;
+inline constexpr int PV_LA = 5;
+inline constexpr int LA_LV = 6; // the mitral valve
+inline constexpr int LV_Ao = 7; // the aortic valve and the left outflow tract
+inline constexpr int Ao_Saa = 8;
+inline constexpr int Saa_Sc = 9;
+inline constexpr int Sc_Sv = 10;
+inline constexpr int Sv_RA = 11;
+inline constexpr int Ao_Haa = 12;
+inline constexpr int Haa_Hv = 13;
+inline constexpr int Hv_Sv = 14;
+inline constexpr int LV_IRP = 15; // the rotary pump's inflow cannula (drawn from LA)
+inline constexpr int ORP_Ao = 16; // its outflow cannula
+inline constexpr int IRP_RP = 17; // through the pump
+inline constexpr int RP_ORP = 18; // through the pump
+inline constexpr int Saa_Kidney = 19;
+inline constexpr int Kidney_Sv = 20;
+inline constexpr int Saa_SaaSvShunt = 21;
+inline constexpr int SaaSvShunt_Sv = 22;
+inline constexpr int Saa_DialysisPump = 23;
+inline constexpr int DialysisPump_Sv = 24; // the dialysis pump's return cannula
+} // namespace connection
+
 // The inertial connections, whose flows are integrated; their position in this list is
 // the row of the flow increments kF.
 inline constexpr std::array<int, kInertialCount> kInertialConnections = {1,  2,  7,  8,

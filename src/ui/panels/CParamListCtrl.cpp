@@ -11,19 +11,76 @@
 
 #include <initializer_list>
 
-namespace pk = parameter_kind;
 namespace icon = infobar_icon;
 using namespace compartment;
 
 namespace {
 
-struct Value {
-    int kind;
-    int slot = 0;
-};
+namespace cn = connection;
 
 // The chamber groups of the "Heart" root, in the order of the document's chambers.
 constexpr int kChamberGroupCodes[] = {100 + RA, 100 + RV, 100 + LA, 100 + LV};
+
+// The tree's nodes, in the order shown, without their value rows: those are the
+// parameter table's entries that name the node. An interface stands for the connection
+// into its group's compartment and is labelled with the compartment it comes from.
+struct InterfaceLayout {
+    int connection;
+    int from;
+};
+struct GroupLayout {
+    int compartment;
+    std::initializer_list<InterfaceLayout> interfaces;
+};
+struct RootLayout {
+    const char* label;
+    int image;
+    int code;
+    std::initializer_list<GroupLayout> groups;
+};
+
+const RootLayout kTreeLayout[] = {
+    {"Personal", icon::Patient, 0, {}},
+    {"Heart",
+     icon::Heart,
+     -1,
+     {{RA, {{cn::Sv_RA, Sv}}},
+      {RV, {{cn::RA_RV, RA}}},
+      {LA, {{cn::PV_LA, PV}}},
+      {LV, {{cn::LA_LV, LA}}}}},
+    {"Pulmonary",
+     icon::Lungs,
+     -1,
+     {{Pa, {{cn::RV_Pa, RV}}},
+      {Paa, {{cn::Pa_Paa, Pa}}},
+      {Pc, {{cn::Paa_Pc, Paa}}},
+      {PV, {{cn::Pc_PV, Pc}}}}},
+    {"System",
+     icon::Vessels,
+     -1,
+     {{Ao, {{cn::LV_Ao, LV}, {cn::ORP_Ao, ORP}}},
+      {Saa, {{cn::Ao_Saa, Ao}}},
+      {Sc, {{cn::Saa_Sc, Saa}}},
+      {Sv,
+       {{cn::Sc_Sv, Sc},
+        {cn::Hv_Sv, Hv},
+        {cn::Kidney_Sv, Kidney},
+        {cn::SaaSvShunt_Sv, SaaSvShunt},
+        {cn::DialysisPump_Sv, DialysisPump}}}}},
+    {"Head", icon::Head, -1, {{Haa, {{cn::Ao_Haa, Ao}}}, {Hv, {{cn::Haa_Hv, Haa}}}}},
+    // The pump's inflow cannula is labelled after LV, though it draws from LA; the
+    // interface into the output compartment is labelled after itself and has no rows.
+    {"Rotation Pump",
+     icon::PumpConsole,
+     116,
+     {{IRP, {{cn::LV_IRP, LV}}}, {ORP, {{cn::IRP_RP, ORP}}}}},
+    {"Dialysis",
+     icon::Head,
+     -1,
+     {{Kidney, {{cn::Saa_Kidney, Saa}}},
+      {SaaSvShunt, {{cn::Saa_SaaSvShunt, Saa}}},
+      {DialysisPump, {{cn::Saa_DialysisPump, Saa}}}}},
+};
 
 class TreeBuilder {
 public:
@@ -33,7 +90,9 @@ public:
         auto item = std::make_unique<CTreeListItem>(QString::fromLatin1(label), code);
         item->SetImage(image);
         item->SetCellKind(0, CELL_READONLY);
-        return m_list.InsertRoot(std::move(item));
+        CTreeListNode* root = m_list.InsertRoot(std::move(item));
+        Values(root);
+        return root;
     }
 
     CTreeListNode* Group(CTreeListNode* parent, int compartmentIndex) {
@@ -41,22 +100,26 @@ public:
                     icon::Compartment, compartmentIndex + 100);
     }
 
-    // An interface stands for the connection that leads into its parent's compartment.
-    CTreeListNode* Interface(CTreeListNode* parent, int connection, int fromCompartment) {
+    CTreeListNode* Interface(CTreeListNode* parent, const InterfaceLayout& layout) {
         return Node(parent,
-                    QStringLiteral("IF: ") + QString::fromLatin1(CompartmentNames[fromCompartment]),
-                    icon::Interface, connection + 200);
+                    QStringLiteral("IF: ") + QString::fromLatin1(CompartmentNames[layout.from]),
+                    icon::Interface, layout.connection + 200);
     }
 
-    void Values(CTreeListNode* parent, std::initializer_list<Value> values) {
-        const bool underInterface = parent->GetItem().GetCode() >= 200;
-        for (const Value& value : values) {
-            auto item =
-                std::make_unique<CTreeListItem>(QString::fromLatin1(ParameterLabels[value.kind]),
-                                                CParamListCtrl::ValueCode(value.kind, value.slot));
+private:
+    // The rows of the table's entries that this node shows.
+    void Values(CTreeListNode* parent) {
+        const int code = parent->GetItem().GetCode();
+        const bool underInterface = code >= 200;
+        for (const ParameterEntry& entry : ParameterTable()) {
+            if (entry.treeNode != code) {
+                continue;
+            }
+            auto item = std::make_unique<CTreeListItem>(QString::fromLatin1(entry.label()),
+                                                        entry.treeCode());
             item->SetImage(underInterface ? icon::TealBall : icon::GreenBall);
             item->SetCellKind(0, CELL_READONLY);
-            if (value.kind == pk::Activate) {
+            if (entry.kind->type == ParameterType::Switch) {
                 item->SetCellKind(1, CELL_CHOICE);
                 item->SetChoices(1, {QStringLiteral("On"), QStringLiteral("Off")});
             } else {
@@ -66,17 +129,14 @@ public:
         }
     }
 
-    void ChamberValues(CTreeListNode* group) {
-        Values(group, {{0}, {1}, {2}, {3}, {4}, {5}, {6}, {7}, {8}, {9}, {10}});
-    }
-
-private:
     CTreeListNode* Node(CTreeListNode* parent, const QString& label, int image, int code) {
         auto item = std::make_unique<CTreeListItem>(label, code);
         item->SetImage(image);
         item->SetCellKind(0, CELL_READONLY);
         item->SetCellKind(1, CELL_READONLY);
-        return m_list.InsertChild(parent, std::move(item));
+        CTreeListNode* node = m_list.InsertChild(parent, std::move(item));
+        Values(node);
+        return node;
     }
 
     CTreeListCtrl& m_list;
@@ -91,88 +151,16 @@ void CParamListCtrl::BuildParameterTree() {
     InsertColumn(0, QStringLiteral("Name"), Qt::AlignLeft, 180);
     InsertColumn(1, QStringLiteral("Value"), Qt::AlignLeft, 0);
 
-    TreeBuilder t(*this);
-    CTreeListNode* personal = t.Root("Personal", icon::Patient, 0);
-    t.Values(personal, {{pk::Frequency}, {pk::Consistency}, {pk::Weight}, {pk::Height}});
-
-    CTreeListNode* heart = t.Root("Heart", icon::Heart, -1);
-    CTreeListNode* g = t.Group(heart, RA);
-    t.ChamberValues(g);
-    t.Values(t.Interface(g, 11, Sv), {{pk::R, 11}});
-    g = t.Group(heart, RV);
-    t.ChamberValues(g);
-    t.Values(t.Interface(g, 0, RA), {{pk::R, 0}, {pk::ValveTime, 0}, {pk::Incompetence, 0}});
-    g = t.Group(heart, LA);
-    t.ChamberValues(g);
-    t.Values(t.Interface(g, 5, PV), {{pk::R, 5}});
-    g = t.Group(heart, LV);
-    t.ChamberValues(g);
-    t.Values(t.Interface(g, 6, LA), {{pk::R, 6}, {pk::ValveTime, 2}, {pk::Incompetence, 2}});
-
-    CTreeListNode* pulmonary = t.Root("Pulmonary", icon::Lungs, -1);
-    g = t.Group(pulmonary, Pa);
-    t.Values(g, {{pk::C, 0}, {pk::VU, 0}, {pk::ViscosityCoef, 0}});
-    t.Values(
-        t.Interface(g, 1, RV),
-        {{pk::R, 1}, {pk::L, 0}, {pk::ValveTime, 1}, {pk::Incompetence, 1}, {pk::InertiaCoef, 0}});
-    g = t.Group(pulmonary, Paa);
-    t.Values(g, {{pk::C, 1}, {pk::VU, 1}});
-    t.Values(t.Interface(g, 2, Pa), {{pk::R, 2}, {pk::L, 1}});
-    g = t.Group(pulmonary, Pc);
-    t.Values(g, {{pk::C, 2}, {pk::VU, 2}});
-    t.Values(t.Interface(g, 3, Paa), {{pk::R, 3}});
-    g = t.Group(pulmonary, PV);
-    t.Values(g, {{pk::C, 3}, {pk::VU, 3}});
-    t.Values(t.Interface(g, 4, Pc), {{pk::R, 4}});
-
-    CTreeListNode* system = t.Root("System", icon::Vessels, -1);
-    g = t.Group(system, Ao);
-    t.Values(g, {{pk::C, 4}, {pk::VU, 4}, {pk::ViscosityCoef, 1}});
-    t.Values(
-        t.Interface(g, 7, LV),
-        {{pk::R, 7}, {pk::L, 2}, {pk::ValveTime, 3}, {pk::Incompetence, 3}, {pk::InertiaCoef, 1}});
-    t.Values(t.Interface(g, 16, ORP), {{pk::R, 16}, {pk::L, 6}, {pk::FlowArea, 1}});
-    g = t.Group(system, Saa);
-    t.Values(g, {{pk::C, 5}, {pk::VU, 5}});
-    t.Values(t.Interface(g, 8, Ao), {{pk::R, 8}, {pk::L, 3}});
-    g = t.Group(system, Sc);
-    t.Values(g, {{pk::C, 6}, {pk::VU, 6}});
-    t.Values(t.Interface(g, 9, Saa), {{pk::R, 9}});
-    g = t.Group(system, Sv);
-    t.Values(g, {{pk::C, 7}, {pk::VU, 7}});
-    t.Values(t.Interface(g, 10, Sc), {{pk::R, 10}});
-    t.Values(t.Interface(g, 14, Hv), {{pk::R, 14}});
-    t.Values(t.Interface(g, 20, Kidney), {{pk::R, 18}});
-    t.Values(t.Interface(g, 22, SaaSvShunt), {{pk::R, 20}});
-    t.Values(t.Interface(g, 24, DialysisPump), {{pk::R, 22}, {pk::L, 7}, {pk::FlowArea, 2}});
-
-    CTreeListNode* head = t.Root("Head", icon::Head, -1);
-    g = t.Group(head, Haa);
-    t.Values(g, {{pk::C, 8}, {pk::VU, 8}});
-    t.Values(t.Interface(g, 12, Ao), {{pk::R, 12}, {pk::L, 4}});
-    g = t.Group(head, Hv);
-    t.Values(g, {{pk::C, 9}, {pk::VU, 9}});
-    t.Values(t.Interface(g, 13, Haa), {{pk::R, 13}});
-
-    CTreeListNode* pump = t.Root("Rotation Pump", icon::PumpConsole, 116);
-    t.Values(pump, {{pk::Activate, 0}, {pk::Speed}});
-    g = t.Group(pump, IRP);
-    t.Values(g, {{pk::C, 10}, {pk::VU, 10}});
-    t.Values(t.Interface(g, 15, LV), {{pk::R, 15}, {pk::L, 5}, {pk::FlowArea, 0}});
-    g = t.Group(pump, ORP);
-    t.Values(g, {{pk::C, 11}, {pk::VU, 11}});
-    t.Interface(g, 17, ORP);
-
-    CTreeListNode* dialysis = t.Root("Dialysis", icon::Head, -1);
-    g = t.Group(dialysis, Kidney);
-    t.Values(g, {{pk::C, 12}, {pk::VU, 12}});
-    t.Values(t.Interface(g, 19, Saa), {{pk::R, 17}});
-    g = t.Group(dialysis, SaaSvShunt);
-    t.Values(g, {{pk::Activate, 1}, {pk::C, 13}, {pk::VU, 13}});
-    t.Values(t.Interface(g, 21, Saa), {{pk::R, 19}});
-    g = t.Group(dialysis, DialysisPump);
-    t.Values(g, {{pk::Activate, 2}, {pk::PAmpl}, {pk::DialysisPeriod}});
-    t.Values(t.Interface(g, 23, Saa), {{pk::R, 21}});
+    TreeBuilder builder(*this);
+    for (const RootLayout& root : kTreeLayout) {
+        CTreeListNode* rootNode = builder.Root(root.label, root.image, root.code);
+        for (const GroupLayout& group : root.groups) {
+            CTreeListNode* groupNode = builder.Group(rootNode, group.compartment);
+            for (const InterfaceLayout& interface : group.interfaces) {
+                builder.Interface(groupNode, interface);
+            }
+        }
+    }
 }
 
 bool CParamListCtrl::IsValueRow(const CTreeListNode& node) {
@@ -203,8 +191,8 @@ void CParamListCtrl::FormatValue(CTreeListNode& node) {
     CHeartChamber* chamber = ChamberOf(node.GetParent()->GetItem().GetCode());
     // Read on the user-interface thread, the only one that writes the edited sets.
     const ParameterField field = chamber != nullptr
-                                     ? ChamberField(chamber->Edited, kind)
-                                     : ModelField(m_pDocument->Model().Edited, kind, slot);
+                                     ? FieldOf(chamber->Edited, kind)
+                                     : FieldOf(m_pDocument->Model().Edited, kind, slot);
     const QString text = QString::fromStdString(FormatParameter(kind, field));
     node.GetItem().SetText(1, text);
     const int row = RowOf(&node);
@@ -242,11 +230,11 @@ void CParamListCtrl::OnEndEdit(CTreeListNode& node, const CTreeListEditResult& r
         StoreOutcome outcome = StoreOutcome::Unchanged;
         if (CHeartChamber* chamber = ChamberOf(node.GetParent()->GetItem().GetCode())) {
             chamber->EditParameters([&](ChamberParameters& p) {
-                outcome = StoreParameter(kind, ChamberField(p, kind), text);
+                outcome = StoreParameter(kind, FieldOf(p, kind), text);
             });
         } else {
             m_pDocument->Model().EditParameters([&](ModelParameters& p) {
-                outcome = StoreParameter(kind, ModelField(p, kind, slot), text);
+                outcome = StoreParameter(kind, FieldOf(p, kind, slot), text);
             });
         }
         if (outcome == StoreOutcome::Refused) {

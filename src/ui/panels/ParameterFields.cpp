@@ -7,44 +7,7 @@
 
 namespace pk = parameter_kind;
 
-const std::array<const char*, pk::Count> ParameterLabels = {
-    "gNa [mS/cm2]",
-    "gNaC [mS/cm2]",
-    "gS [mS/cm2]",
-    "gK [mS/cm2]",
-    "gX [mS/cm2]",
-    "cIst [mA]",
-    "h [m]",
-    "r [m]",
-    "E [J/m3]",
-    "kChem [Js/kmol]",
-    "V0 [m3]",
-    "C [m3/Pa]",
-    "VU [m3]",
-    "Viscosity coefficient [1]",
-    "Speed [rot/min]",
-    "R [Pa*s/m3]",
-    "L [Pa*s2/m3]",
-    "O/C Valve Time [s]",
-    "Incompetence [%]",
-    "Inertia coefficient [1]",
-    "Flow area [m2]",
-    "frequency [1/s]",
-    "consistency [kg/m3]",
-    "Weight [kg]",
-    "Height [cm]",
-    "Activate",
-    "P ampl [mmHg]",
-    "T [s]",
-};
-
 namespace {
-
-template <class T, size_t N>
-T* At(std::array<T, N>& values, int slot) {
-    return slot >= 0 && static_cast<size_t>(slot) < N ? &values[static_cast<size_t>(slot)]
-                                                      : nullptr;
-}
 
 std::optional<int32_t> ParseSwitch(std::string_view text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
@@ -76,76 +39,6 @@ std::optional<int32_t> ParseSwitch(std::string_view text) {
 }
 
 } // namespace
-
-ParameterField ModelField(ModelParameters& p, int kind, int slot) {
-    ParameterField field;
-    switch (kind) {
-    case pk::C:
-        field.real = At(p.C, slot);
-        break;
-    case pk::VU:
-        field.real = At(p.VU, slot);
-        break;
-    case pk::ViscosityCoef:
-        field.real = At(p.ViscosityCoef, slot);
-        break;
-    case pk::Speed:
-        field.integer = &p.Speed;
-        break;
-    case pk::R:
-        field.real = At(p.R, slot);
-        break;
-    case pk::L:
-        field.real = At(p.L, slot);
-        break;
-    case pk::ValveTime:
-        field.real = At(p.ValveTime, slot);
-        break;
-    case pk::Incompetence:
-        field.real = At(p.Incompetence, slot);
-        break;
-    case pk::InertiaCoef:
-        field.real = At(p.InertiaCoef, slot);
-        break;
-    case pk::FlowArea:
-        field.real = At(p.FlowArea, slot);
-        break;
-    case pk::Frequency:
-        field.real = &p.Frequency;
-        break;
-    case pk::Consistency:
-        field.real = &p.Consistency;
-        break;
-    case pk::Weight:
-        field.real = &p.Weight;
-        break;
-    case pk::Height:
-        field.real = &p.Height;
-        break;
-    case pk::Activate:
-        field.integer = At(p.Activate, slot);
-        break;
-    case pk::PAmpl:
-        field.real = &p.PAmpl;
-        break;
-    case pk::DialysisPeriod:
-        field.real = &p.DialysisPeriod;
-        break;
-    default:
-        break;
-    }
-    return field;
-}
-
-ParameterField ChamberField(ChamberParameters& p, int kind) {
-    double* const fields[] = {&p.gNa, &p.gNaC, &p.gS, &p.gK,    &p.gX, &p.cIst,
-                              &p.h,   &p.r,    &p.E,  &p.kChem, &p.V0};
-    ParameterField field;
-    if (kind >= pk::gNa && kind <= pk::V0) {
-        field.real = fields[kind];
-    }
-    return field;
-}
 
 std::string FormatParameter(int kind, const ParameterField& field) {
     if (field.integer != nullptr) {

@@ -1,50 +1,11 @@
 #pragma once
-// The parameters of the parameter list by kind and slot: their labels, where each lives in
-// the edited parameter sets, how a value is shown and how typed text is taken.
+// How the parameter list shows a value and takes typed text, by the kind of the parameter
+// (model/ParameterTable.h says where each lives).
 
-#include "model/ChamberParameters.h"
-#include "model/ModelParameters.h"
+#include "model/ParameterTable.h"
 
-#include <array>
-#include <cstdint>
 #include <string>
 #include <string_view>
-
-namespace parameter_kind {
-inline constexpr int gNa = 0;
-inline constexpr int V0 = 10; // the last of the eleven chamber kinds, gNa to V0
-inline constexpr int C = 11;
-inline constexpr int VU = 12;
-inline constexpr int ViscosityCoef = 13;
-inline constexpr int Speed = 14;
-inline constexpr int R = 15;
-inline constexpr int L = 16;
-inline constexpr int ValveTime = 17;
-inline constexpr int Incompetence = 18;
-inline constexpr int InertiaCoef = 19;
-inline constexpr int FlowArea = 20;
-inline constexpr int Frequency = 21;
-inline constexpr int Consistency = 22;
-inline constexpr int Weight = 23;
-inline constexpr int Height = 24;
-inline constexpr int Activate = 25;
-inline constexpr int PAmpl = 26;
-inline constexpr int DialysisPeriod = 27;
-inline constexpr int Count = 28;
-} // namespace parameter_kind
-
-extern const std::array<const char*, parameter_kind::Count> ParameterLabels;
-
-// Where one value lives: exactly one pointer is set, or none for a kind or slot that does
-// not exist.
-struct ParameterField {
-    double* real = nullptr;
-    int32_t* integer = nullptr;
-    explicit operator bool() const { return real != nullptr || integer != nullptr; }
-};
-
-ParameterField ModelField(ModelParameters& parameters, int kind, int slot);
-ParameterField ChamberField(ChamberParameters& parameters, int kind);
 
 // The value as the list shows it: a whole number for the pump speed, the fraction in
 // percent for an incompetence, "On"/"Off" for a switch, "%.*g" with precision 6 otherwise.

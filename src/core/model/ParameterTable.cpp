@@ -1,0 +1,304 @@
+#include "ParameterTable.h"
+
+#include "PatientModel.h"
+#include "Topology.h"
+
+#include <cctype>
+#include <cstddef>
+#include <limits>
+
+using namespace compartment;
+namespace pk = parameter_kind;
+
+namespace {
+
+constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
+
+// Where the compartment and connection groups of the parameter tree put their codes.
+constexpr int kGroupCode = 100;
+constexpr int kInterfaceCode = 200;
+// Codes of the tree's roots that show rows of their own.
+constexpr int kPersonalRoot = 0;
+constexpr int kRotationPumpRoot = 116;
+
+#define QUORVAN_MODEL_KIND(kind, count, type, label, unit, meaning, lowest, highest)               \
+    {                                                                                              \
+        pk::kind, #kind, count, ParameterOwner::Model, ParameterType::type, label, unit, meaning,  \
+            lowest, highest, offsetof(ModelParameters, kind)                                       \
+    }
+#define QUORVAN_CHAMBER_KIND(kind, label, unit, meaning)                                           \
+    {                                                                                              \
+        pk::kind, #kind, 0, ParameterOwner::Chamber, ParameterType::Real, label, unit, meaning,    \
+            kNone, kNone, offsetof(ChamberParameters, kind)                                        \
+    }
+
+} // namespace
+
+const std::array<ParameterKind, pk::Count> ParameterKinds = {{
+    QUORVAN_CHAMBER_KIND(cIst, "cIst [mA]", "uA/cm2", "stimulus current that starts each beat"),
+    QUORVAN_CHAMBER_KIND(gNa, "gNa [mS/cm2]", "mS/cm2", "fast sodium conductance of the membrane"),
+    QUORVAN_CHAMBER_KIND(gNaC, "gNaC [mS/cm2]", "mS/cm2", "background sodium conductance"),
+    QUORVAN_CHAMBER_KIND(gS, "gS [mS/cm2]", "mS/cm2", "slow inward (calcium) conductance"),
+    QUORVAN_CHAMBER_KIND(gK, "gK [mS/cm2]", "1", "factor on the potassium current"),
+    QUORVAN_CHAMBER_KIND(gX, "gX [mS/cm2]", "1", "factor on the time-dependent outward current"),
+    QUORVAN_CHAMBER_KIND(h, "h [m]", "m", "wall thickness"),
+    QUORVAN_CHAMBER_KIND(r, "r [m]", "m", "radius of the chamber's sphere"),
+    QUORVAN_CHAMBER_KIND(E, "E [J/m3]", "Pa", "wall stiffness: elastic modulus of the wall"),
+    QUORVAN_CHAMBER_KIND(kChem, "kChem [Js/kmol]", "Pa/(mol/l)",
+                         "contractility: active wall stress per unit of intracellular calcium"),
+    QUORVAN_CHAMBER_KIND(V0, "V0 [m3]", "m3", "unstressed volume of the wall"),
+    QUORVAN_MODEL_KIND(FlowArea, 3, Real, "Flow area [m2]", "m2", "Cross-section of the cannula",
+                       kNone, kNone),
+    QUORVAN_MODEL_KIND(C, 14, Real, "C [m3/Pa]", "m3/Pa",
+                       "Compliance, the volume added per pascal,", kNone, kNone),
+    QUORVAN_MODEL_KIND(VU, 14, Real, "VU [m3]", "m3",
+                       "Unstressed volume, the volume at no pressure,", kNone, kNone),
+    QUORVAN_MODEL_KIND(R, 23, Real, "R [Pa*s/m3]", "Pa*s/m3", "Flow resistance", kNone, kNone),
+    QUORVAN_MODEL_KIND(L, 8, Real, "L [Pa*s2/m3]", "Pa*s2/m3", "Inertance (the blood's inertia)",
+                       kNone, kNone),
+    QUORVAN_MODEL_KIND(InertiaCoef, 2, Real, "Inertia coefficient [1]", "1",
+                       "Share of the ejection's pressure difference lost to inertia", kNone, kNone),
+    QUORVAN_MODEL_KIND(ViscosityCoef, 2, Real, "Viscosity coefficient [1]", "s",
+                       "Wall viscosity, the time by which the pressure leads the volume,", kNone,
+                       kNone),
+    QUORVAN_MODEL_KIND(ValveTime, 4, Real, "O/C Valve Time [s]", "s",
+                       "Time taken to open or close by", kNone, kNone),
+    QUORVAN_MODEL_KIND(Incompetence, 4, Real, "Incompetence [%]", "fraction",
+                       "Leak, the opening kept when closed (0 closes fully), of", 0, 1),
+    QUORVAN_MODEL_KIND(Activate, 3, Switch, "Activate", "0 off, 1 on", "Switches on (1) or off (0)",
+                       kNone, kNone),
+    // The pump curve is defined from 1000 to 3000 rot/min; outside it the pump stops.
+    QUORVAN_MODEL_KIND(Speed, 0, Integer, "Speed [rot/min]", "rot/min", "Rotary blood pump speed",
+                       1000, 3000),
+    QUORVAN_MODEL_KIND(PAmpl, 0, Real, "P ampl [mmHg]", "mmHg",
+                       "Pressure amplitude of the dialysis pump", kNone, kNone),
+    QUORVAN_MODEL_KIND(DialysisPeriod, 0, Real, "T [s]", "s",
+                       "Period of the dialysis pump's pressure wave", kNone, kNone),
+    // The label's "1/s" is the specified text; the value is in beats per minute.
+    QUORVAN_MODEL_KIND(Frequency, 0, Real, "frequency [1/s]", "1/min", "Heart rate",
+                       kLowestHeartRate, kNone),
+    QUORVAN_MODEL_KIND(Consistency, 0, Real, "consistency [kg/m3]", "kg/m3",
+                       "Blood density in the pump's and the cannulas' laws", kNone, kNone),
+    QUORVAN_MODEL_KIND(Weight, 0, Real, "Weight [kg]", "kg",
+                       "Body weight, for the body surface area of the indices", kNone, kNone),
+    QUORVAN_MODEL_KIND(Height, 0, Real, "Height [cm]", "cm",
+                       "Body height, for the body surface area of the indices", kNone, kNone),
+}};
+
+#undef QUORVAN_MODEL_KIND
+#undef QUORVAN_CHAMBER_KIND
+
+const ParameterKind& KindOf(int kind) {
+    static const std::array<const ParameterKind*, pk::Count> byKind = [] {
+        std::array<const ParameterKind*, pk::Count> index{};
+        for (const ParameterKind& k : ParameterKinds) {
+            index[static_cast<std::size_t>(k.kind)] = &k;
+        }
+        return index;
+    }();
+    return *byKind[static_cast<std::size_t>(kind)];
+}
+
+namespace {
+
+ParameterField FieldAt(std::byte* record, const ParameterKind& kind, int slot) {
+    const int slots = kind.count == 0 ? 1 : kind.count;
+    if (slot < 0 || slot >= slots) {
+        return {};
+    }
+    std::byte* address = record + kind.offset;
+    if (kind.type == ParameterType::Real) {
+        return {reinterpret_cast<double*>(address) + slot, nullptr};
+    }
+    return {nullptr, reinterpret_cast<int32_t*>(address) + slot};
+}
+
+} // namespace
+
+ParameterField FieldOf(ModelParameters& parameters, int kind, int slot) {
+    if (kind < 0 || kind >= pk::Count || KindOf(kind).owner != ParameterOwner::Model) {
+        return {};
+    }
+    return FieldAt(reinterpret_cast<std::byte*>(&parameters), KindOf(kind), slot);
+}
+
+ParameterField FieldOf(ChamberParameters& parameters, int kind) {
+    if (kind < 0 || kind >= pk::Count || KindOf(kind).owner != ParameterOwner::Chamber) {
+        return {};
+    }
+    return FieldAt(reinterpret_cast<std::byte*>(&parameters), KindOf(kind), 0);
+}
+
+double ChamberValue(const ChamberParameters& parameters, int kind) {
+    const auto* record = reinterpret_cast<const std::byte*>(&parameters);
+    return *reinterpret_cast<const double*>(record + KindOf(kind).offset);
+}
+
+namespace {
+
+// What each slot of an array field belongs to, as the model's laws index them.
+constexpr int kResistanceConnections[23] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11,
+                                            12, 13, 14, 15, 16, 19, 20, 21, 22, 23, 24};
+constexpr int kFlowAreaConnections[3] = {15, 16, 24};
+constexpr int kInertiaConnections[2] = {1, 7};
+constexpr int kViscousCompartments[2] = {Pa, Ao};
+// Valves 0 to 3 sit on these connections.
+constexpr int kValveConnections[kValveCount] = {0, 1, 6, 7};
+constexpr const char* kValveNames[kValveCount] = {"the tricuspid valve", "the pulmonary valve",
+                                                  "the mitral valve", "the aortic valve"};
+// The devices of Activate[0..2], and the tree node that shows each switch.
+constexpr const char* kDeviceNames[3] = {"the rotary blood pump", "the Saa-Sv shunt",
+                                         "the dialysis circuit"};
+constexpr int kDeviceNodes[3] = {kRotationPumpRoot, kGroupCode + SaaSvShunt,
+                                 kGroupCode + DialysisPump};
+
+// Each connection's ends, from and to.
+constexpr int kConnectionEnds[kConnectionCount][2] = {
+    {RA, RV},     {RV, Pa},          {Pa, Paa},        {Paa, Pc},           {Pc, PV},
+    {PV, LA},     {LA, LV},          {LV, Ao},         {Ao, Saa},           {Saa, Sc},
+    {Sc, Sv},     {Sv, RA},          {Ao, Haa},        {Haa, Hv},           {Hv, Sv},
+    {LA, IRP},    {ORP, Ao},         {IRP, RP},        {RP, ORP},           {Saa, Kidney},
+    {Kidney, Sv}, {Saa, SaaSvShunt}, {SaaSvShunt, Sv}, {Saa, DialysisPump}, {DialysisPump, Sv}};
+
+// The compartments of the four chambers, in the file's order.
+constexpr int kChamberCompartments[4] = {RA, RV, LA, LV};
+
+std::string Between(int connection) {
+    return std::string(" from the ") + CompartmentNames[kConnectionEnds[connection][0]] +
+           " to the " + CompartmentNames[kConnectionEnds[connection][1]];
+}
+
+std::string Of(int compartment) {
+    return std::string(" of the ") + CompartmentNames[compartment];
+}
+
+struct Place {
+    int treeNode;
+    std::string words; // what completes the kind's meaning
+};
+
+int CompartmentOfElasticSlot(int slot) {
+    for (int i = 0; i < kCompartmentCount; ++i) {
+        if (kElasticSlot[i] == slot) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+Place ModelPlace(int kind, int slot) {
+    const auto connection = [](int k) { return Place{kInterfaceCode + k, Between(k)}; };
+    const auto compartmentPlace = [](int i) { return Place{kGroupCode + i, Of(i)}; };
+    const auto valve = [](int v) {
+        return Place{kInterfaceCode + kValveConnections[v], std::string(" ") + kValveNames[v]};
+    };
+    switch (kind) {
+    case pk::FlowArea:
+        return connection(kFlowAreaConnections[slot]);
+    case pk::C:
+    case pk::VU:
+        return compartmentPlace(CompartmentOfElasticSlot(slot));
+    case pk::R:
+        return connection(kResistanceConnections[slot]);
+    case pk::L:
+        return connection(kInertialConnections[static_cast<std::size_t>(slot)]);
+    case pk::InertiaCoef:
+        return connection(kInertiaConnections[slot]);
+    case pk::ViscosityCoef:
+        return compartmentPlace(kViscousCompartments[slot]);
+    case pk::ValveTime:
+    case pk::Incompetence:
+        return valve(slot);
+    case pk::Activate:
+        return {kDeviceNodes[slot], std::string(" ") + kDeviceNames[slot]};
+    case pk::Speed:
+        return {kRotationPumpRoot, {}};
+    case pk::PAmpl:
+    case pk::DialysisPeriod:
+        return {kGroupCode + DialysisPump, {}};
+    default: // the personal values
+        return {kPersonalRoot, {}};
+    }
+}
+
+std::string SentenceCase(const char* name) {
+    std::string text = name;
+    for (std::size_t i = 1; i < text.size(); ++i) {
+        text[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[i])));
+    }
+    return text;
+}
+
+std::string IndexedName(const ParameterKind& kind, int slot) {
+    std::string name = kind.field;
+    if (kind.count > 0) {
+        name += '[' + std::to_string(slot) + ']';
+    }
+    return name;
+}
+
+double ValueOf(const ParameterField& field) {
+    return field.real != nullptr ? *field.real : static_cast<double>(*field.integer);
+}
+
+void AddModelKind(std::vector<ParameterEntry>& table, PatientModel& patient,
+                  const ParameterKind& kind) {
+    for (int slot = 0; slot < (kind.count == 0 ? 1 : kind.count); ++slot) {
+        Place place = ModelPlace(kind.kind, slot);
+        ParameterEntry entry{IndexedName(kind, slot),    &kind, slot, -1, place.treeNode,
+                             kind.meaning + place.words, 0};
+        entry.defaultValue = ValueOf(entry.EditedField(patient));
+        table.push_back(std::move(entry));
+    }
+}
+
+std::vector<ParameterEntry> BuildTable() {
+    PatientModel patient; // the built-in patient, whose values are the defaults
+    std::vector<ParameterEntry> table;
+    // A device's switch heads the rows of its node in the tree, so the switches come
+    // first; the other kinds follow in the order of their tree codes.
+    AddModelKind(table, patient, KindOf(pk::Activate));
+    for (int kind = pk::ChamberCount; kind < pk::Count; ++kind) {
+        if (kind != pk::Activate) {
+            AddModelKind(table, patient, KindOf(kind));
+        }
+    }
+    for (int chamber = 0; chamber < 4; ++chamber) {
+        const std::string prefix =
+            std::string(CompartmentShortNames[kChamberCompartments[chamber]]) + '.';
+        const std::string owner =
+            SentenceCase(CompartmentNames[kChamberCompartments[chamber]]) + ' ';
+        for (int kind = 0; kind < pk::ChamberCount; ++kind) {
+            const ParameterKind& k = KindOf(kind);
+            ParameterEntry entry{
+                prefix + k.field,  &k, 0, chamber, kGroupCode + kChamberCompartments[chamber],
+                owner + k.meaning, 0};
+            entry.defaultValue = ValueOf(entry.EditedField(patient));
+            table.push_back(std::move(entry));
+        }
+    }
+    return table;
+}
+
+} // namespace
+
+ParameterField ParameterEntry::EditedField(PatientModel& patient) const {
+    if (chamber < 0) {
+        return FieldOf(patient.Model.Edited, kind->kind, slot);
+    }
+    return FieldOf(patient.FileOrder()[static_cast<std::size_t>(chamber)]->Edited, kind->kind);
+}
+
+const std::vector<ParameterEntry>& ParameterTable() {
+    static const std::vector<ParameterEntry> table = BuildTable();
+    return table;
+}
+
+const ParameterEntry* FindParameterEntry(std::string_view name) {
+    for (const ParameterEntry& entry : ParameterTable()) {
+        if (entry.name == name) {
+            return &entry;
+        }
+    }
+    return nullptr;
+}

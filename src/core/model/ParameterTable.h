@@ -1,0 +1,119 @@
+#pragma once
+// The one table of what a user can edit. For every parameter of the model and of each
+// heart chamber: the name scripts and the batch runner give it ("R[9]", "LV.kChem"), the
+// label the parameter tree shows, a plain meaning, the unit of the value as the model
+// holds it, the built-in patient's value, the range in which the model's laws are meant
+// to work, and where the value lives. Name lookup, the parameter tree, the listing of the
+// batch runner and the copy of a chamber's editable fields all read it.
+
+#include "ChamberParameters.h"
+#include "ModelParameters.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class PatientModel;
+
+// The kinds of parameter, numbered as the parameter tree codes its rows
+// (kind + 100 * slot + 1000); the first eleven are a chamber's.
+namespace parameter_kind {
+inline constexpr int gNa = 0;
+inline constexpr int gNaC = 1;
+inline constexpr int gS = 2;
+inline constexpr int gK = 3;
+inline constexpr int gX = 4;
+inline constexpr int cIst = 5;
+inline constexpr int h = 6;
+inline constexpr int r = 7;
+inline constexpr int E = 8;
+inline constexpr int kChem = 9;
+inline constexpr int V0 = 10;
+inline constexpr int C = 11;
+inline constexpr int VU = 12;
+inline constexpr int ViscosityCoef = 13;
+inline constexpr int Speed = 14;
+inline constexpr int R = 15;
+inline constexpr int L = 16;
+inline constexpr int ValveTime = 17;
+inline constexpr int Incompetence = 18;
+inline constexpr int InertiaCoef = 19;
+inline constexpr int FlowArea = 20;
+inline constexpr int Frequency = 21;
+inline constexpr int Consistency = 22;
+inline constexpr int Weight = 23;
+inline constexpr int Height = 24;
+inline constexpr int Activate = 25;
+inline constexpr int PAmpl = 26;
+inline constexpr int DialysisPeriod = 27;
+inline constexpr int Count = 28;
+inline constexpr int ChamberCount = 11;
+} // namespace parameter_kind
+
+// The lowest heart rate a patient is run with, in beats per minute: a cycle of 2e9
+// steps, which the run's step counters still hold.
+inline constexpr double kLowestHeartRate = 0.001;
+
+enum class ParameterOwner { Model, Chamber };
+enum class ParameterType { Real, Integer, Switch };
+
+// One field of ModelParameters or ChamberParameters.
+struct ParameterKind {
+    int kind;
+    const char* field; // the record's field name, the base of the parameter's name
+    int count;         // slots of an array field; 0 for a single value
+    ParameterOwner owner;
+    ParameterType type;
+    const char* label;   // the parameter tree's label
+    const char* unit;    // of the value as the model holds it and --set takes it
+    const char* meaning; // what the slot's words complete
+    double lowest;       // the laws' range; NaN where they set no bound
+    double highest;
+    std::size_t offset; // of the field within its record
+};
+
+// Every kind in the declaration order of the two records: the chamber's fields, then the
+// model's.
+extern const std::array<ParameterKind, parameter_kind::Count> ParameterKinds;
+// The kind of a tree kind code (0 to 27).
+const ParameterKind& KindOf(int kind);
+
+// Where one value lives: exactly one pointer is set, or none for a kind or slot that does
+// not exist.
+struct ParameterField {
+    double* real = nullptr;
+    int32_t* integer = nullptr;
+    explicit operator bool() const { return real != nullptr || integer != nullptr; }
+};
+
+ParameterField FieldOf(ModelParameters& parameters, int kind, int slot);
+ParameterField FieldOf(ChamberParameters& parameters, int kind);
+// The value of a chamber kind (0 to 10).
+double ChamberValue(const ChamberParameters& parameters, int kind);
+
+// One parameter a user can edit.
+struct ParameterEntry {
+    std::string name; // "R[9]", "Frequency", "LV.kChem"
+    const ParameterKind* kind;
+    int slot;     // index into the model's array field; 0 otherwise
+    int chamber;  // 0 RA, 1 RV, 2 LA, 3 LV (the file's order) for a chamber's; -1 for the model's
+    int treeNode; // code of the parameter tree's node that shows the row
+    std::string meaning;
+    double defaultValue; // the built-in patient's
+
+    const char* label() const { return kind->label; }
+    const char* unit() const { return kind->unit; }
+    int treeCode() const { return kind->kind + 100 * slot + 1000; }
+    // Edited of the patient's model or of the entry's chamber.
+    ParameterField EditedField(PatientModel& patient) const;
+};
+
+// The model's parameters, the device switches heading their rows, then each chamber's in
+// the file's order.
+const std::vector<ParameterEntry>& ParameterTable();
+
+// The entry of exactly this name, or null.
+const ParameterEntry* FindParameterEntry(std::string_view name);
