@@ -38,6 +38,7 @@ std::string Echoed(const std::string& text) {
 const char* UsageText() {
     return "usage: quorvan-sim [PATIENT.ptn] [--cycles N] [--set NAME=VALUE]...\n"
            "                   [--format table|csv|jsonl] [--record DIR] [--save FILE]\n"
+           "       quorvan-sim --list-parameters [--format table|csv|jsonl]\n"
            "\n"
            "Runs the patient of PATIENT.ptn, or the built-in default patient, and reports\n"
            "every completed heart cycle.\n"
@@ -57,6 +58,8 @@ const char* UsageText() {
            "                      values (repeatable; the last varies fastest); one row each\n"
            "  --jobs N            points run at once (default: every usable core)\n"
            "  --shard K/N         run only the points whose index modulo N is K\n"
+           "  --list-parameters   list every parameter --set takes (name, label, meaning,\n"
+           "                      unit, default, range) in the --format given, and run nothing\n"
            "  --help              show this text\n";
 }
 
@@ -82,6 +85,8 @@ CliParse ParseCommandLine(const std::vector<std::string>& arguments) {
         std::string text;
         if (argument == "--help" || argument == "-h") {
             options.help = true;
+        } else if (argument == "--list-parameters") {
+            options.listParameters = true;
         } else if (argument == "--cycles") {
             cyclesGiven = true;
             if (!value(text)) {

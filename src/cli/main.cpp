@@ -5,6 +5,7 @@
 #include "CliOptions.h"
 #include "CycleReport.h"
 #include "ExitStatus.h"
+#include "ParameterListing.h"
 #include "ParameterSettings.h"
 #include "PatientFile.h"
 #include "Progress.h"
@@ -52,6 +53,10 @@ int main(int argc, char** argv) {
     const CliOptions& options = parse.options;
     if (options.help) {
         std::fputs(UsageText(), stdout);
+        return ReportStream().Close() ? 0 : kExitReportError;
+    }
+    if (options.listParameters) {
+        WriteParameterListing(stdout, options.format);
         return ReportStream().Close() ? 0 : kExitReportError;
     }
 

@@ -1,24 +1,11 @@
 #include "StudyReport.h"
 
+#include "JsonText.h"
+
 #include <cmath>
 #include <cstdlib>
 
 namespace {
-
-void JsonString(std::FILE* out, const std::string& text) {
-    std::fputc('"', out);
-    for (const char c : text) {
-        if (c == '"' || c == '\\') {
-            std::fputc('\\', out);
-            std::fputc(c, out);
-        } else if (static_cast<unsigned char>(c) < 0x20) {
-            std::fprintf(out, "\\u%04x", static_cast<unsigned>(static_cast<unsigned char>(c)));
-        } else {
-            std::fputc(c, out);
-        }
-    }
-    std::fputc('"', out);
-}
 
 void JsonNumber(std::FILE* out, double x) {
     if (std::isfinite(x)) {

@@ -46,7 +46,7 @@ const std::array<ParameterKind, pk::Count> ParameterKinds = {{
     QUORVAN_CHAMBER_KIND(E, "E [J/m3]", "Pa", "wall stiffness: elastic modulus of the wall"),
     QUORVAN_CHAMBER_KIND(kChem, "kChem [Js/kmol]", "Pa/(mol/l)",
                          "contractility: active wall stress per unit of intracellular calcium"),
-    QUORVAN_CHAMBER_KIND(V0, "V0 [m3]", "m3", "unstressed volume of the wall"),
+    QUORVAN_CHAMBER_KIND(V0, "V0 [m3]", "m3", "unstressed volume, at which the wall bears no elastic stress"),
     QUORVAN_MODEL_KIND(FlowArea, 3, Real, "Flow area [m2]", "m2", "Cross-section of the cannula",
                        kNone, kNone),
     QUORVAN_MODEL_KIND(C, 14, Real, "C [m3/Pa]", "m3/Pa",

@@ -5,6 +5,7 @@
 #include "document/ArchiveException.h"
 #include "document/MemoryStream.h"
 #include "model/ModelArchive.h"
+#include "model/ParameterTable.h"
 #include "model/PatientModel.h"
 
 #include <gtest/gtest.h>
@@ -118,4 +119,40 @@ TEST(ModelBlock, AnUnknownVersionReadsNothing) {
     patient.Model.Serialize(archive, 2);
     patient.RA.Serialize(archive, -1);
     EXPECT_EQ(source.Remaining(), 3u);
+}
+
+TEST(ModelBlock, EveryParameterOfTheTableIsStoredAndReadBack) {
+    PatientModel source;
+    // A value of its own for every entry; switches and the speed are whole numbers.
+    double value = 1;
+    for (const ParameterEntry& entry : ParameterTable()) {
+        const ParameterField field = entry.EditedField(source);
+        value += 1;
+        if (field.real != nullptr) {
+            *field.real = value * 1.25e-3;
+        } else {
+            *field.integer = static_cast<int32_t>(value);
+        }
+    }
+    PatientModel target;
+    LoadModel(target.Model, StoreModel(source.Model));
+    const auto source_chambers = source.FileOrder();
+    const auto target_chambers = target.FileOrder();
+    for (size_t c = 0; c < 4; ++c) {
+        MemorySink sink;
+        Archive out(sink);
+        source_chambers[c]->Serialize(out, 1);
+        MemorySource bytes(sink.Bytes());
+        Archive in(bytes);
+        target_chambers[c]->Serialize(in, 1);
+    }
+    for (const ParameterEntry& entry : ParameterTable()) {
+        const ParameterField stored = entry.EditedField(source);
+        const ParameterField read = entry.EditedField(target);
+        if (stored.real != nullptr) {
+            EXPECT_EQ(*read.real, *stored.real) << entry.name;
+        } else {
+            EXPECT_EQ(*read.integer, *stored.integer) << entry.name;
+        }
+    }
 }
