@@ -185,6 +185,8 @@ bool CInfoBar::event(QEvent* event) {
     if (QtWindowTarget::IsWindowMessage(*event, WM_CYCLE_INDICES)) {
         m_cycleTarget.Received(WM_CYCLE_INDICES);
         m_pInfoList->UpdateIndexRows();
+        // A cycle start may have applied the edits.
+        m_pParamList->RefreshPendingMarks();
         return true;
     }
     if (QtWindowTarget::IsWindowMessage(*event, WM_CYCLE_VOLUMES)) {

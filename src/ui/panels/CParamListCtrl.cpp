@@ -9,6 +9,8 @@
 
 #include <QHeaderView>
 
+#include <cmath>
+#include <cstring>
 #include <initializer_list>
 
 namespace icon = infobar_icon;
@@ -82,6 +84,38 @@ const RootLayout kTreeLayout[] = {
       {DialysisPump, {{cn::Saa_DialysisPump, Saa}}}}},
 };
 
+// A value as the row shows it, for the tool tip's default and range.
+QString Shown(const ParameterKind& kind, double value) {
+    double real = value;
+    int32_t integer = static_cast<int32_t>(value);
+    const ParameterField field = kind.type == ParameterType::Real
+                                     ? ParameterField{&real, nullptr}
+                                     : ParameterField{nullptr, &integer};
+    return QString::fromStdString(FormatParameter(kind.kind, field));
+}
+
+// The row's meaning in plain words, its unit as the row takes it, the built-in patient's
+// value and the range in which the model's laws are meant to work.
+QString ToolTip(const ParameterEntry& entry) {
+    const ParameterKind& kind = *entry.kind;
+    const QString unit = kind.kind == parameter_kind::Incompetence
+                             ? QStringLiteral("%")
+                             : QString::fromLatin1(entry.unit());
+    QString text = QString::fromStdString(entry.meaning) + QLatin1Char('\n') +
+                   CParamListCtrl::tr("Unit: %1").arg(unit) + QLatin1Char('\n') +
+                   CParamListCtrl::tr("Built-in patient: %1").arg(Shown(kind, entry.defaultValue));
+    const bool low = !std::isnan(kind.lowest);
+    const bool high = !std::isnan(kind.highest);
+    if (low && high) {
+        text += QLatin1Char('\n') + CParamListCtrl::tr("Works from %1 to %2")
+                                        .arg(Shown(kind, kind.lowest), Shown(kind, kind.highest));
+    } else if (low) {
+        text +=
+            QLatin1Char('\n') + CParamListCtrl::tr("Works from %1").arg(Shown(kind, kind.lowest));
+    }
+    return text;
+}
+
 class TreeBuilder {
 public:
     explicit TreeBuilder(CTreeListCtrl& list) : m_list(list) {}
@@ -118,6 +152,7 @@ private:
             auto item = std::make_unique<CTreeListItem>(QString::fromLatin1(entry.label()),
                                                         entry.treeCode());
             item->SetImage(underInterface ? icon::TealBall : icon::GreenBall);
+            item->SetToolTip(ToolTip(entry));
             item->SetCellKind(0, CELL_READONLY);
             if (entry.kind->type == ParameterType::Switch) {
                 item->SetCellKind(1, CELL_CHOICE);
@@ -201,6 +236,75 @@ void CParamListCtrl::FormatValue(CTreeListNode& node) {
     }
 }
 
+const ParameterEntry* CParamListCtrl::EntryOf(const CTreeListNode& node) {
+    if (!IsValueRow(node)) {
+        return nullptr;
+    }
+    const int parentCode = node.GetParent()->GetItem().GetCode();
+    for (const ParameterEntry& entry : ParameterTable()) {
+        if (entry.treeNode == parentCode && entry.treeCode() == node.GetItem().GetCode()) {
+            return &entry;
+        }
+    }
+    return nullptr;
+}
+
+namespace {
+
+// Bit for bit, so that a not-a-number applied is not an edit pending for ever.
+bool SameValue(const ParameterField& a, const ParameterField& b) {
+    if (a.real != nullptr) {
+        return std::memcmp(a.real, b.real, sizeof(double)) == 0;
+    }
+    return *a.integer == *b.integer;
+}
+
+} // namespace
+
+bool CParamListCtrl::IsEditPending(const ParameterEntry& entry, int parentCode) const {
+    bool pending = false;
+    const int kind = entry.kind->kind;
+    // The worker writes Active only under the edit lock, at a cycle start.
+    if (CHeartChamber* chamber = ChamberOf(parentCode)) {
+        chamber->EditParameters([&](ChamberParameters& edited) {
+            pending = !SameValue(FieldOf(edited, kind), FieldOf(chamber->Active, kind));
+        });
+    } else {
+        CCirculationModel& model = m_pDocument->Model();
+        model.EditParameters([&](ModelParameters& edited) {
+            pending = !SameValue(FieldOf(edited, kind, entry.slot),
+                                 FieldOf(model.Active, kind, entry.slot));
+        });
+    }
+    return pending;
+}
+
+int CParamListCtrl::RefreshPendingMarks() {
+    if (m_pDocument == nullptr) {
+        return 0;
+    }
+    int pendingRows = 0;
+    for (const auto& root : GetRoots()) {
+        for (CTreeListNode* node = root.get(); node != nullptr;) {
+            if (const ParameterEntry* entry = EntryOf(*node)) {
+                const bool pending = IsEditPending(*entry, node->GetParent()->GetItem().GetCode());
+                pendingRows += pending ? 1 : 0;
+                if (node->GetItem().IsEmphasized() != pending) {
+                    node->GetItem().SetEmphasized(pending);
+                    const int row = RowOf(node);
+                    if (row >= 0) {
+                        viewport()->update(visualRect(model()->index(row, 0))
+                                               .united(visualRect(model()->index(row, 1))));
+                    }
+                }
+            }
+            CTreeListNode* next = NextInSubtree(root.get(), node);
+            node = next == node ? nullptr : next;
+        }
+    }
+    return pendingRows;
+}
+
 void CParamListCtrl::RefreshValues() {
     if (m_pDocument == nullptr) {
         return;
@@ -213,6 +317,7 @@ void CParamListCtrl::RefreshValues() {
             node = next == node ? nullptr : next;
         }
     }
+    RefreshPendingMarks();
     setUpdatesEnabled(true);
 }
 
@@ -250,6 +355,9 @@ void CParamListCtrl::OnEndEdit(CTreeListNode& node, const CTreeListEditResult& r
         MarkModified();
     }
     CTreeListCtrl::OnEndEdit(node, result);
+    if (changed) {
+        RefreshPendingMarks();
+    }
 }
 
 bool CParamListCtrl::OnCellClick(Qt::KeyboardModifiers modifiers, const QPoint& point,

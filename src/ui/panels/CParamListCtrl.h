@@ -10,7 +10,7 @@
 #include <QPointer>
 
 class CHeartChamber;
-struct ParameterField;
+struct ParameterEntry;
 
 class CParamListCtrl final : public CInfoBarList {
     Q_OBJECT
@@ -23,6 +23,11 @@ public:
     void BuildParameterTree();
     // Rewrites every value row from the shown patient, collapsed groups included.
     void RefreshValues();
+    // Marks in bold every row whose edited value the model has not applied yet, and
+    // clears the mark of the others; the number of rows marked.
+    int RefreshPendingMarks();
+    // The parameter table's entry of a value row, or null for any other row.
+    static const ParameterEntry* EntryOf(const CTreeListNode& node);
 
     // Row codes: parameter kind + 100 * slot + 1000.
     static int ValueCode(int kind, int slot) { return kind + 100 * slot + 1000; }
@@ -37,5 +42,6 @@ private:
     // The chamber whose Edited set a row under this parent edits, or none for the model's.
     CHeartChamber* ChamberOf(int parentCode) const;
     void FormatValue(CTreeListNode& node);
+    bool IsEditPending(const ParameterEntry& entry, int parentCode) const;
     static bool IsValueRow(const CTreeListNode& node);
 };

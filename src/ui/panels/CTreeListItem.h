@@ -38,6 +38,14 @@ public:
     void SetText(int column, const QString& text);
     const QStringList& GetColumnTexts() const { return m_columnTexts; }
 
+    // Shown over the row's cells in place of their text when not empty.
+    const QString& GetToolTip() const { return m_toolTip; }
+    void SetToolTip(const QString& text) { m_toolTip = text; }
+
+    // Drawn in bold, for a row that stands out (an edit not yet applied).
+    bool IsEmphasized() const { return m_emphasized; }
+    void SetEmphasized(bool emphasized) { m_emphasized = emphasized; }
+
     int GetImage() const { return m_nImage; }
     void SetImage(int image) { m_nImage = image; }
 
@@ -53,6 +61,8 @@ private:
     std::map<int, QStringList> m_choices;
     QString m_strLabel;
     QStringList m_columnTexts;
+    QString m_toolTip;
+    bool m_emphasized = false;
     int m_nImage = -1;
     int m_nCode = -1;
     uint32_t m_swatchColor = 0xFFFFFFFF;

@@ -16,6 +16,12 @@ QVariant CTreeListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || !IsValidRow(index.row())) {
         return QVariant();
     }
+    if (role == Qt::ToolTipRole) {
+        const CTreeListNode* node = m_rows[static_cast<size_t>(index.row())].node;
+        if (node != nullptr && !node->GetItem().GetToolTip().isEmpty()) {
+            return node->GetItem().GetToolTip();
+        }
+    }
     // A text cut short with "..." can be read whole in its tool tip.
     if (role == Qt::DisplayRole || role == Qt::EditRole || role == Qt::ToolTipRole) {
         return GetText(index.row(), index.column());

@@ -4,6 +4,7 @@
 #include "panels/CTreeListCtrl.h"
 #include "panels/ShortenText.h"
 
+#include <QFont>
 #include <QHeaderView>
 #include <QPainter>
 #include <QStyle>
@@ -51,6 +52,10 @@ void CTreeListRowPainter::Paint(int row, int top) {
 
     m_painter.save();
     m_painter.setRenderHint(QPainter::Antialiasing, false);
+    // An emphasized row's texts are bold.
+    QFont font = m_list.font();
+    font.setBold(node->GetItem().IsEmphasized());
+    m_painter.setFont(font);
     const int image = m_list.GetItemImage(*node);
     const bool selected = m_list.selectionModel()->isRowSelected(row, QModelIndex());
     PaintIcon(*node, image);
@@ -162,7 +167,7 @@ void CTreeListRowPainter::PaintLabel(int row, bool selected) {
     if (textArea.width() <= 0) {
         return;
     }
-    const QString text = ShortenText(m_list.fontMetrics(), m_list.GetItemText(row, 0),
+    const QString text = ShortenText(m_painter.fontMetrics(), m_list.GetItemText(row, 0),
                                      textArea.width(), kLabelTextMargin);
     m_painter.setPen(
         palette.color(QPalette::Active, selected ? QPalette::HighlightedText : QPalette::Text));
@@ -188,7 +193,7 @@ void CTreeListRowPainter::PaintCells(const CTreeListNode& node, int row, bool se
         const int button = selected && node.GetItem().GetCellKind(column) == CELL_CHOICE
                                ? m_list.style()->pixelMetric(QStyle::PM_ScrollBarExtent)
                                : 0;
-        const QString text = ShortenText(m_list.fontMetrics(), m_list.GetItemText(row, column),
+        const QString text = ShortenText(m_painter.fontMetrics(), m_list.GetItemText(row, column),
                                          cell.width() - button, kCellTextMargin);
         m_painter.setPen(
             palette.color(QPalette::Active, selected ? QPalette::HighlightedText : QPalette::Text));

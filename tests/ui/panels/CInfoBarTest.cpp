@@ -72,6 +72,7 @@ private slots:
     void volumesAreEditedOnlyWhileStopped();
     void switchingPatientsShowsTheOtherAtOnceAndKeepsAnOpenEdit();
     void refreshParametersSetsTheFlagsTheModelApplies();
+    void rowsSayWhatTheyAreAndEditsStayBoldUntilApplied();
     void tabSwitchesKeepExpansionAndScrolling();
     void closingTheShownPatientLeavesOtherMessagesHarmless();
     void heartRateEditedInTheBarChangesLaterIndices();
@@ -425,6 +426,42 @@ void CInfoBarTest::switchingPatientsShowsTheOtherAtOnceAndKeepsAnOpenEdit() {
     other.reset();
     QVERIFY(m_pBar->ShownDocument() == nullptr);
     QVERIFY(!m_pBar->RefreshVolumesButton()->isEnabled());
+}
+
+void CInfoBarTest::rowsSayWhatTheyAreAndEditsStayBoldUntilApplied() {
+    CTreeListNode* kChem = FindByLabels(Params(), {"Heart", "Left Ventricle", "kChem [Js/kmol]"});
+    CTreeListNode* raKChem = FindByLabels(Params(), {"Heart", "Right Atrium", "kChem [Js/kmol]"});
+    QVERIFY(kChem != nullptr && raKChem != nullptr);
+    const int row = Reveal(Params(), kChem);
+    const QString tip = Params().model()->index(row, 1).data(Qt::ToolTipRole).toString();
+    QVERIFY2(tip.startsWith(QStringLiteral("Left ventricle contractility: active wall stress")),
+             qPrintable(tip));
+    QVERIFY2(tip.contains(QStringLiteral("Built-in patient: 1.64e+08")), qPrintable(tip));
+    const QString incompetenceTip =
+        FindByLabels(Params(), {"System", "Aorta", "IF: Left Ventricle", "Incompetence [%]"})
+            ->GetItem()
+            .GetToolTip();
+    QVERIFY2(incompetenceTip.contains(
+                 QStringLiteral("Unit: %\nBuilt-in patient: 0\nWorks from 0 to 100")),
+             qPrintable(incompetenceTip));
+
+    QVERIFY(!kChem->GetItem().IsEmphasized());
+    QVERIFY(TypeIntoValue(Params(), kChem, QStringLiteral("1.2e8")));
+    QVERIFY(kChem->GetItem().IsEmphasized());
+    QVERIFY(!raKChem->GetItem().IsEmphasized()); // the same code in another chamber
+    // Typing the applied value back leaves nothing to apply.
+    QVERIFY(TypeIntoValue(Params(), kChem, QStringLiteral("1.64e8")));
+    QVERIFY(!kChem->GetItem().IsEmphasized());
+    QVERIFY(TypeIntoValue(Params(), kChem, QStringLiteral("1.2e8")));
+
+    // Running, the mark stays until the model has applied the edit at a cycle start.
+    m_pDoc->Resume();
+    QTest::qWait(300);
+    QVERIFY(kChem->GetItem().IsEmphasized());
+    ClickButton(m_pBar->RefreshParametersButton());
+    QTRY_VERIFY_WITH_TIMEOUT(!kChem->GetItem().IsEmphasized(), kWait);
+    m_pDoc->Pause();
+    QCOMPARE(m_pDoc->Chambers()[3]->Active.kChem, 1.2e8);
 }
 
 void CInfoBarTest::refreshParametersSetsTheFlagsTheModelApplies() {
