@@ -1,0 +1,15 @@
+#pragma once
+// Whether a patient can be run at all: a heart rate that never ends a cycle cannot.
+
+#include "model/PatientModel.h"
+
+#include <string>
+
+// The lowest heart rate a patient is run with, in beats per minute: a cycle of 2e9
+// steps, which the run's step counters still hold.
+inline constexpr double kLowestHeartRate = 0.001;
+
+// Empty when the patient's active heart rate is a finite number of at least
+// kLowestHeartRate beats per minute; otherwise why the patient cannot be run (a heart
+// rate of 0 or not a number gives a cycle that never ends).
+std::string CheckHeartRate(const PatientModel& patient);
