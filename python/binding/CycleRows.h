@@ -3,8 +3,8 @@
 // with the fields of the runner's JSONL report in its order and units, laid out so that
 // a NumPy structured array can use the records as they are.
 
-#include "CycleReport.h"
 #include "model/Topology.h"
+#include "study/CycleRecord.h"
 
 #include <array>
 #include <cstdint>

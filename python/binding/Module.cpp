@@ -1,5 +1,5 @@
 // The quorvan Python module's native part: patients, their runs and traces, and studies
-// over many patients, on the core and the runner's study parts.
+// over many patients, on the core's model, document and study layers.
 
 #include "BindingErrors.h"
 #include "PatientSession.h"

@@ -1,14 +1,14 @@
 #include "PatientSession.h"
 
-#include "BatchRun.h"
 #include "BindingErrors.h"
-#include "ParameterSettings.h"
-#include "PatientFile.h"
 #include "TraceRows.h"
 #include "document/Archive.h"
 #include "document/MemoryStream.h"
 #include "model/ParameterNames.h"
 #include "model/RunPass.h"
+#include "study/BatchRun.h"
+#include "study/HeartRateCheck.h"
+#include "study/PatientFile.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,6 +1,7 @@
 #include "CliOptions.h"
 
 #include "ParameterSettings.h"
+#include "study/BatchRun.h"
 #include "study/SettleDetector.h"
 
 #include <cerrno>

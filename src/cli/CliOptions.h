@@ -41,7 +41,6 @@ struct CliParse {
     std::string error; // empty when the command line is valid
 };
 
-inline constexpr int kMaxCycles = 1000000;
 // --cycles of a run until settled when none is given: the limit, not a count.
 inline constexpr int kDefaultSettleLimit = 1000;
 inline constexpr int kMaxJobs = 1024;

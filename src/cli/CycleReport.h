@@ -1,23 +1,11 @@
 #pragma once
-// What the batch runner reports of one completed heart cycle, and its three formats.
+// The batch runner's report of each completed heart cycle, in its three formats.
 
 #include "CliOptions.h"
-#include "model/PatientModel.h"
+#include "study/CycleRecord.h"
 
-#include <cstdint>
 #include <cstdio>
 #include <memory>
-
-struct CycleRecord {
-    int cycle;     // counted from 1
-    double start;  // CycleStartTime of the cycle, s
-    int64_t steps; // steps the cycle took
-    // The cycle gave numbers (CycleStayedFinite); when not, its extremes and indices are
-    // reported as not a number, never as the values their trackers start from.
-    bool finite;
-    const PatientModel&
-        patient; // extremes of the cycle, its indices, the state after its last step
-};
 
 class CycleReporter {
 public:

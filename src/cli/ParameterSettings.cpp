@@ -1,12 +1,10 @@
 #include "ParameterSettings.h"
 
 #include "model/ParameterNames.h"
-#include "model/RunPass.h"
 
 #include <clocale>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <limits>
 
@@ -46,18 +44,4 @@ std::string WriteSettings(PatientModel& patient, const std::vector<ParameterSett
         }
     }
     return {};
-}
-
-static_assert(60 / (kLowestHeartRate * kRunStepLength) + 3 < std::numeric_limits<int32_t>::max(),
-              "the longest cycle fits the step counters");
-
-std::string CheckHeartRate(const PatientModel& patient) {
-    const double rate = patient.Model.Active.Frequency;
-    if (rate >= kLowestHeartRate && std::isfinite(rate)) {
-        return {};
-    }
-    char text[64];
-    std::snprintf(text, sizeof text, "%g", rate);
-    return std::string("the heart rate (Frequency) is ") + text +
-           "; a patient runs only with a finite heart rate of at least 0.001 beats per minute";
 }

@@ -3,7 +3,6 @@
 // values would be: into Edited, then taken into Active before the first step.
 
 #include "CliOptions.h"
-#include "model/ParameterTable.h"
 #include "model/PatientModel.h"
 
 #include <string>
@@ -15,8 +14,3 @@ std::string WriteSettings(PatientModel& patient, const std::vector<ParameterSett
 
 // Reads a number the way the whole text must be one finite value.
 bool ParseFiniteNumber(const std::string& text, double& value);
-
-// Empty when the patient's active heart rate is a finite number of at least
-// kLowestHeartRate beats per minute; otherwise why the patient cannot be run (a heart
-// rate of 0 or not a number gives a cycle that never ends).
-std::string CheckHeartRate(const PatientModel& patient);

@@ -1,17 +1,18 @@
 // quorvan-sim: the headless batch runner. Runs a patient for a number of heart cycles
 // and reports each completed cycle.
 
-#include "BatchRun.h"
 #include "CliOptions.h"
 #include "CycleReport.h"
 #include "ExitStatus.h"
 #include "ParameterListing.h"
 #include "ParameterSettings.h"
-#include "PatientFile.h"
 #include "Progress.h"
-#include "RecordFolder.h"
 #include "ReportStream.h"
-#include "study/RunStudy.h"
+#include "RunStudy.h"
+#include "study/BatchRun.h"
+#include "study/HeartRateCheck.h"
+#include "study/PatientFile.h"
+#include "study/RecordFolder.h"
 
 #include <cerrno>
 #include <clocale>

@@ -3,7 +3,7 @@
 #include "SettleDetector.h"
 
 #include "BatchRun.h"
-#include "ParameterSettings.h"
+#include "HeartRateCheck.h"
 
 PointOutcome RunStudyPoint(PatientModel& patient, const PointRun& run,
                            const std::function<void(const CycleRecord&)>& onCycle) {

@@ -4,7 +4,7 @@
 // run their points through this, so a point gives the same numbers wherever it ran.
 
 #include "BatchRun.h"
-#include "CycleReport.h"
+#include "CycleRecord.h"
 #include "model/PatientModel.h"
 
 #include <functional>

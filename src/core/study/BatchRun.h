@@ -1,7 +1,7 @@
 #pragma once
 // Runs a patient for a number of complete heart cycles through the run's own pass.
 
-#include "CycleReport.h"
+#include "CycleRecord.h"
 #include "model/PatientModel.h"
 
 #include <cstdint>
@@ -20,6 +20,9 @@ struct BatchRecording {
 // Steps between two calls of a run's progress inside a cycle: many times a second, and
 // rare enough to cost nothing.
 inline constexpr int64_t kProgressSteps = int64_t{1} << 16;
+
+// The most cycles one run is asked for: quorvan-sim --cycles, a run of the Python module.
+inline constexpr int kMaxCycles = 1000000;
 
 // Enters the run loop and runs `cycles` complete cycles; after each one the indices of
 // that cycle are computed and onCycle receives it; the run ends early when onCycle

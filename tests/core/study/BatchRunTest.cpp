@@ -1,7 +1,7 @@
 // The batch run's loop: progress inside a long cycle, and what a cycle that went
 // non-finite is marked as.
 
-#include "BatchRun.h"
+#include "study/BatchRun.h"
 
 #include <gtest/gtest.h>
 

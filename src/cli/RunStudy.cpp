@@ -2,13 +2,13 @@
 
 #include "ExitStatus.h"
 #include "ParameterSettings.h"
-#include "PatientFile.h"
 #include "Progress.h"
-#include "RecordFolder.h"
 #include "ReportStream.h"
-#include "UsableCores.h"
+#include "StudyReport.h"
 #include "study/OrderedRun.h"
-#include "study/StudyReport.h"
+#include "study/PatientFile.h"
+#include "study/RecordFolder.h"
+#include "study/UsableCores.h"
 
 #include <cstdio>
 #include <optional>
