@@ -1,3 +1,4 @@
+#include "PowersOfTwoSeries.h"
 #include "TestSupport.h"
 
 #include "model/CodePath.h"
@@ -82,4 +83,47 @@ TEST(ModelExp, EdgesAreTheStandardOnes) {
         EXPECT_EQ(lanes[2], ModelExp(0.5));
         EXPECT_EQ(lanes[3], 0);
     }
+}
+
+TEST(ModelExpTable, IsTheSeriesSummedInA64BitLongDouble) {
+    if (std::numeric_limits<long double>::digits != 64) {
+        GTEST_SKIP() << "long double has " << std::numeric_limits<long double>::digits
+                     << " significant bits here, so its series gives other low parts; the table "
+                        "holds those of 64";
+    }
+    const auto series = SumPowersOfTwoSeries();
+    for (int i = 0; i < 2 * model_exp::kTableSize; ++i) {
+        EXPECT_EQ(BitsOf(model_exp::kPowerPairs[i]), BitsOf(series[i]))
+            << (i % 2 == 0 ? "high" : "low") << "[" << i / 2 << "] = " << std::hexfloat
+            << model_exp::kPowerPairs[i] << ", the series " << series[i];
+    }
+}
+
+// On every machine: the entries t_j = high[j] + low[j] multiply as powers of two do,
+// t_a t_b = t_(a+b) (twice t_(a+b-64) past 64) to within 2^-59 (measured: 2^-60.7), so a
+// wrong sign, exponent or leading digit in any constant shows wherever long double is wider.
+TEST(ModelExpTable, EntriesMultiplyAsPowersOfTwo) {
+    __extension__ typedef __float128 Quad;
+    using model_exp::kPowerPairs;
+    using model_exp::kTableSize;
+    const auto entry = [](int j) {
+        return static_cast<Quad>(kPowerPairs[2 * j]) + static_cast<Quad>(kPowerPairs[2 * j + 1]);
+    };
+    EXPECT_EQ(kPowerPairs[0], 1);
+    EXPECT_EQ(kPowerPairs[1], 0);
+    for (int a = 0; a < kTableSize; ++a) {
+        for (int b = a; b < kTableSize; ++b) {
+            const Quad product = entry(a) * entry(b);
+            const Quad expected = a + b < kTableSize ? entry(a + b) : 2 * entry(a + b - kTableSize);
+            const Quad error = (product - expected) / expected;
+            ASSERT_LT(static_cast<double>(error < 0 ? -error : error), 0x1p-59)
+                << "2^(" << a << "/64) 2^(" << b << "/64)";
+        }
+    }
+    // And 2^(1/64) to the 64th power is 2.
+    Quad power = 1;
+    for (int i = 0; i < kTableSize; ++i) {
+        power *= entry(1);
+    }
+    EXPECT_LT(std::fabs(static_cast<double>(power - 2)), 0x1p-55);
 }
