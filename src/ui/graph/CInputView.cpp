@@ -1,7 +1,5 @@
 #include "CInputView.h"
 
-#include "graph/CGrafFrame.h"
-#include "graph/CGrafView.h"
 #include "graph/CGraphListCtrl.h"
 #include "graph/DialogUnits.h"
 #include "plot/FieldNumber.h"
@@ -48,9 +46,8 @@ QAbstractSpinBox::StepEnabled CHeartBeatSpin::stepEnabled() const {
     return isEnabled() ? (StepUpEnabled | StepDownEnabled) : StepNone;
 }
 
-CInputView::CInputView(CGrafFrame& frame, QWidget* parent)
-    : QWidget(parent), m_frame(frame), m_pList(new CGraphListCtrl(frame, this)),
-      m_pSpin(new CHeartBeatSpin(this)),
+CInputView::CInputView(QWidget* parent)
+    : QWidget(parent), m_pList(new CGraphListCtrl(this)), m_pSpin(new CHeartBeatSpin(this)),
       m_pRefresh(new QPushButton(QStringLiteral("Refresh Setting"), this)),
       m_pClear(new QPushButton(QStringLiteral("Clear Screen"), this)) {
     const DialogUnits du(font());
@@ -179,7 +176,7 @@ void CInputView::OnRefresh() {
         return;
     }
     m_values = values;
-    m_frame.View()->Remap([this](GraphPlot& plot) {
+    emit RemapRequested([this](GraphPlot& plot) {
         plot.xMin = m_values[XMinimum] / m_xFactor;
         plot.xMax = m_values[XMaximum] / m_xFactor;
         plot.yMin = m_values[YMinimum] / m_yFactor;
@@ -188,7 +185,7 @@ void CInputView::OnRefresh() {
 }
 
 void CInputView::OnClear() {
-    m_frame.View()->Remap([](GraphPlot&) {});
+    emit RemapRequested([](GraphPlot&) {});
 }
 
 void CInputView::OnHeartBeats(int position, int change) {
@@ -196,7 +193,7 @@ void CInputView::OnHeartBeats(int position, int change) {
         return;
     }
     const double period = m_pThread != nullptr ? m_pThread->CyclePeriod() : 0;
-    m_frame.View()->Remap([&](GraphPlot& plot) {
+    emit RemapRequested([&](GraphPlot& plot) {
         if (change > 0 && position < kMostBeats) {
             plot.xMax = (position + 1) * period;
         } else if (change <= 0 && position > 1) {

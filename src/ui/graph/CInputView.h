@@ -1,7 +1,8 @@
 #pragma once
 // The settings form at the top of a graph window: the curve list, the axis ranges in
 // display units, the values under the mouse pointer, the width of a time plot in heart
-// beats, and "Refresh Setting" and "Clear Screen".
+// beats, and "Refresh Setting" and "Clear Screen". It asks for a new mapping of the plot by
+// a signal, and shows the pointer's values and a zoom's ranges when told.
 
 #include <QSpinBox>
 #include <QWidget>
@@ -10,7 +11,6 @@
 #include <cstdint>
 #include <functional>
 
-class CGrafFrame;
 class CGraphListCtrl;
 class CQuorvanThread;
 class QLineEdit;
@@ -42,15 +42,11 @@ public:
     // The fields, in the order they are exchanged with the stored values.
     enum Field { PointerX, PointerY, XMaximum, XMinimum, YMaximum, YMinimum, FieldCount };
 
-    CInputView(CGrafFrame& frame, QWidget* parent = nullptr);
+    explicit CInputView(QWidget* parent = nullptr);
 
     // Takes up the plot: the spin only for a time plot, the ranges in display units, the
     // curve list's columns and first row.
     void Attach(GraphPlot& plot, CQuorvanThread* thread);
-    // The values under the pointer, in display units.
-    void SetValues(double x, double y);
-    // The ranges of a zoom, in display units.
-    void SetAxes(double xMin, double xMax, double yMin, double yMax);
 
     double Value(Field field) const { return m_values[field]; }
     QLineEdit* Edit(Field field) const { return m_edits[field]; }
@@ -58,6 +54,17 @@ public:
     CHeartBeatSpin* Spin() const { return m_pSpin; }
     QPushButton* RefreshButton() const { return m_pRefresh; }
     QPushButton* ClearButton() const { return m_pClear; }
+
+public slots:
+    // The values under the pointer, in display units.
+    void SetValues(double x, double y);
+    // The ranges of a zoom, in display units.
+    void SetAxes(double xMin, double xMax, double yMin, double yMax);
+
+signals:
+    // Asks for the plot's mapping to be changed under its lock (the change may be empty)
+    // and the curves to start afresh on it, before the emission returns.
+    void RemapRequested(const std::function<void(GraphPlot&)>& change);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -71,7 +78,6 @@ private:
     void OnClear();
     void OnHeartBeats(int position, int change);
 
-    CGrafFrame& m_frame;
     CGraphListCtrl* m_pList;
     CHeartBeatSpin* m_pSpin;
     std::array<double, FieldCount> m_values{};
