@@ -30,24 +30,22 @@ double Factor(uint32_t type) {
 
 } // namespace
 
-CHeartBeatSpin::CHeartBeatSpin(QWidget* parent) : QSpinBox(parent) {
+HeartBeatSpin::HeartBeatSpin(QWidget* parent) : QSpinBox(parent) {
     lineEdit()->setReadOnly(true);
     setAlignment(Qt::AlignRight);
 }
 
-void CHeartBeatSpin::stepBy(int steps) {
-    if (beforeChange) {
-        beforeChange(value(), steps);
-    }
+void HeartBeatSpin::stepBy(int steps) {
+    emit Stepping(value(), steps);
     QSpinBox::stepBy(steps);
 }
 
-QAbstractSpinBox::StepEnabled CHeartBeatSpin::stepEnabled() const {
+QAbstractSpinBox::StepEnabled HeartBeatSpin::stepEnabled() const {
     return isEnabled() ? (StepUpEnabled | StepDownEnabled) : StepNone;
 }
 
 CInputView::CInputView(QWidget* parent)
-    : QWidget(parent), m_pList(new CGraphListCtrl(this)), m_pSpin(new CHeartBeatSpin(this)),
+    : QWidget(parent), m_pList(new CGraphListCtrl(this)), m_pSpin(new HeartBeatSpin(this)),
       m_pRefresh(new QPushButton(QStringLiteral("Refresh Setting"), this)),
       m_pClear(new QPushButton(QStringLiteral("Clear Screen"), this)) {
     const DialogUnits du(font());
@@ -87,7 +85,7 @@ CInputView::CInputView(QWidget* parent)
 
     m_pSpin->setValue(1);
     m_pSpin->setRange(1, kMostBeats);
-    m_pSpin->beforeChange = [this](int position, int change) { OnHeartBeats(position, change); };
+    connect(m_pSpin, &HeartBeatSpin::Stepping, this, &CInputView::OnHeartBeats);
     connect(m_pRefresh, &QPushButton::clicked, this, &CInputView::OnRefresh);
     connect(m_pClear, &QPushButton::clicked, this, &CInputView::OnClear);
     setMinimumHeight(du.Y(74));

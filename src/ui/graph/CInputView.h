@@ -17,19 +17,20 @@ class QLineEdit;
 class QPushButton;
 struct GraphPlot;
 
-// The heart-beat spin: tells its owner of every step before the position changes, and
-// steps both ways at any position so that a step at an end is told too. Its text is
-// read-only; the arrows and the arrow keys move it.
-class CHeartBeatSpin : public QSpinBox {
+// The heart-beat spin: tells of every step before the position changes, and steps both
+// ways at any position so that a step at an end is told too. Its text is read-only; the
+// arrows and the arrow keys move it.
+class HeartBeatSpin : public QSpinBox {
     Q_OBJECT
 
 public:
-    explicit CHeartBeatSpin(QWidget* parent = nullptr);
-
-    // Called with the current position and the change.
-    std::function<void(int position, int change)> beforeChange;
+    explicit HeartBeatSpin(QWidget* parent = nullptr);
 
     void stepBy(int steps) override;
+
+signals:
+    // The current position and the change, before the position changes.
+    void Stepping(int position, int change);
 
 protected:
     StepEnabled stepEnabled() const override;
@@ -51,7 +52,7 @@ public:
     double Value(Field field) const { return m_values[field]; }
     QLineEdit* Edit(Field field) const { return m_edits[field]; }
     CGraphListCtrl* List() const { return m_pList; }
-    CHeartBeatSpin* Spin() const { return m_pSpin; }
+    HeartBeatSpin* Spin() const { return m_pSpin; }
     QPushButton* RefreshButton() const { return m_pRefresh; }
     QPushButton* ClearButton() const { return m_pClear; }
 
@@ -79,7 +80,7 @@ private:
     void OnHeartBeats(int position, int change);
 
     CGraphListCtrl* m_pList;
-    CHeartBeatSpin* m_pSpin;
+    HeartBeatSpin* m_pSpin;
     std::array<double, FieldCount> m_values{};
     std::array<QLineEdit*, FieldCount> m_edits{};
     QPushButton* m_pRefresh;

@@ -372,7 +372,7 @@ void GraphWindowTest::dragZoomsEitherWay() {
 
 void GraphWindowTest::heartBeatSpinSetsTheTimeAxis() {
     CGrafFrame* frame = Open(plot_type::Time, plot_type::P);
-    CHeartBeatSpin* spin = frame->Form()->Spin();
+    HeartBeatSpin* spin = frame->Form()->Spin();
     GraphPlot& plot = frame->Plot();
     const double period = m_pDoc->Thread()->CyclePeriod();
     {
