@@ -1,10 +1,10 @@
 #pragma once
 // A graph window: an MDI child holding the settings form above the drawing surface, and
 // owning the plot the document's worker samples for it. The form and the view talk to
-// each other and to the window by signals, connected once where the window builds them. The window
-// lets go of its worker's link exactly once, before the plot goes: when it is closed, when it is
-// destroyed, or when its document is closed, whichever comes first; from then on it
-// shows what it has and waits to be deleted.
+// each other and to the window by signals, connected once where the window builds them.
+// The window lets go of its worker's link exactly once, before the plot goes: when it is
+// closed, when it is destroyed, or when its document is closed, whichever comes first;
+// from then on it shows what it has and waits to be deleted.
 
 #include "document/DocumentView.h"
 #include "plot/GraphPlot.h"
