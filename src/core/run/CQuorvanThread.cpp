@@ -68,7 +68,7 @@ void CQuorvanThread::Loop() {
             break;
         }
         m_run.Pass();
-        if (m_bRealSpeed.load(std::memory_order_relaxed) == 0) {
+        if (!m_realSpeed.load(std::memory_order_relaxed)) {
             pacer.Stop();
             continue;
         }

@@ -60,8 +60,8 @@ public:
     double SimulatedTime() const { return m_run.SimulatedTime(); }
 
     // Holds the simulated time level with the wall clock, or lets it run flat out.
-    void SetRealSpeed(bool on) { m_bRealSpeed.store(on ? 1 : 0, std::memory_order_relaxed); }
-    bool RealSpeed() const { return m_bRealSpeed.load(std::memory_order_relaxed) != 0; }
+    void SetRealSpeed(bool on) { m_realSpeed.store(on, std::memory_order_relaxed); }
+    bool RealSpeed() const { return m_realSpeed.load(std::memory_order_relaxed); }
 
     // "Store values into file".
     void SetStoreValues(bool on) { m_run.SetStoreValues(on); }
@@ -74,6 +74,6 @@ private:
 
     SimulationRun m_run;
     RunGate m_gate;
-    std::atomic<int32_t> m_bRealSpeed{0};
+    std::atomic<bool> m_realSpeed{false};
     std::thread m_thread; // last: starts once everything it uses exists
 };

@@ -3,7 +3,7 @@
 #include "AppIcons.h"
 #include "AppSettings.h"
 #include "CDataFrame.h"
-#include "CDocManager.h"
+#include "DocManager.h"
 #include "GraphCommand.h"
 #include "ShellDialogs.h"
 #include "StatusTimeField.h"
@@ -75,7 +75,7 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
                             QDockWidget::DockWidgetFloatable);
     addDockWidget(Qt::LeftDockWidgetArea, m_pInfoBar);
 
-    m_pDocuments = std::make_unique<CDocManager>(*m_pArea, m_pInfoBar, this);
+    m_pDocuments = std::make_unique<DocManager>(*m_pArea, m_pInfoBar, this);
     m_bRealSpeed = LoadRunAtRealSpeed();
     m_pDocuments->SetRunAtRealSpeed(m_bRealSpeed);
 
@@ -87,16 +87,16 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
     connect(m_pArea, &QMdiArea::subWindowActivated, this, &CMainFrame::FollowWindow);
     connect(qApp, &QApplication::focusChanged, this,
             [this](QWidget*, QWidget* now) { FollowFocus(now); });
-    connect(m_pDocuments.get(), &CDocManager::DocumentsChanged, this, [this] {
+    connect(m_pDocuments.get(), &DocManager::DocumentsChanged, this, [this] {
         UpdateMenus();
         FollowWindow(m_pArea->currentSubWindow());
         m_pTimeField->SetDocument(m_pDocuments->ActiveDocument());
         UpdateTitle();
     });
-    connect(m_pDocuments.get(), &CDocManager::RecentFilesChanged, this,
+    connect(m_pDocuments.get(), &DocManager::RecentFilesChanged, this,
             &CMainFrame::UpdateRecentFiles);
-    connect(m_pDocuments.get(), &CDocManager::TitleChanged, this, &CMainFrame::UpdateTitle);
-    connect(m_pDocuments.get(), &CDocManager::RunningChanged, this,
+    connect(m_pDocuments.get(), &DocManager::TitleChanged, this, &CMainFrame::UpdateTitle);
+    connect(m_pDocuments.get(), &DocManager::RunningChanged, this,
             [this] { m_pTimeField->Refresh(); });
     UpdateRecentFiles();
     UpdateMenus();

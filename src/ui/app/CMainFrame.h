@@ -9,7 +9,7 @@
 #include <array>
 #include <memory>
 
-class CDocManager;
+class DocManager;
 class CInfoBar;
 class CPacientDoc;
 class QAction;
@@ -29,7 +29,7 @@ public:
     explicit CMainFrame(QWidget* parent = nullptr);
     ~CMainFrame() override;
 
-    CDocManager& Documents() { return *m_pDocuments; }
+    DocManager& Documents() { return *m_pDocuments; }
     CInfoBar* InfoBar() const { return m_pInfoBar; }
     QMdiArea* Area() const { return m_pArea; }
     StatusTimeField* TimeField() const { return m_pTimeField; }
@@ -81,7 +81,7 @@ private:
     CInfoBar* m_pInfoBar = nullptr;
     StatusTimeField* m_pTimeField = nullptr;
     QToolBar* m_pToolbar = nullptr;
-    std::unique_ptr<CDocManager> m_pDocuments;
+    std::unique_ptr<DocManager> m_pDocuments;
     bool m_bBlackBackground = true; // for one run only, like the program always did
     bool m_bRealSpeed = false;
     bool m_bClosed = false;

@@ -2,8 +2,8 @@
 
 #include "AppIcons.h"
 #include "AppSettings.h"
-#include "CDocManager.h"
 #include "CMainFrame.h"
+#include "DocManager.h"
 #include "UntrustedText.h"
 
 #include <QApplication>

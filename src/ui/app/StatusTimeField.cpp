@@ -21,13 +21,13 @@ StatusTimeField::StatusTimeField(QWidget* parent) : QLabel(parent) {
 }
 
 void StatusTimeField::SetDocument(CPacientDoc* doc) {
-    if (doc == m_pDoc) {
+    if (doc == m_doc) {
         return;
     }
-    m_pDoc = doc;
-    m_nSamples = 0;
-    m_nNext = 0;
-    if (m_pDoc != nullptr) {
+    m_doc = doc;
+    m_sampleCount = 0;
+    m_next = 0;
+    if (m_doc != nullptr) {
         m_timer.start();
     } else {
         m_timer.stop();
@@ -50,7 +50,7 @@ QString StatusTimeField::Text(double simulatedSeconds, bool running, double spee
 }
 
 void StatusTimeField::Refresh() {
-    const CQuorvanThread* thread = m_pDoc != nullptr ? m_pDoc->Thread() : nullptr;
+    const CQuorvanThread* thread = m_doc != nullptr ? m_doc->Thread() : nullptr;
     if (thread == nullptr) {
         setText(QString());
         return;
@@ -58,23 +58,23 @@ void StatusTimeField::Refresh() {
     const Sample now{static_cast<double>(m_clock.nsecsElapsed()) * 1e-9, thread->SimulatedTime()};
     const bool running = thread->IsRunning();
     if (!running) {
-        m_nSamples = 0;
-        m_nNext = 0;
+        m_sampleCount = 0;
+        m_next = 0;
     }
     double speed = 0;
-    if (m_nSamples > 0) {
+    if (m_sampleCount > 0) {
         // Against the oldest sample kept: steadier than the last interval alone.
-        const int oldest = m_nSamples < kSamples ? 0 : m_nNext;
+        const int oldest = m_sampleCount < kSamples ? 0 : m_next;
         const Sample& then = m_samples[static_cast<size_t>(oldest)];
         if (now.wall > then.wall) {
             speed = (now.simulated - then.simulated) / (now.wall - then.wall);
         }
     }
     if (running) {
-        m_samples[static_cast<size_t>(m_nNext)] = now;
-        m_nNext = (m_nNext + 1) % kSamples;
-        if (m_nSamples < kSamples) {
-            ++m_nSamples;
+        m_samples[static_cast<size_t>(m_next)] = now;
+        m_next = (m_next + 1) % kSamples;
+        if (m_sampleCount < kSamples) {
+            ++m_sampleCount;
         }
     }
     setText(Text(now.simulated, running, speed));

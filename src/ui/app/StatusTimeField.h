@@ -32,10 +32,10 @@ private:
     };
     static constexpr int kSamples = 8; // about two seconds at the timer's rate
 
-    CPacientDoc* m_pDoc = nullptr;
+    CPacientDoc* m_doc = nullptr;
     QTimer m_timer;
     QElapsedTimer m_clock;
     std::array<Sample, kSamples> m_samples{};
-    int m_nSamples = 0;
-    int m_nNext = 0;
+    int m_sampleCount = 0;
+    int m_next = 0;
 };

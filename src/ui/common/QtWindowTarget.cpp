@@ -8,14 +8,14 @@ QtWindowTarget::QtWindowTarget(QObject& receiver, std::initializer_list<uint32_t
     : m_receiver(receiver) {
     assert(coalesced.size() <= kMaxCoalesced);
     for (const uint32_t message : coalesced) {
-        if (m_nCoalesced < kMaxCoalesced) {
-            m_coalesced[static_cast<size_t>(m_nCoalesced++)].message = message;
+        if (m_coalescedCount < kMaxCoalesced) {
+            m_coalesced[static_cast<size_t>(m_coalescedCount++)].message = message;
         }
     }
 }
 
 QtWindowTarget::Coalesced* QtWindowTarget::Find(uint32_t message) {
-    for (int i = 0; i < m_nCoalesced; ++i) {
+    for (int i = 0; i < m_coalescedCount; ++i) {
         if (m_coalesced[static_cast<size_t>(i)].message == message) {
             return &m_coalesced[static_cast<size_t>(i)];
         }
@@ -38,7 +38,7 @@ void QtWindowTarget::Post(uint32_t message) {
 
 void QtWindowTarget::Invalidate(bool /*erase*/) {
     // One pending repaint is as good as many.
-    if (m_bInvalidatePending.exchange(1, std::memory_order_acq_rel) != 0) {
+    if (m_invalidatePending.exchange(1, std::memory_order_acq_rel) != 0) {
         return;
     }
     QCoreApplication::postEvent(&m_receiver, new QEvent(InvalidateEventType()));
@@ -46,7 +46,7 @@ void QtWindowTarget::Invalidate(bool /*erase*/) {
 
 void QtWindowTarget::Received(uint32_t message) {
     if (message == static_cast<uint32_t>(InvalidateEventType())) {
-        m_bInvalidatePending.store(0, std::memory_order_release);
+        m_invalidatePending.store(0, std::memory_order_release);
         return;
     }
     if (Coalesced* slot = Find(message)) {

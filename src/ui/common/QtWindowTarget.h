@@ -21,11 +21,11 @@
 class WindowMessageEvent final : public QEvent {
 public:
     explicit WindowMessageEvent(uint32_t message)
-        : QEvent(static_cast<QEvent::Type>(message)), m_nMessage(message) {}
-    uint32_t Message() const { return m_nMessage; }
+        : QEvent(static_cast<QEvent::Type>(message)), m_message(message) {}
+    uint32_t Message() const { return m_message; }
 
 private:
-    uint32_t m_nMessage;
+    uint32_t m_message;
 };
 
 class QtWindowTarget final : public WindowTarget {
@@ -59,6 +59,6 @@ private:
 
     QObject& m_receiver;
     std::array<Coalesced, kMaxCoalesced> m_coalesced;
-    int m_nCoalesced = 0;
-    std::atomic<int32_t> m_bInvalidatePending{0};
+    int m_coalescedCount = 0;
+    std::atomic<int32_t> m_invalidatePending{0};
 };

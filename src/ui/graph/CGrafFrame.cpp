@@ -3,6 +3,7 @@
 #include "document/CPacientDoc.h"
 #include "graph/CGrafView.h"
 #include "graph/CInputView.h"
+#include "graph/PlotLock.h"
 #include "plot/PlotQuantity.h"
 #include "run/CQuorvanThread.h"
 #include "run/GraphLink.h"
@@ -24,10 +25,15 @@ QString Label(uint32_t type) {
 
 } // namespace
 
-CGrafFrame::CGrafFrame(CPacientDoc& doc, DocumentInfoBar* infoBar, QWidget* parent)
+CGrafFrame::CGrafFrame(CPacientDoc& doc, bool blackBackground, DocumentInfoBar* infoBar,
+                       QWidget* parent)
     : QMdiSubWindow(parent), m_pDocument(&doc), m_pThread(doc.Thread()), m_pInfoBar(infoBar),
-      m_pSplitter(new QSplitter(Qt::Vertical)), m_pForm(new CInputView(*this)),
-      m_pView(new CGrafView(*this, infoBar)) {
+      m_pSplitter(new QSplitter(Qt::Vertical)), m_pForm(new CInputView), m_pView(new CGrafView) {
+    m_pView->SetBlackBackground(blackBackground);
+    connect(m_pView, &CGrafView::PointerValues, m_pForm, &CInputView::SetValues);
+    connect(m_pView, &CGrafView::Zoomed, m_pForm, &CInputView::SetAxes);
+    connect(m_pView, &CGrafView::FocusEntered, this, &CGrafFrame::ShowInInfoBar);
+    connect(m_pForm, &CInputView::RemapRequested, m_pView, &CGrafView::Remap);
     setAttribute(Qt::WA_DeleteOnClose);
     m_pSplitter->addWidget(m_pForm);
     m_pSplitter->addWidget(m_pView);
@@ -49,6 +55,11 @@ CGrafFrame::~CGrafFrame() {
     delete m_pSplitter;
 }
 
+void CGrafFrame::Attach() {
+    m_pForm->Attach(m_plot, m_pThread);
+    m_pView->Attach(m_plot, m_pThread);
+}
+
 void CGrafFrame::Register() {
     if (m_pThread != nullptr && !m_bReleased && m_plot.link == nullptr) {
         m_pThread->RegisterGraph(m_plot, m_pView->Target());
@@ -56,9 +67,7 @@ void CGrafFrame::Register() {
 }
 
 std::unique_lock<std::mutex> CGrafFrame::LockPlot() const {
-    GraphLink* link = LiveLink();
-    return link != nullptr ? std::unique_lock<std::mutex>(link->lock)
-                           : std::unique_lock<std::mutex>();
+    return ::LockPlot(m_plot);
 }
 
 void CGrafFrame::Release() {

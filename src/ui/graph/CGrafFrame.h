@@ -1,9 +1,10 @@
 #pragma once
 // A graph window: an MDI child holding the settings form above the drawing surface, and
-// owning the plot the document's worker samples for it. The window lets go of its
-// worker's link exactly once, before the plot goes: when it is closed, when it is
-// destroyed, or when its document is closed, whichever comes first; from then on it
-// shows what it has and waits to be deleted.
+// owning the plot the document's worker samples for it. The form and the view talk to
+// each other and to the window by signals, connected once where the window builds them.
+// The window lets go of its worker's link exactly once, before the plot goes: when it is
+// closed, when it is destroyed, or when its document is closed, whichever comes first;
+// from then on it shows what it has and waits to be deleted.
 
 #include "document/DocumentView.h"
 #include "plot/GraphPlot.h"
@@ -23,7 +24,9 @@ class CGrafFrame final : public QMdiSubWindow, public DocumentView {
     Q_OBJECT
 
 public:
-    CGrafFrame(CPacientDoc& doc, DocumentInfoBar* infoBar, QWidget* parent = nullptr);
+    // The view draws on a black or white background for the life of the window.
+    CGrafFrame(CPacientDoc& doc, bool blackBackground, DocumentInfoBar* infoBar,
+               QWidget* parent = nullptr);
     ~CGrafFrame() override;
 
     GraphPlot& Plot() { return m_plot; }
@@ -34,6 +37,9 @@ public:
     CGrafView* View() const { return m_pView; }
     QSplitter* Splitter() const { return m_pSplitter; }
 
+    // The form and the view take up the plot once its types and ranges are set: the form
+    // its fields and curve list, the view its colours and plot area.
+    void Attach();
     // Hands the plot, its types, ranges and plot area set, to the document's worker.
     void Register();
     // The link while the worker serves it; null before Register and after Release.

@@ -1,9 +1,6 @@
 #include "CGrafView.h"
 
-#include "document/CPacientDoc.h"
-#include "document/DocumentView.h"
-#include "graph/CGrafFrame.h"
-#include "graph/CInputView.h"
+#include "graph/PlotLock.h"
 #include "plot/AxisLayout.h"
 #include "plot/PlotQuantity.h"
 #include "run/CQuorvanThread.h"
@@ -59,8 +56,7 @@ private:
 
 } // namespace
 
-CGrafView::CGrafView(CGrafFrame& frame, DocumentInfoBar* infoBar, QWidget* parent)
-    : QWidget(parent), m_frame(frame), m_pInfoBar(infoBar), m_target(*this) {
+CGrafView::CGrafView(QWidget* parent) : QWidget(parent), m_target(*this) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
@@ -100,12 +96,12 @@ void CGrafView::Remap(const std::function<void(GraphPlot&)>& change) {
     }
     Shown shown;
     {
-        const auto lock = m_frame.LockPlot();
+        const auto lock = LockPlot(*m_pPlot);
         change(*m_pPlot);
         m_pPlot->pendingCount = 0;
         // The drawn event is reset exactly while a batch is on its way to this view; the
         // lock keeps the worker from handing one over meanwhile.
-        if (const GraphLink* link = m_frame.LiveLink(); link != nullptr && !link->drawn.IsSet()) {
+        if (const GraphLink* link = m_pPlot->link; link != nullptr && !link->drawn.IsSet()) {
             m_bDiscardBatch = true;
         }
         shown = ReadShown();
@@ -121,7 +117,7 @@ void CGrafView::Redraw() {
     Shown shown;
     {
         // The worker writes the time axis at a new heart rate.
-        const auto lock = m_frame.LockPlot();
+        const auto lock = LockPlot(*m_pPlot);
         shown = ReadShown();
     }
     DrawImage(shown);
@@ -184,7 +180,7 @@ bool CGrafView::event(QEvent* event) {
 
 void CGrafView::OnGraphBatch() {
     // A window that has let go of its link must not touch it: the worker may have freed it.
-    GraphLink* link = m_frame.LiveLink();
+    GraphLink* link = m_pPlot != nullptr ? m_pPlot->link : nullptr;
     if (link == nullptr) {
         return;
     }
@@ -255,15 +251,14 @@ void CGrafView::mouseMoveEvent(QMouseEvent* event) {
     }
     Shown shown;
     {
-        const auto lock = m_frame.LockPlot();
+        const auto lock = LockPlot(*m_pPlot);
         shown = ReadShown();
     }
     if (!InPlotArea(shown.rect, point.x(), point.y())) {
         return;
     }
-    m_frame.Form()->SetValues(
-        PointerValueX(shown.rect, shown.ranges, point.x(), Factor(shown.xType)),
-        PointerValueY(shown.rect, shown.ranges, point.y(), Factor(shown.yType)));
+    emit PointerValues(PointerValueX(shown.rect, shown.ranges, point.x(), Factor(shown.xType)),
+                       PointerValueY(shown.rect, shown.ranges, point.y(), Factor(shown.yType)));
     if (DragActive()) {
         QRect dirty = BandRect(point).adjusted(-1, -1, 1, 1);
         if (m_prevCorner.x() != -1) {
@@ -291,7 +286,7 @@ void CGrafView::mouseReleaseEvent(QMouseEvent* event) {
     }
     Shown shown;
     {
-        const auto lock = m_frame.LockPlot();
+        const auto lock = LockPlot(*m_pPlot);
         shown = ReadShown();
     }
     const double fx = Factor(shown.xType);
@@ -310,12 +305,12 @@ void CGrafView::mouseReleaseEvent(QMouseEvent* event) {
     });
     const ShownRange x = ShownZoomRange(zoom->xMin, zoom->xMax);
     const ShownRange y = ShownZoomRange(zoom->yMin, zoom->yMax);
-    m_frame.Form()->SetAxes(x.min, x.max, y.min, y.max);
+    emit Zoomed(x.min, x.max, y.min, y.max);
 }
 
 void CGrafView::focusInEvent(QFocusEvent* event) {
     QWidget::focusInEvent(event);
-    m_frame.ShowInInfoBar();
+    emit FocusEntered();
 }
 
 QMenu* CGrafView::CreateContextMenu() {

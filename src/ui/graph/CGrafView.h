@@ -3,7 +3,8 @@
 // drawn into it whenever the plot's mapping changes, and each batch of points the worker
 // hands over is added to it pixel by pixel, so a repaint of the window only copies the
 // image back and the curves survive being covered. The rubber band of a zoom is drawn over
-// the image, never into it.
+// the image, never into it. It tells its window of the pointer, a zoom and the focus by
+// signals, and changes the plot's mapping when asked.
 
 #include "common/QtWindowTarget.h"
 #include "graph/GraphBatchPainter.h"
@@ -15,9 +16,7 @@
 
 #include <functional>
 
-class CGrafFrame;
 class CQuorvanThread;
-class DocumentInfoBar;
 class QMenu;
 struct GraphPlot;
 
@@ -25,7 +24,7 @@ class CGrafView : public QWidget {
     Q_OBJECT
 
 public:
-    CGrafView(CGrafFrame& frame, DocumentInfoBar* infoBar, QWidget* parent = nullptr);
+    explicit CGrafView(QWidget* parent = nullptr);
     ~CGrafView() override;
 
     // Fixed for the life of the window; set before Attach.
@@ -38,10 +37,6 @@ public:
     // Where the worker posts the batches and invalidates.
     WindowTarget& Target() { return m_target; }
 
-    // Changes the plot's mapping under its lock (the change may be empty) and starts the
-    // curves afresh on it: the points the worker has gathered are dropped, a batch already
-    // handed over is acknowledged but not drawn, and the axes are drawn anew.
-    void Remap(const std::function<void(GraphPlot&)>& change);
     // Wipes the curves and draws the axes for the plot as it stands.
     void Redraw();
 
@@ -50,6 +45,20 @@ public:
     bool SaveImage(const QString& path);
     // The view's context menu ("Save Image...").
     QMenu* CreateContextMenu();
+
+public slots:
+    // Changes the plot's mapping under its lock (the change may be empty) and starts the
+    // curves afresh on it: the points the worker has gathered are dropped, a batch already
+    // handed over is acknowledged but not drawn, and the axes are drawn anew.
+    void Remap(const std::function<void(GraphPlot&)>& change);
+
+signals:
+    // The values under the pointer, in display units, while it moves over the plot area.
+    void PointerValues(double x, double y);
+    // The ranges a zoom has set, in display units as they are shown.
+    void Zoomed(double xMin, double xMax, double yMin, double yMax);
+    // The view has got the keyboard focus.
+    void FocusEntered();
 
 protected:
     bool event(QEvent* event) override;
@@ -79,8 +88,6 @@ private:
     QRect BandRect(const QPoint& corner) const;
     bool DragActive() const { return m_dragStart.x() != -1; }
 
-    CGrafFrame& m_frame;
-    DocumentInfoBar* m_pInfoBar;
     CQuorvanThread* m_pThread = nullptr;
     GraphPlot* m_pPlot = nullptr;
     bool m_bBlackBackground = true;

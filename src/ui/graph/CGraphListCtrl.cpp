@@ -2,7 +2,7 @@
 
 #include "common/ColorRef.h"
 #include "graph/CColorGridPopup.h"
-#include "graph/CGrafFrame.h"
+#include "graph/PlotLock.h"
 #include "model/Topology.h"
 #include "plot/CurveColor.h"
 #include "plot/GraphPlot.h"
@@ -54,8 +54,7 @@ QString Label(uint32_t type) {
 
 } // namespace
 
-CGraphListCtrl::CGraphListCtrl(CGrafFrame& frame, QWidget* parent)
-    : CTreeListCtrl(parent), m_frame(frame) {
+CGraphListCtrl::CGraphListCtrl(QWidget* parent) : CTreeListCtrl(parent) {
     // The image size sets only the size of the swatch cell.
     QPixmap blank(kSwatchUnit, kSwatchUnit);
     blank.fill(Qt::white);
@@ -203,7 +202,7 @@ void CGraphListCtrl::OnEndEdit(CTreeListNode& node, const CTreeListEditResult& r
         curve.yIndex = now.second;
         curve.color = DefaultCurveColor(static_cast<int>(m_pPlot->curves.size()));
         {
-            const auto lock = m_frame.LockPlot();
+            const auto lock = LockPlot(*m_pPlot);
             m_pPlot->curves.push_back(curve);
         }
         node.GetItem().SetSwatchColor(curve.color);
@@ -216,7 +215,7 @@ void CGraphListCtrl::OnEndEdit(CTreeListNode& node, const CTreeListEditResult& r
         return;
     }
     {
-        const auto lock = m_frame.LockPlot();
+        const auto lock = LockPlot(*m_pPlot);
         GraphCurve& curve = m_pPlot->curves[static_cast<size_t>(position)];
         curve.xIndex = now.first;
         curve.yIndex = now.second;
@@ -237,7 +236,7 @@ bool CGraphListCtrl::CanDeleteByKey(CTreeListNode& node, int /*row*/) {
         return false;
     }
     {
-        const auto lock = m_frame.LockPlot();
+        const auto lock = LockPlot(*m_pPlot);
         m_pPlot->curves.erase(m_pPlot->curves.begin() + position);
     }
     if (m_nColorCurve == position) {

@@ -12,18 +12,16 @@
 #include <QPointer>
 
 #include <cstdint>
-#include <mutex>
 #include <utility>
 #include <vector>
 
-class CGrafFrame;
 struct GraphPlot;
 
 class CGraphListCtrl : public CTreeListCtrl {
     Q_OBJECT
 
 public:
-    CGraphListCtrl(CGrafFrame& frame, QWidget* parent = nullptr);
+    explicit CGraphListCtrl(QWidget* parent = nullptr);
     ~CGraphListCtrl() override;
 
     // The columns and the first, empty row for the plot's two types.
@@ -59,7 +57,6 @@ private:
     void ShowDuplicate();
     void OnColorAccept(uint32_t color);
 
-    CGrafFrame& m_frame;
     GraphPlot* m_pPlot = nullptr;
     std::vector<QPixmap> m_images;
     int m_nNextCode = 1;

@@ -1,7 +1,5 @@
 #include "CInputView.h"
 
-#include "graph/CGrafFrame.h"
-#include "graph/CGrafView.h"
 #include "graph/CGraphListCtrl.h"
 #include "graph/DialogUnits.h"
 #include "plot/FieldNumber.h"
@@ -32,25 +30,22 @@ double Factor(uint32_t type) {
 
 } // namespace
 
-CHeartBeatSpin::CHeartBeatSpin(QWidget* parent) : QSpinBox(parent) {
+HeartBeatSpin::HeartBeatSpin(QWidget* parent) : QSpinBox(parent) {
     lineEdit()->setReadOnly(true);
     setAlignment(Qt::AlignRight);
 }
 
-void CHeartBeatSpin::stepBy(int steps) {
-    if (beforeChange) {
-        beforeChange(value(), steps);
-    }
+void HeartBeatSpin::stepBy(int steps) {
+    emit Stepping(value(), steps);
     QSpinBox::stepBy(steps);
 }
 
-QAbstractSpinBox::StepEnabled CHeartBeatSpin::stepEnabled() const {
+QAbstractSpinBox::StepEnabled HeartBeatSpin::stepEnabled() const {
     return isEnabled() ? (StepUpEnabled | StepDownEnabled) : StepNone;
 }
 
-CInputView::CInputView(CGrafFrame& frame, QWidget* parent)
-    : QWidget(parent), m_frame(frame), m_pList(new CGraphListCtrl(frame, this)),
-      m_pSpin(new CHeartBeatSpin(this)),
+CInputView::CInputView(QWidget* parent)
+    : QWidget(parent), m_pList(new CGraphListCtrl(this)), m_pSpin(new HeartBeatSpin(this)),
       m_pRefresh(new QPushButton(QStringLiteral("Refresh Setting"), this)),
       m_pClear(new QPushButton(QStringLiteral("Clear Screen"), this)) {
     const DialogUnits du(font());
@@ -90,7 +85,7 @@ CInputView::CInputView(CGrafFrame& frame, QWidget* parent)
 
     m_pSpin->setValue(1);
     m_pSpin->setRange(1, kMostBeats);
-    m_pSpin->beforeChange = [this](int position, int change) { OnHeartBeats(position, change); };
+    connect(m_pSpin, &HeartBeatSpin::Stepping, this, &CInputView::OnHeartBeats);
     connect(m_pRefresh, &QPushButton::clicked, this, &CInputView::OnRefresh);
     connect(m_pClear, &QPushButton::clicked, this, &CInputView::OnClear);
     setMinimumHeight(du.Y(74));
@@ -179,7 +174,7 @@ void CInputView::OnRefresh() {
         return;
     }
     m_values = values;
-    m_frame.View()->Remap([this](GraphPlot& plot) {
+    emit RemapRequested([this](GraphPlot& plot) {
         plot.xMin = m_values[XMinimum] / m_xFactor;
         plot.xMax = m_values[XMaximum] / m_xFactor;
         plot.yMin = m_values[YMinimum] / m_yFactor;
@@ -188,7 +183,7 @@ void CInputView::OnRefresh() {
 }
 
 void CInputView::OnClear() {
-    m_frame.View()->Remap([](GraphPlot&) {});
+    emit RemapRequested([](GraphPlot&) {});
 }
 
 void CInputView::OnHeartBeats(int position, int change) {
@@ -196,7 +191,7 @@ void CInputView::OnHeartBeats(int position, int change) {
         return;
     }
     const double period = m_pThread != nullptr ? m_pThread->CyclePeriod() : 0;
-    m_frame.View()->Remap([&](GraphPlot& plot) {
+    emit RemapRequested([&](GraphPlot& plot) {
         if (change > 0 && position < kMostBeats) {
             plot.xMax = (position + 1) * period;
         } else if (change <= 0 && position > 1) {

@@ -1,7 +1,8 @@
 #pragma once
 // The settings form at the top of a graph window: the curve list, the axis ranges in
 // display units, the values under the mouse pointer, the width of a time plot in heart
-// beats, and "Refresh Setting" and "Clear Screen".
+// beats, and "Refresh Setting" and "Clear Screen". It asks for a new mapping of the plot by
+// a signal, and shows the pointer's values and a zoom's ranges when told.
 
 #include <QSpinBox>
 #include <QWidget>
@@ -10,26 +11,26 @@
 #include <cstdint>
 #include <functional>
 
-class CGrafFrame;
 class CGraphListCtrl;
 class CQuorvanThread;
 class QLineEdit;
 class QPushButton;
 struct GraphPlot;
 
-// The heart-beat spin: tells its owner of every step before the position changes, and
-// steps both ways at any position so that a step at an end is told too. Its text is
-// read-only; the arrows and the arrow keys move it.
-class CHeartBeatSpin : public QSpinBox {
+// The heart-beat spin: tells of every step before the position changes, and steps both
+// ways at any position so that a step at an end is told too. Its text is read-only; the
+// arrows and the arrow keys move it.
+class HeartBeatSpin : public QSpinBox {
     Q_OBJECT
 
 public:
-    explicit CHeartBeatSpin(QWidget* parent = nullptr);
-
-    // Called with the current position and the change.
-    std::function<void(int position, int change)> beforeChange;
+    explicit HeartBeatSpin(QWidget* parent = nullptr);
 
     void stepBy(int steps) override;
+
+signals:
+    // The current position and the change, before the position changes.
+    void Stepping(int position, int change);
 
 protected:
     StepEnabled stepEnabled() const override;
@@ -42,22 +43,29 @@ public:
     // The fields, in the order they are exchanged with the stored values.
     enum Field { PointerX, PointerY, XMaximum, XMinimum, YMaximum, YMinimum, FieldCount };
 
-    CInputView(CGrafFrame& frame, QWidget* parent = nullptr);
+    explicit CInputView(QWidget* parent = nullptr);
 
     // Takes up the plot: the spin only for a time plot, the ranges in display units, the
     // curve list's columns and first row.
     void Attach(GraphPlot& plot, CQuorvanThread* thread);
+
+    double Value(Field field) const { return m_values[field]; }
+    QLineEdit* Edit(Field field) const { return m_edits[field]; }
+    CGraphListCtrl* List() const { return m_pList; }
+    HeartBeatSpin* Spin() const { return m_pSpin; }
+    QPushButton* RefreshButton() const { return m_pRefresh; }
+    QPushButton* ClearButton() const { return m_pClear; }
+
+public slots:
     // The values under the pointer, in display units.
     void SetValues(double x, double y);
     // The ranges of a zoom, in display units.
     void SetAxes(double xMin, double xMax, double yMin, double yMax);
 
-    double Value(Field field) const { return m_values[field]; }
-    QLineEdit* Edit(Field field) const { return m_edits[field]; }
-    CGraphListCtrl* List() const { return m_pList; }
-    CHeartBeatSpin* Spin() const { return m_pSpin; }
-    QPushButton* RefreshButton() const { return m_pRefresh; }
-    QPushButton* ClearButton() const { return m_pClear; }
+signals:
+    // Asks for the plot's mapping to be changed under its lock (the change may be empty)
+    // and the curves to start afresh on it, before the emission returns.
+    void RemapRequested(const std::function<void(GraphPlot&)>& change);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -71,9 +79,8 @@ private:
     void OnClear();
     void OnHeartBeats(int position, int change);
 
-    CGrafFrame& m_frame;
     CGraphListCtrl* m_pList;
-    CHeartBeatSpin* m_pSpin;
+    HeartBeatSpin* m_pSpin;
     std::array<double, FieldCount> m_values{};
     std::array<QLineEdit*, FieldCount> m_edits{};
     QPushButton* m_pRefresh;

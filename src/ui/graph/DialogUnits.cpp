@@ -6,6 +6,6 @@
 DialogUnits::DialogUnits(const QFont& font) {
     const QFontMetrics metrics(font);
     const QString letters = QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ");
-    m_nBaseWidth = (metrics.horizontalAdvance(letters) / 26 + 1) / 2;
-    m_nBaseHeight = metrics.height();
+    m_baseWidth = (metrics.horizontalAdvance(letters) / 26 + 1) / 2;
+    m_baseHeight = metrics.height();
 }

@@ -9,14 +9,14 @@ class DialogUnits {
 public:
     explicit DialogUnits(const QFont& font);
 
-    int X(int units) const { return units * m_nBaseWidth / 4; }
-    int Y(int units) const { return units * m_nBaseHeight / 8; }
+    int X(int units) const { return units * m_baseWidth / 4; }
+    int Y(int units) const { return units * m_baseHeight / 8; }
     // A rectangle given as x, y, width, height in dialog units.
     QRect Rect(int x, int y, int width, int height) const {
         return QRect(X(x), Y(y), X(width), Y(height));
     }
 
 private:
-    int m_nBaseWidth;
-    int m_nBaseHeight;
+    int m_baseWidth;
+    int m_baseHeight;
 };

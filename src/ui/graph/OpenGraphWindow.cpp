@@ -2,9 +2,7 @@
 
 #include "document/CPacientDoc.h"
 #include "graph/CGrafFrame.h"
-#include "graph/CGrafView.h"
 #include "graph/CGraphAxesDlg.h"
-#include "graph/CInputView.h"
 #include "graph/SubWindowPlacement.h"
 #include "plot/PlotQuantity.h"
 
@@ -26,8 +24,7 @@ CGrafFrame* OpenGraphWindow(CPacientDoc& doc, int typeX, int typeY, bool blackBa
     if (doc.Thread() == nullptr) {
         return nullptr;
     }
-    auto* frame = new CGrafFrame(doc, infoBar);
-    frame->View()->SetBlackBackground(blackBackground);
+    auto* frame = new CGrafFrame(doc, blackBackground, infoBar);
     // Beside or below the windows already open where it fits, so that it hides none of
     // them (the data window above all), and wholly in view where the workspace allows.
     QList<QRect> taken;
@@ -56,8 +53,7 @@ CGrafFrame* OpenGraphWindow(CPacientDoc& doc, int typeX, int typeY, bool blackBa
     for (GraphCurve& curve : plot.curves) {
         curve.marker = PixelRect{};
     }
-    frame->Form()->Attach(plot, doc.Thread());
-    frame->View()->Attach(plot, doc.Thread());
+    frame->Attach();
     frame->show();
     frame->Register();
     frame->UpdateTitle();

@@ -2,8 +2,8 @@
 
 #include "panels/CInPlaceCombo.h"
 #include "panels/CInPlaceEdit.h"
-#include "panels/CTreeListDelegate.h"
-#include "panels/CTreeListRowPainter.h"
+#include "panels/TreeListDelegate.h"
+#include "panels/TreeListRowPainter.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -13,7 +13,7 @@
 #include <algorithm>
 
 CTreeListCtrl::CTreeListCtrl(QWidget* parent)
-    : QTreeView(parent), m_pDelegate(new CTreeListDelegate(this)) {
+    : QTreeView(parent), m_pDelegate(new TreeListDelegate(this)) {
     setModel(&m_model);
     setItemDelegate(m_pDelegate);
     // The tree is drawn by drawRow from the node tree; Qt sees a flat list of rows.
@@ -620,7 +620,7 @@ void CTreeListCtrl::keyPressEvent(QKeyEvent* event) {
 
 void CTreeListCtrl::drawRow(QPainter* painter, const QStyleOptionViewItem& option,
                             const QModelIndex& index) const {
-    CTreeListRowPainter(*this, *painter).Paint(index.row(), option.rect.top());
+    TreeListRowPainter(*this, *painter).Paint(index.row(), option.rect.top());
 }
 
 // ---- the operations' default behaviour

@@ -4,8 +4,8 @@
 // nodes reachable from the roots through expanded nodes, in preorder. Subclasses fill the tree,
 // mark the editable cells and decide through the virtual operations what an edit means.
 
-#include "panels/CTreeListModel.h"
 #include "panels/CTreeListNode.h"
+#include "panels/TreeListModel.h"
 #include "panels/TreeListTypes.h"
 
 #include <QColor>
@@ -17,7 +17,7 @@
 #include <memory>
 #include <vector>
 
-class CTreeListDelegate;
+class TreeListDelegate;
 
 class CTreeListCtrl : public QTreeView {
     Q_OBJECT
@@ -123,7 +123,7 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
 
 private:
-    friend class CTreeListRowPainter;
+    friend class TreeListRowPainter;
 
     CTreeListNode* AddNode(CTreeListNode* parent, std::unique_ptr<CTreeListItem> item);
     // Rows of the shown descendants of the node at `row`.
@@ -148,8 +148,8 @@ private:
     QRect ExpandBoxRect(int row) const;
     bool OpenEditor(int row, int column);
 
-    CTreeListModel m_model;
-    CTreeListDelegate* m_pDelegate;
+    TreeListModel m_model;
+    TreeListDelegate* m_pDelegate;
     int m_nIndent = 0;
     int m_nIconHeight = 0;
     std::vector<std::unique_ptr<CTreeListNode>> m_roots;

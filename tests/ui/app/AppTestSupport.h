@@ -3,7 +3,7 @@
 // working folder of its own, and answers for the dialogs the program opens (they run
 // their own event loops, so only a timer armed beforehand gets to them).
 
-#include "app/CDocManager.h"
+#include "app/DocManager.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -88,7 +88,7 @@ public:
     bool AllGiven() const { return m_answers.isEmpty(); }
 
     // The manager's file choice: takes the next answer's path, and keeps the proposal.
-    void AnswerFileChoices(CDocManager& docs) {
+    void AnswerFileChoices(DocManager& docs) {
         m_pDocs = &docs;
         docs.SetFileChooser([this](QWidget*, bool, const QString& proposal) {
             texts << proposal;
@@ -138,6 +138,6 @@ private:
 
     QList<Answer> m_answers;
     QTimer m_timer;
-    CDocManager* m_pDocs = nullptr;
+    DocManager* m_pDocs = nullptr;
     QElapsedTimer m_answeredAt;
 };

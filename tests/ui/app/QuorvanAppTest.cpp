@@ -9,10 +9,10 @@
 
 #include "app/AppSettings.h"
 #include "app/CDataFrame.h"
-#include "app/CDocManager.h"
 #include "app/CMainFrame.h"
 #include "app/CPersonalDataPage.h"
 #include "app/CQuorvanApp.h"
+#include "app/DocManager.h"
 #include "app/StatusTimeField.h"
 #include "document/CPacientDoc.h"
 #include "panels/CInfoBar.h"
@@ -127,7 +127,7 @@ private slots:
 
 private:
     CMainFrame& Frame() { return m_app->Frame(); }
-    CDocManager& Docs() { return Frame().Documents(); }
+    DocManager& Docs() { return Frame().Documents(); }
     CPacientDoc* NewPatient();
     CDataFrame* DataWindow(CPacientDoc* doc) { return Docs().DataWindowOf(*doc); }
     CPersonalDataPage* Page(CPacientDoc* doc) { return DataWindow(doc)->Page(); }

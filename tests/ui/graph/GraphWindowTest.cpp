@@ -149,6 +149,7 @@ private slots:
     void focusShowsThePatientInTheInfoBar();
     void runningPatientFillsTimePlotAndPressureVolumeLoop();
     void batchHandedOverBeforeAClearIsAcknowledgedNotDrawn();
+    void clearScreenWipesTheCurvesAndKeepsTheAxes();
     void whiteTimePlotAndItsSavedImage();
     void closingAGraphWindowWhileItRuns();
     void closingThePatientWithFourGraphWindowsOpen();
@@ -372,7 +373,7 @@ void GraphWindowTest::dragZoomsEitherWay() {
 
 void GraphWindowTest::heartBeatSpinSetsTheTimeAxis() {
     CGrafFrame* frame = Open(plot_type::Time, plot_type::P);
-    CHeartBeatSpin* spin = frame->Form()->Spin();
+    HeartBeatSpin* spin = frame->Form()->Spin();
     GraphPlot& plot = frame->Plot();
     const double period = m_pDoc->Thread()->CyclePeriod();
     {
@@ -620,6 +621,24 @@ void GraphWindowTest::batchHandedOverBeforeAClearIsAcknowledgedNotDrawn() {
     QCOMPARE(CountColor(frame->View()->Image(), red, frame->Plot().plotRect), 0);
     QTRY_VERIFY_WITH_TIMEOUT(CountColor(frame->View()->Image(), red, frame->Plot().plotRect) > 0,
                              20000);
+}
+
+void GraphWindowTest::clearScreenWipesTheCurvesAndKeepsTheAxes() {
+    CGrafFrame* frame = Open(plot_type::Time, plot_type::P);
+    AddCurve(frame, 0, kLV);
+    const QImage& image = frame->View()->Image();
+    const PixelRect whole{0, 0, image.width(), image.height()};
+    const QRgb white = qRgb(255, 255, 255);
+    const QRgb red = qRgb(240, 0, 0);
+    const int axes = CountColor(image, white, whole);
+    QVERIFY(axes > 0);
+    m_pDoc->Resume();
+    QTRY_VERIFY_WITH_TIMEOUT(CountColor(image, red, frame->Plot().plotRect) > 100, 20000);
+    QTest::mouseClick(frame->Form()->ClearButton(), Qt::LeftButton);
+    QCOMPARE(CountColor(image, red, frame->Plot().plotRect), 0);
+    QCOMPARE(CountColor(image, white, whole), axes);
+    // The sweep goes on from the cleared screen.
+    QTRY_VERIFY_WITH_TIMEOUT(CountColor(image, red, frame->Plot().plotRect) > 0, 20000);
 }
 
 void GraphWindowTest::whiteTimePlotAndItsSavedImage() {

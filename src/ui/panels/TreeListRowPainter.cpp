@@ -1,4 +1,4 @@
-#include "panels/CTreeListRowPainter.h"
+#include "panels/TreeListRowPainter.h"
 
 #include "common/ColorRef.h"
 #include "panels/CTreeListCtrl.h"
@@ -22,15 +22,15 @@ const QColor kGridLineColor(216, 216, 216);
 constexpr int kCellTextInset = 6;
 } // namespace
 
-CTreeListRowPainter::CTreeListRowPainter(const CTreeListCtrl& list, QPainter& painter)
-    : m_list(list), m_painter(painter), m_nIndent(list.GetIndentUnit()),
-      m_nIconHeight(list.GetIconHeight()) {}
+TreeListRowPainter::TreeListRowPainter(const CTreeListCtrl& list, QPainter& painter)
+    : m_list(list), m_painter(painter), m_indent(list.GetIndentUnit()),
+      m_iconHeight(list.GetIconHeight()) {}
 
-int CTreeListRowPainter::LevelLineX(int level) const {
-    return level * m_nIndent + m_nLeft - m_nIndent / 2;
+int TreeListRowPainter::LevelLineX(int level) const {
+    return level * m_indent + m_left - m_indent / 2;
 }
 
-void CTreeListRowPainter::Line(int x1, int y1, int x2, int y2) {
+void TreeListRowPainter::Line(int x1, int y1, int x2, int y2) {
     if (x1 == x2 && y2 > y1) {
         m_painter.drawLine(x1, y1, x2, y2 - 1);
     } else if (y1 == y2 && x2 > x1) {
@@ -38,17 +38,17 @@ void CTreeListRowPainter::Line(int x1, int y1, int x2, int y2) {
     }
 }
 
-void CTreeListRowPainter::Paint(int row, int top) {
+void TreeListRowPainter::Paint(int row, int top) {
     const CTreeListNode* node = m_list.GetNodeAt(row);
     if (!node) {
         return;
     }
-    m_nLeft = m_list.RowLeft();
-    m_nTop = top;
-    m_nBottom = top + m_list.GetRowHeight();
-    m_nFirstColumnRight = m_nLeft + m_list.columnWidth(m_list.LogicalColumn(0));
-    m_nRight = m_nLeft + m_list.header()->length();
-    m_nLineY = m_nTop + (m_nBottom - m_nIconHeight - m_nTop) / 2 + m_nIndent / 2;
+    m_left = m_list.RowLeft();
+    m_top = top;
+    m_bottom = top + m_list.GetRowHeight();
+    m_firstColumnRight = m_left + m_list.columnWidth(m_list.LogicalColumn(0));
+    m_right = m_left + m_list.header()->length();
+    m_lineY = m_top + (m_bottom - m_iconHeight - m_top) / 2 + m_indent / 2;
 
     m_painter.save();
     m_painter.setRenderHint(QPainter::Antialiasing, false);
@@ -72,12 +72,12 @@ void CTreeListRowPainter::Paint(int row, int top) {
     m_painter.restore();
 }
 
-void CTreeListRowPainter::PaintIcon(const CTreeListNode& node, int image) {
-    const int left = m_nLeft + node.GetLevel() * m_nIndent;
+void TreeListRowPainter::PaintIcon(const CTreeListNode& node, int image) {
+    const int left = m_left + node.GetLevel() * m_indent;
     if (image == -2) {
         const QRect swatch(
-            QPoint(left + m_nIndent / 4, m_nTop + m_nIconHeight / 4),
-            QPoint(left + m_nIndent - m_nIndent / 4 - 1, m_nBottom - m_nIconHeight / 4 - 1));
+            QPoint(left + m_indent / 4, m_top + m_iconHeight / 4),
+            QPoint(left + m_indent - m_indent / 4 - 1, m_bottom - m_iconHeight / 4 - 1));
         m_painter.fillRect(swatch, ToQColor(node.GetItem().GetSwatchColor()));
         return;
     }
@@ -87,14 +87,14 @@ void CTreeListRowPainter::PaintIcon(const CTreeListNode& node, int image) {
     }
     m_painter.save();
     m_painter.setClipRect(
-        QRect(QPoint(m_nLeft, m_nTop), QPoint(m_nFirstColumnRight - 1, m_nBottom - 1)),
+        QRect(QPoint(m_left, m_top), QPoint(m_firstColumnRight - 1, m_bottom - 1)),
         Qt::IntersectClip);
-    const int iconTop = m_nBottom - m_nIconHeight - (m_nBottom - m_nIconHeight - m_nTop) / 2;
+    const int iconTop = m_bottom - m_iconHeight - (m_bottom - m_iconHeight - m_top) / 2;
     m_painter.drawPixmap(left, iconTop, (*images)[image]);
     m_painter.restore();
 }
 
-void CTreeListRowPainter::PaintTreeLines(const CTreeListNode& node) {
+void TreeListRowPainter::PaintTreeLines(const CTreeListNode& node) {
     m_painter.setPen(QPen(kTreeLineColor, 1));
     const auto& roots = m_list.GetRoots();
     const int level = node.GetLevel();
@@ -102,26 +102,26 @@ void CTreeListRowPainter::PaintTreeLines(const CTreeListNode& node) {
     if (level > 1) {
         const int x = LevelLineX(level);
         const bool hasLaterSibling = node.GetNextSibling(roots) != nullptr;
-        Line(x, m_nTop, x, hasLaterSibling ? m_nBottom : m_nLineY);
-        Line(x, m_nLineY, std::min(m_nLeft + level * m_nIndent, m_nFirstColumnRight), m_nLineY);
+        Line(x, m_top, x, hasLaterSibling ? m_bottom : m_lineY);
+        Line(x, m_lineY, std::min(m_left + level * m_indent, m_firstColumnRight), m_lineY);
     }
     for (const CTreeListNode* ancestor = node.GetParent(); ancestor && ancestor->GetLevel() > 1;
          ancestor = ancestor->GetParent()) {
         if (ancestor->GetNextSibling(roots)) {
             const int x = LevelLineX(ancestor->GetLevel());
-            Line(x, m_nTop, x, m_nBottom);
+            Line(x, m_top, x, m_bottom);
         }
     }
 }
 
-void CTreeListRowPainter::PaintExpandBox(const CTreeListNode& node) {
+void TreeListRowPainter::PaintExpandBox(const CTreeListNode& node) {
     if (!node.HasChildren()) {
         return;
     }
     const int x = LevelLineX(node.GetLevel());
-    const int y = m_nLineY;
-    const int width = m_nIndent / 2 + 3;
-    const int height = m_nIconHeight / 2 + 3;
+    const int y = m_lineY;
+    const int width = m_indent / 2 + 3;
+    const int height = m_iconHeight / 2 + 3;
     const QRect box(x - width / 2, y - height / 2, width, height);
     m_painter.fillRect(box, kBoxFillColor);
     m_painter.setPen(QPen(kBoxColor, 1));
@@ -136,11 +136,11 @@ void CTreeListRowPainter::PaintExpandBox(const CTreeListNode& node) {
     // An expanded node's line runs on down to its first child.
     m_painter.setPen(QPen(kTreeLineColor, 1));
     const int childX = LevelLineX(node.GetLevel() + 1);
-    const int iconBottom = m_nTop + (m_nBottom - m_nIconHeight - m_nTop) / 2 + m_nIconHeight;
-    Line(childX, iconBottom, childX, m_nBottom);
+    const int iconBottom = m_top + (m_bottom - m_iconHeight - m_top) / 2 + m_iconHeight;
+    Line(childX, iconBottom, childX, m_bottom);
 }
 
-void CTreeListRowPainter::PaintFocusCell(const QRect& cell) {
+void TreeListRowPainter::PaintFocusCell(const QRect& cell) {
     m_painter.fillRect(cell, m_list.GetFocusCellColor());
     QPen dotted(m_list.palette().color(QPalette::Active, QPalette::HighlightedText), 1,
                 Qt::DotLine);
@@ -149,21 +149,20 @@ void CTreeListRowPainter::PaintFocusCell(const QRect& cell) {
     m_painter.drawRect(cell.adjusted(0, 0, -1, -1));
 }
 
-void CTreeListRowPainter::PaintLabel(int row, bool selected) {
+void TreeListRowPainter::PaintLabel(int row, bool selected) {
     const QPalette& palette = m_list.palette();
     const int areaLeft = m_list.LabelAreaLeft(row);
-    const QRect background(QPoint(areaLeft, m_nTop), QPoint(m_nRight - 1, m_nBottom - 1));
+    const QRect background(QPoint(areaLeft, m_top), QPoint(m_right - 1, m_bottom - 1));
     // The selection shows whether or not the list has the focus.
     m_painter.fillRect(background, palette.color(QPalette::Active,
                                                  selected ? QPalette::Highlight : QPalette::Base));
-    const QRect labelArea(QPoint(areaLeft, m_nTop), QPoint(m_nFirstColumnRight - 1, m_nBottom - 1));
+    const QRect labelArea(QPoint(areaLeft, m_top), QPoint(m_firstColumnRight - 1, m_bottom - 1));
     if (selected && m_list.GetFocusColumn() == 0 && labelArea.width() > 0) {
         PaintFocusCell(labelArea);
     }
     // The text starts where the label area does: 2 pixels after the icon column, or after the
     // indentation when there is no icon.
-    const QRect textArea(QPoint(areaLeft, m_nTop),
-                         QPoint(m_nFirstColumnRight - 2 - 1, m_nBottom - 1));
+    const QRect textArea(QPoint(areaLeft, m_top), QPoint(m_firstColumnRight - 2 - 1, m_bottom - 1));
     if (textArea.width() <= 0) {
         return;
     }
@@ -176,13 +175,13 @@ void CTreeListRowPainter::PaintLabel(int row, bool selected) {
     m_painter.setClipping(false);
 }
 
-void CTreeListRowPainter::PaintCells(const CTreeListNode& node, int row, bool selected) {
+void TreeListRowPainter::PaintCells(const CTreeListNode& node, int row, bool selected) {
     const QPalette& palette = m_list.palette();
     const QHeaderView* header = m_list.header();
     for (int display = 1; display < header->count(); ++display) {
         const int column = header->logicalIndex(display);
         const int left = header->sectionViewportPosition(column);
-        const QRect cell(left, m_nTop, header->sectionSize(column), m_nBottom - m_nTop);
+        const QRect cell(left, m_top, header->sectionSize(column), m_bottom - m_top);
         if (cell.width() <= 0) {
             continue;
         }
@@ -207,7 +206,7 @@ void CTreeListRowPainter::PaintCells(const CTreeListNode& node, int row, bool se
     }
 }
 
-void CTreeListRowPainter::PaintChoiceButtons(const CTreeListNode& node) {
+void TreeListRowPainter::PaintChoiceButtons(const CTreeListNode& node) {
     const QHeaderView* header = m_list.header();
     const int buttonWidth = m_list.style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     for (int column = 0; column < header->count(); ++column) {
@@ -217,7 +216,7 @@ void CTreeListRowPainter::PaintChoiceButtons(const CTreeListNode& node) {
         const int right = header->sectionViewportPosition(column) + header->sectionSize(column);
         QStyleOptionButton button;
         button.initFrom(&m_list);
-        button.rect = QRect(right - buttonWidth, m_nTop, buttonWidth, m_nBottom - m_nTop);
+        button.rect = QRect(right - buttonWidth, m_top, buttonWidth, m_bottom - m_top);
         button.state |= QStyle::State_Raised;
         m_list.style()->drawPrimitive(QStyle::PE_PanelButtonCommand, &button, &m_painter, &m_list);
         QStyleOption arrow;
@@ -228,13 +227,13 @@ void CTreeListRowPainter::PaintChoiceButtons(const CTreeListNode& node) {
     }
 }
 
-void CTreeListRowPainter::PaintGridLines() {
+void TreeListRowPainter::PaintGridLines() {
     m_painter.setPen(QPen(kGridLineColor, 1));
-    Line(m_nLeft, m_nBottom - 1, m_nRight, m_nBottom - 1);
+    Line(m_left, m_bottom - 1, m_right, m_bottom - 1);
     const QHeaderView* header = m_list.header();
     for (int display = 0; display < header->count(); ++display) {
         const int column = header->logicalIndex(display);
         const int x = header->sectionViewportPosition(column) + header->sectionSize(column) - 1;
-        Line(x, m_nTop, x, m_nBottom);
+        Line(x, m_top, x, m_bottom);
     }
 }

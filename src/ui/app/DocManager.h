@@ -21,14 +21,14 @@ class QMdiArea;
 class QMdiSubWindow;
 class QWidget;
 
-class CDocManager final : public QObject {
+class DocManager final : public QObject {
     Q_OBJECT
 
 public:
     // dialogParent is the window the prompts and file dialogs belong to.
-    CDocManager(QMdiArea& area, CInfoBar* infoBar, QWidget* dialogParent);
+    DocManager(QMdiArea& area, CInfoBar* infoBar, QWidget* dialogParent);
     // Closes what is left without asking and waits for every worker to end.
-    ~CDocManager() override;
+    ~DocManager() override;
 
     // A new patient Data1, Data2, ... (never a name given before in this run) with its
     // data window; null when it cannot be made.
@@ -103,14 +103,14 @@ private:
     void CommitEditors();
 
     QMdiArea& m_area;
-    CInfoBar* m_pInfoBar;
-    QWidget* m_pDialogParent;
+    CInfoBar* m_infoBar;
+    QWidget* m_dialogParent;
     std::vector<Entry> m_docs;
     std::vector<std::unique_ptr<CPacientDoc>> m_closing;
     QTimer m_reaper;
-    int m_nUntitled = 0;
-    bool m_bRealSpeed = false;
+    int m_untitledCount = 0;
+    bool m_realSpeed = false;
     QStringList m_recent;
-    QPointer<QMdiSubWindow> m_pLastActive;
+    QPointer<QMdiSubWindow> m_lastActive;
     FileChooser m_chooseFile;
 };

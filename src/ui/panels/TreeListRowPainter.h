@@ -8,9 +8,9 @@ class CTreeListCtrl;
 class CTreeListNode;
 class QPainter;
 
-class CTreeListRowPainter {
+class TreeListRowPainter {
 public:
-    CTreeListRowPainter(const CTreeListCtrl& list, QPainter& painter);
+    TreeListRowPainter(const CTreeListCtrl& list, QPainter& painter);
 
     void Paint(int row, int top);
 
@@ -30,12 +30,12 @@ private:
 
     const CTreeListCtrl& m_list;
     QPainter& m_painter;
-    int m_nIndent;
-    int m_nIconHeight;
-    int m_nLeft = 0;
-    int m_nTop = 0;
-    int m_nBottom = 0;
-    int m_nFirstColumnRight = 0;
-    int m_nRight = 0;
-    int m_nLineY = 0;
+    int m_indent;
+    int m_iconHeight;
+    int m_left = 0;
+    int m_top = 0;
+    int m_bottom = 0;
+    int m_firstColumnRight = 0;
+    int m_right = 0;
+    int m_lineY = 0;
 };

@@ -1,18 +1,18 @@
-#include "panels/CTreeListModel.h"
+#include "panels/TreeListModel.h"
 
 #include "panels/CTreeListNode.h"
 
 #include <algorithm>
 
-int CTreeListModel::rowCount(const QModelIndex& parent) const {
+int TreeListModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
 }
 
-int CTreeListModel::columnCount(const QModelIndex& parent) const {
+int TreeListModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(m_columns.size());
 }
 
-QVariant CTreeListModel::data(const QModelIndex& index, int role) const {
+QVariant TreeListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || !IsValidRow(index.row())) {
         return QVariant();
     }
@@ -32,7 +32,7 @@ QVariant CTreeListModel::data(const QModelIndex& index, int role) const {
     return QVariant();
 }
 
-QVariant CTreeListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+QVariant TreeListModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || section < 0 ||
         section >= static_cast<int>(m_columns.size())) {
         return QVariant();
@@ -46,14 +46,14 @@ QVariant CTreeListModel::headerData(int section, Qt::Orientation orientation, in
     return QVariant();
 }
 
-Qt::ItemFlags CTreeListModel::flags(const QModelIndex& index) const {
+Qt::ItemFlags TreeListModel::flags(const QModelIndex& index) const {
     if (!index.isValid()) {
         return Qt::NoItemFlags;
     }
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
 }
 
-void CTreeListModel::InsertColumn(int column, const QString& heading, Qt::Alignment alignment) {
+void TreeListModel::InsertColumn(int column, const QString& heading, Qt::Alignment alignment) {
     column = std::clamp(column, 0, static_cast<int>(m_columns.size()));
     beginInsertColumns(QModelIndex(), column, column);
     m_columns.insert(m_columns.begin() + column, Column{heading, alignment});
@@ -65,14 +65,14 @@ void CTreeListModel::InsertColumn(int column, const QString& heading, Qt::Alignm
     endInsertColumns();
 }
 
-Qt::Alignment CTreeListModel::GetColumnAlignment(int column) const {
+Qt::Alignment TreeListModel::GetColumnAlignment(int column) const {
     if (column < 0 || column >= static_cast<int>(m_columns.size())) {
         return Qt::AlignLeft;
     }
     return m_columns[column].alignment;
 }
 
-void CTreeListModel::InsertRows(int row, const std::vector<CTreeListNode*>& nodes) {
+void TreeListModel::InsertRows(int row, const std::vector<CTreeListNode*>& nodes) {
     if (nodes.empty()) {
         return;
     }
@@ -89,7 +89,7 @@ void CTreeListModel::InsertRows(int row, const std::vector<CTreeListNode*>& node
     endInsertRows();
 }
 
-void CTreeListModel::RemoveRows(int row, int count) {
+void TreeListModel::RemoveRows(int row, int count) {
     if (count <= 0 || !IsValidRow(row)) {
         return;
     }
@@ -99,18 +99,18 @@ void CTreeListModel::RemoveRows(int row, int count) {
     endRemoveRows();
 }
 
-CTreeListNode* CTreeListModel::GetNode(int row) const {
+CTreeListNode* TreeListModel::GetNode(int row) const {
     return IsValidRow(row) ? m_rows[row].node : nullptr;
 }
 
-QString CTreeListModel::GetText(int row, int column) const {
+QString TreeListModel::GetText(int row, int column) const {
     if (!IsValidRow(row) || column < 0 || column >= m_rows[row].texts.size()) {
         return QString();
     }
     return m_rows[row].texts[column];
 }
 
-void CTreeListModel::SetText(int row, int column, const QString& text) {
+void TreeListModel::SetText(int row, int column, const QString& text) {
     if (!IsValidRow(row) || column < 0) {
         return;
     }
@@ -123,7 +123,7 @@ void CTreeListModel::SetText(int row, int column, const QString& text) {
     emit dataChanged(cell, cell, {Qt::DisplayRole});
 }
 
-void CTreeListModel::RowChanged(int row) {
+void TreeListModel::RowChanged(int row) {
     if (IsValidRow(row) && !m_columns.empty()) {
         emit dataChanged(index(row, 0), index(row, static_cast<int>(m_columns.size()) - 1));
     }

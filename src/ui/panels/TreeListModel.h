@@ -11,11 +11,11 @@
 
 class CTreeListNode;
 
-class CTreeListModel : public QAbstractTableModel {
+class TreeListModel : public QAbstractTableModel {
     Q_OBJECT
 
 public:
-    explicit CTreeListModel(QObject* parent = nullptr) : QAbstractTableModel(parent) {}
+    explicit TreeListModel(QObject* parent = nullptr) : QAbstractTableModel(parent) {}
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;

@@ -1,4 +1,4 @@
-#include "CDocManager.h"
+#include "DocManager.h"
 
 #include "AppSettings.h"
 #include "CDataFrame.h"
@@ -58,14 +58,14 @@ QString ChooseWithDialog(QWidget* parent, bool save, const QString& proposal) {
 
 } // namespace
 
-CDocManager::CDocManager(QMdiArea& area, CInfoBar* infoBar, QWidget* dialogParent)
-    : QObject(dialogParent), m_area(area), m_pInfoBar(infoBar), m_pDialogParent(dialogParent),
+DocManager::DocManager(QMdiArea& area, CInfoBar* infoBar, QWidget* dialogParent)
+    : QObject(dialogParent), m_area(area), m_infoBar(infoBar), m_dialogParent(dialogParent),
       m_recent(LoadRecentFiles()), m_chooseFile(ChooseWithDialog) {
     m_reaper.setInterval(kReapMs);
-    connect(&m_reaper, &QTimer::timeout, this, &CDocManager::ReapEnded);
+    connect(&m_reaper, &QTimer::timeout, this, &DocManager::ReapEnded);
 }
 
-CDocManager::~CDocManager() {
+DocManager::~DocManager() {
     while (!m_docs.empty()) {
         TearDown(m_docs.back());
         m_docs.pop_back();
@@ -75,15 +75,15 @@ CDocManager::~CDocManager() {
     m_closing.clear();
 }
 
-CPacientDoc* CDocManager::Adopt(std::unique_ptr<CPacientDoc> doc) {
-    doc->SetInfoBar(m_pInfoBar);
+CPacientDoc* DocManager::Adopt(std::unique_ptr<CPacientDoc> doc) {
+    doc->SetInfoBar(m_infoBar);
     if (doc->Thread() != nullptr) {
-        doc->Thread()->SetRealSpeed(m_bRealSpeed);
+        doc->Thread()->SetRealSpeed(m_realSpeed);
     }
     Entry entry;
     entry.doc = std::move(doc);
     CPacientDoc* const raw = entry.doc.get();
-    auto* frame = new CDataFrame(*raw, m_pInfoBar);
+    auto* frame = new CDataFrame(*raw, m_infoBar);
     entry.dataWindow = frame;
     connect(frame, &CDataFrame::CloseRequested, this, [this, raw] { Close(*raw); });
     connect(frame->Page(), &CPersonalDataPage::RunningChanged, this,
@@ -95,26 +95,26 @@ CPacientDoc* CDocManager::Adopt(std::unique_ptr<CPacientDoc> doc) {
     frame->Page()->FirstNameEdit()->setFocus();
     // The new window has the focus, even where the window system has not made the main
     // window active yet and so no focus change is told.
-    if (m_pInfoBar != nullptr) {
-        m_pInfoBar->SetDocument(raw);
+    if (m_infoBar != nullptr) {
+        m_infoBar->SetDocument(raw);
     }
-    m_pLastActive = frame;
+    m_lastActive = frame;
     emit DocumentsChanged();
     return raw;
 }
 
-CPacientDoc* CDocManager::New() {
+CPacientDoc* DocManager::New() {
     std::unique_ptr<CPacientDoc> doc = CPacientDoc::CreateNew();
     if (!doc) {
-        QMessageBox::warning(m_pDialogParent, QStringLiteral("Quorvan"),
+        QMessageBox::warning(m_dialogParent, QStringLiteral("Quorvan"),
                              QStringLiteral("A new patient cannot be made."));
         return nullptr;
     }
-    doc->SetTitle("Data" + std::to_string(++m_nUntitled));
+    doc->SetTitle("Data" + std::to_string(++m_untitledCount));
     return Adopt(std::move(doc));
 }
 
-CPacientDoc* CDocManager::FindOpenFile(const std::filesystem::path& path) const {
+CPacientDoc* DocManager::FindOpenFile(const std::filesystem::path& path) const {
     for (const Entry& entry : m_docs) {
         if (!entry.doc->PathName().empty() && SameFile(entry.doc->PathName(), path)) {
             return entry.doc.get();
@@ -123,14 +123,14 @@ CPacientDoc* CDocManager::FindOpenFile(const std::filesystem::path& path) const 
     return nullptr;
 }
 
-CPacientDoc* CDocManager::Open(const std::filesystem::path& path) {
+CPacientDoc* DocManager::Open(const std::filesystem::path& path) {
     if (CPacientDoc* open = FindOpenFile(path)) {
         Activate(*Find(*open));
         return open;
     }
     if (!IsOpenableFile(path)) {
         QMessageBox::warning(
-            m_pDialogParent, QStringLiteral("Quorvan"),
+            m_dialogParent, QStringLiteral("Quorvan"),
             QStringLiteral("\"%1\" is not a file that can be opened.").arg(PathText(path)));
         RemoveRecentFile(path);
         return nullptr;
@@ -138,7 +138,7 @@ CPacientDoc* CDocManager::Open(const std::filesystem::path& path) {
     std::string error;
     std::unique_ptr<CPacientDoc> doc = CPacientDoc::Open(path, error);
     if (!doc) {
-        QMessageBox::warning(m_pDialogParent, QStringLiteral("Quorvan"),
+        QMessageBox::warning(m_dialogParent, QStringLiteral("Quorvan"),
                              QString::fromStdString(error));
         RemoveRecentFile(path);
         return nullptr;
@@ -147,38 +147,38 @@ CPacientDoc* CDocManager::Open(const std::filesystem::path& path) {
     return Adopt(std::move(doc));
 }
 
-CPacientDoc* CDocManager::OpenWithDialog() {
-    const QString file = m_chooseFile(m_pDialogParent, false, QString());
+CPacientDoc* DocManager::OpenWithDialog() {
+    const QString file = m_chooseFile(m_dialogParent, false, QString());
     if (file.isEmpty()) {
         return nullptr;
     }
     return Open(TextPath(file));
 }
 
-void CDocManager::CommitEditors() {
-    if (m_pInfoBar != nullptr) {
-        m_pInfoBar->CommitOpenEditors();
+void DocManager::CommitEditors() {
+    if (m_infoBar != nullptr) {
+        m_infoBar->CommitOpenEditors();
     }
 }
 
-bool CDocManager::Save(CPacientDoc& doc) {
+bool DocManager::Save(CPacientDoc& doc) {
     if (doc.PathName().empty()) {
         return SaveAs(doc);
     }
     return SaveTo(doc, doc.PathName());
 }
 
-bool CDocManager::SaveAs(CPacientDoc& doc) {
+bool DocManager::SaveAs(CPacientDoc& doc) {
     const QString proposal = doc.PathName().empty()
                                  ? FromFileName(doc.Title()) + QStringLiteral(".ptn")
                                  : PathText(doc.PathName());
-    const QString file = m_chooseFile(m_pDialogParent, true, proposal);
+    const QString file = m_chooseFile(m_dialogParent, true, proposal);
     if (file.isEmpty()) {
         return false;
     }
     const std::filesystem::path path = TextPath(file);
     if (CPacientDoc* other = FindOpenFile(path); other != nullptr && other != &doc) {
-        QMessageBox::warning(m_pDialogParent, QStringLiteral("Quorvan"),
+        QMessageBox::warning(m_dialogParent, QStringLiteral("Quorvan"),
                              QStringLiteral("\"%1\" is the file of another open patient. "
                                             "Close that patient first or choose another name.")
                                  .arg(PathText(path)));
@@ -187,12 +187,12 @@ bool CDocManager::SaveAs(CPacientDoc& doc) {
     return SaveTo(doc, path);
 }
 
-bool CDocManager::SaveTo(CPacientDoc& doc, const std::filesystem::path& path) {
+bool DocManager::SaveTo(CPacientDoc& doc, const std::filesystem::path& path) {
     CommitEditors();
     const std::string oldTitle = doc.Title();
     std::string error;
     if (!doc.OnSaveDocument(path, error)) {
-        QMessageBox::warning(m_pDialogParent, QStringLiteral("Quorvan"),
+        QMessageBox::warning(m_dialogParent, QStringLiteral("Quorvan"),
                              QString::fromStdString(error));
         return false;
     }
@@ -211,7 +211,7 @@ bool CDocManager::SaveTo(CPacientDoc& doc, const std::filesystem::path& path) {
     return true;
 }
 
-bool CDocManager::SaveModified(CPacientDoc& doc) {
+bool DocManager::SaveModified(CPacientDoc& doc) {
     CommitEditors();
     if (!doc.IsModified()) {
         return true;
@@ -220,7 +220,7 @@ bool CDocManager::SaveModified(CPacientDoc& doc) {
         Activate(*entry);
     }
     const QMessageBox::StandardButton answer = QMessageBox::question(
-        m_pDialogParent, QStringLiteral("Quorvan"),
+        m_dialogParent, QStringLiteral("Quorvan"),
         QStringLiteral("Save changes to %1?").arg(FromFileName(doc.Title())),
         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
     if (answer == QMessageBox::Yes) {
@@ -229,7 +229,7 @@ bool CDocManager::SaveModified(CPacientDoc& doc) {
     return answer == QMessageBox::No;
 }
 
-bool CDocManager::Close(CPacientDoc& doc) {
+bool DocManager::Close(CPacientDoc& doc) {
     if (Find(doc) == nullptr || !SaveModified(doc)) {
         return false;
     }
@@ -245,7 +245,7 @@ bool CDocManager::Close(CPacientDoc& doc) {
     return true;
 }
 
-bool CDocManager::CloseAll() {
+bool DocManager::CloseAll() {
     std::vector<CPacientDoc*> docs = Documents();
     for (CPacientDoc* doc : docs) {
         if (Find(*doc) != nullptr && !SaveModified(*doc)) {
@@ -260,12 +260,12 @@ bool CDocManager::CloseAll() {
     return true;
 }
 
-void CDocManager::TearDown(Entry& entry) {
+void DocManager::TearDown(Entry& entry) {
     CPacientDoc& doc = *entry.doc;
     // Every graph window's link at once, so the worker touches no plot from here on.
     ReleaseGraphLinks(doc);
-    if (m_pInfoBar != nullptr && m_pInfoBar->ShownDocument() == &doc) {
-        m_pInfoBar->SetDocument(nullptr);
+    if (m_infoBar != nullptr && m_infoBar->ShownDocument() == &doc) {
+        m_infoBar->SetDocument(nullptr);
     }
     doc.SetInfoBar(nullptr);
     entry.dataWindow->Page()->DetachDocument();
@@ -288,7 +288,7 @@ void CDocManager::TearDown(Entry& entry) {
     }
 }
 
-void CDocManager::ReapEnded() {
+void DocManager::ReapEnded() {
     std::erase_if(m_closing, [](const std::unique_ptr<CPacientDoc>& doc) {
         return doc->Thread() == nullptr || doc->Thread()->HasEnded();
     });
@@ -297,18 +297,18 @@ void CDocManager::ReapEnded() {
     }
 }
 
-void CDocManager::Activate(const Entry& entry) {
+void DocManager::Activate(const Entry& entry) {
     m_area.setActiveSubWindow(entry.dataWindow);
-    m_pLastActive = entry.dataWindow;
+    m_lastActive = entry.dataWindow;
 }
 
-void CDocManager::WindowActivated(QMdiSubWindow* window) {
+void DocManager::WindowActivated(QMdiSubWindow* window) {
     if (window != nullptr) {
-        m_pLastActive = window;
+        m_lastActive = window;
     }
 }
 
-CDocManager::Entry* CDocManager::Find(const CPacientDoc& doc) {
+DocManager::Entry* DocManager::Find(const CPacientDoc& doc) {
     for (Entry& entry : m_docs) {
         if (entry.doc.get() == &doc) {
             return &entry;
@@ -317,11 +317,11 @@ CDocManager::Entry* CDocManager::Find(const CPacientDoc& doc) {
     return nullptr;
 }
 
-const CDocManager::Entry* CDocManager::Find(const CPacientDoc& doc) const {
-    return const_cast<CDocManager*>(this)->Find(doc);
+const DocManager::Entry* DocManager::Find(const CPacientDoc& doc) const {
+    return const_cast<DocManager*>(this)->Find(doc);
 }
 
-CPacientDoc* CDocManager::DocumentOf(const QMdiSubWindow* window) const {
+CPacientDoc* DocManager::DocumentOf(const QMdiSubWindow* window) const {
     if (window == nullptr) {
         return nullptr;
     }
@@ -338,30 +338,30 @@ CPacientDoc* CDocManager::DocumentOf(const QMdiSubWindow* window) const {
     return nullptr;
 }
 
-CPacientDoc* CDocManager::ActiveDocument() const {
+CPacientDoc* DocManager::ActiveDocument() const {
     // The area knows a current window only once the main window has been active.
     if (QMdiSubWindow* current = m_area.currentSubWindow()) {
         return DocumentOf(current);
     }
-    if (CPacientDoc* doc = DocumentOf(m_pLastActive)) {
+    if (CPacientDoc* doc = DocumentOf(m_lastActive)) {
         return doc;
     }
     return m_docs.empty() ? nullptr : m_docs.back().doc.get();
 }
 
-CDataFrame* CDocManager::DataWindowOf(const CPacientDoc& doc) const {
+CDataFrame* DocManager::DataWindowOf(const CPacientDoc& doc) const {
     const Entry* entry = Find(doc);
     return entry != nullptr ? entry->dataWindow : nullptr;
 }
 
-void CDocManager::AddGraphWindow(CPacientDoc& doc, QMdiSubWindow& window) {
+void DocManager::AddGraphWindow(CPacientDoc& doc, QMdiSubWindow& window) {
     if (Entry* entry = Find(doc)) {
         std::erase_if(entry->graphWindows, [](const QPointer<QMdiSubWindow>& w) { return !w; });
         entry->graphWindows.emplace_back(&window);
     }
 }
 
-std::vector<CPacientDoc*> CDocManager::Documents() const {
+std::vector<CPacientDoc*> DocManager::Documents() const {
     std::vector<CPacientDoc*> docs;
     for (const Entry& entry : m_docs) {
         docs.push_back(entry.doc.get());
@@ -369,8 +369,8 @@ std::vector<CPacientDoc*> CDocManager::Documents() const {
     return docs;
 }
 
-void CDocManager::SetRunAtRealSpeed(bool on) {
-    m_bRealSpeed = on;
+void DocManager::SetRunAtRealSpeed(bool on) {
+    m_realSpeed = on;
     for (const Entry& entry : m_docs) {
         if (entry.doc->Thread() != nullptr) {
             entry.doc->Thread()->SetRealSpeed(on);
@@ -378,7 +378,7 @@ void CDocManager::SetRunAtRealSpeed(bool on) {
     }
 }
 
-void CDocManager::AddRecentFile(const std::filesystem::path& path) {
+void DocManager::AddRecentFile(const std::filesystem::path& path) {
     std::error_code error;
     const std::filesystem::path absolute = std::filesystem::absolute(path, error);
     const QString text = PathText(error ? path : absolute.lexically_normal());
@@ -391,7 +391,7 @@ void CDocManager::AddRecentFile(const std::filesystem::path& path) {
     emit RecentFilesChanged();
 }
 
-void CDocManager::RemoveRecentFile(const std::filesystem::path& path) {
+void DocManager::RemoveRecentFile(const std::filesystem::path& path) {
     std::error_code error;
     const std::filesystem::path absolute = std::filesystem::absolute(path, error);
     const QString text = PathText(error ? path : absolute.lexically_normal());

@@ -8,14 +8,14 @@
 
 class CTreeListCtrl;
 
-class CTreeListDelegate : public QStyledItemDelegate {
+class TreeListDelegate : public QStyledItemDelegate {
     Q_OBJECT
 
 public:
-    explicit CTreeListDelegate(CTreeListCtrl* list);
+    explicit TreeListDelegate(CTreeListCtrl* list);
 
     // The next editor the list opens: a text editor, or a choice list with these entries.
-    void PrepareTextEditor() { m_bChoice = false; }
+    void PrepareTextEditor() { m_choice = false; }
     void PrepareChoiceEditor(const QStringList& entries);
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
@@ -34,7 +34,7 @@ protected:
 private:
     void OnEditorEnded(QWidget* editor);
 
-    CTreeListCtrl* m_pList;
-    bool m_bChoice = false;
+    CTreeListCtrl* m_list;
+    bool m_choice = false;
     QStringList m_entries;
 };
