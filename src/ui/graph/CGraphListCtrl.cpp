@@ -169,7 +169,7 @@ void CGraphListCtrl::ShowDuplicate() {
         Qt::QueuedConnection);
 }
 
-void CGraphListCtrl::OnEndEdit(CTreeListNode& node, const CTreeListEditResult& result) {
+void CGraphListCtrl::OnEndEdit(CTreeListNode& node, const TreeListEditResult& result) {
     if (!m_pPlot || !result.text) {
         return;
     }
@@ -246,7 +246,7 @@ bool CGraphListCtrl::CanDeleteByKey(CTreeListNode& node, int /*row*/) {
 }
 
 bool CGraphListCtrl::OnCellClick(Qt::KeyboardModifiers modifiers, const QPoint& point,
-                                 const CTreeListHit& hit) {
+                                 const TreeListHit& hit) {
     const CTreeListNode* node = GetNodeAt(hit.row);
     if (node != nullptr && hit.column == 0) {
         const int left =

@@ -37,13 +37,13 @@ public:
 
 protected:
     int GetItemImage(const CTreeListNode& node) const override;
-    void OnEndEdit(CTreeListNode& node, const CTreeListEditResult& result) override;
+    void OnEndEdit(CTreeListNode& node, const TreeListEditResult& result) override;
     bool CanDeleteByKey(CTreeListNode& node, int row) override;
     void OnImageClick(CTreeListNode& node, const QPoint& point) override;
     // A click on the swatch only selects its row, so that a double click there reaches the
     // swatch instead of the drop-down the first click would open.
     bool OnCellClick(Qt::KeyboardModifiers modifiers, const QPoint& point,
-                     const CTreeListHit& hit) override;
+                     const TreeListHit& hit) override;
 
 private:
     using IndexPair = std::pair<int32_t, int32_t>;

@@ -93,7 +93,7 @@ QString VolumeText(double liters, double totalLiters) {
 
 } // namespace
 
-CInfoListCtrl::CInfoListCtrl(QWidget* parent) : CInfoBarList(parent) {}
+CInfoListCtrl::CInfoListCtrl(QWidget* parent) : InfoBarList(parent) {}
 
 void CInfoListCtrl::BuildInfoTree() {
     SetGridLines(true);
@@ -241,7 +241,7 @@ void CInfoListCtrl::ShowBareVolume(int row) {
 }
 
 bool CInfoListCtrl::OnCellClick(Qt::KeyboardModifiers modifiers, const QPoint& point,
-                                const CTreeListHit& hit) {
+                                const TreeListHit& hit) {
     if (VolumesLocked()) {
         return false;
     }
@@ -267,7 +267,7 @@ bool CInfoListCtrl::HandleEnterKey() {
     return false;
 }
 
-void CInfoListCtrl::OnEndEdit(CTreeListNode& node, const CTreeListEditResult& result) {
+void CInfoListCtrl::OnEndEdit(CTreeListNode& node, const TreeListEditResult& result) {
     if (m_pDocument == nullptr || !result.text) {
         return;
     }

@@ -3,9 +3,9 @@
 // start of the current heart cycle with their total and shares, editable while the
 // simulation is stopped, and the hemodynamic indices of the last cycle, read-only.
 
-#include "panels/CInfoBarList.h"
+#include "panels/InfoBarList.h"
 
-class CInfoListCtrl final : public CInfoBarList {
+class CInfoListCtrl final : public InfoBarList {
     Q_OBJECT
 
 public:
@@ -28,9 +28,9 @@ public:
     CTreeListNode* Root(int code) const;
 
 protected:
-    void OnEndEdit(CTreeListNode& node, const CTreeListEditResult& result) override;
+    void OnEndEdit(CTreeListNode& node, const TreeListEditResult& result) override;
     bool OnCellClick(Qt::KeyboardModifiers modifiers, const QPoint& point,
-                     const CTreeListHit& hit) override;
+                     const TreeListHit& hit) override;
     bool HandleEnterKey() override;
 
 private:

@@ -179,7 +179,7 @@ private:
 
 } // namespace
 
-CParamListCtrl::CParamListCtrl(QWidget* parent) : CInfoBarList(parent) {}
+CParamListCtrl::CParamListCtrl(QWidget* parent) : InfoBarList(parent) {}
 
 void CParamListCtrl::BuildParameterTree() {
     SetGridLines(true);
@@ -321,7 +321,7 @@ void CParamListCtrl::RefreshValues() {
     setUpdatesEnabled(true);
 }
 
-void CParamListCtrl::OnEndEdit(CTreeListNode& node, const CTreeListEditResult& result) {
+void CParamListCtrl::OnEndEdit(CTreeListNode& node, const TreeListEditResult& result) {
     // An editor that outlived its patient has nowhere to write.
     if (m_pDocument == nullptr || !result.text) {
         return;
@@ -361,7 +361,7 @@ void CParamListCtrl::OnEndEdit(CTreeListNode& node, const CTreeListEditResult& r
 }
 
 bool CParamListCtrl::OnCellClick(Qt::KeyboardModifiers modifiers, const QPoint& point,
-                                 const CTreeListHit& hit) {
+                                 const TreeListHit& hit) {
     if (m_pDocument == nullptr) {
         return false;
     }

@@ -5,14 +5,14 @@
 // writes only the edited parameter sets; the running model takes them at the first cycle
 // start after "Refresh Parameters".
 
-#include "panels/CInfoBarList.h"
+#include "panels/InfoBarList.h"
 
 #include <QPointer>
 
 class CHeartChamber;
 struct ParameterEntry;
 
-class CParamListCtrl final : public CInfoBarList {
+class CParamListCtrl final : public InfoBarList {
     Q_OBJECT
 
 public:
@@ -33,9 +33,9 @@ public:
     static int ValueCode(int kind, int slot) { return kind + 100 * slot + 1000; }
 
 protected:
-    void OnEndEdit(CTreeListNode& node, const CTreeListEditResult& result) override;
+    void OnEndEdit(CTreeListNode& node, const TreeListEditResult& result) override;
     bool OnCellClick(Qt::KeyboardModifiers modifiers, const QPoint& point,
-                     const CTreeListHit& hit) override;
+                     const TreeListHit& hit) override;
     bool HandleEnterKey() override;
 
 private:

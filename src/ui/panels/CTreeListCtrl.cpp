@@ -349,12 +349,12 @@ bool CTreeListCtrl::IsInIconColumn(int row, const QPoint& point) const {
            point.y() < cell.top() + GetRowHeight();
 }
 
-CTreeListHit CTreeListCtrl::HitTest(const QPoint& point) const {
+TreeListHit CTreeListCtrl::HitTest(const QPoint& point) const {
     const QModelIndex index = indexAt(point);
     if (!index.isValid()) {
-        return CTreeListHit{};
+        return TreeListHit{};
     }
-    return CTreeListHit{index.row(), index.column()};
+    return TreeListHit{index.row(), index.column()};
 }
 
 // ---- scrolling
@@ -468,7 +468,7 @@ void CTreeListCtrl::CommitEditor() {
     }
 }
 
-void CTreeListCtrl::EndEdit(const CTreeListEditResult& result) {
+void CTreeListCtrl::EndEdit(const TreeListEditResult& result) {
     if (result.row < 0 || result.row >= m_model.rowCount() || !result.text) {
         return;
     }
@@ -509,7 +509,7 @@ void CTreeListCtrl::mousePressEvent(QMouseEvent* event) {
     // Taking the focus ends an open editor, which commits; only then is the point looked up.
     setFocus(Qt::MouseFocusReason);
     const QPoint point = event->position().toPoint();
-    const CTreeListHit hit = HitTest(point);
+    const TreeListHit hit = HitTest(point);
     if (!CanClick(hit, false)) {
         return;
     }
@@ -534,7 +534,7 @@ void CTreeListCtrl::mouseDoubleClickEvent(QMouseEvent* event) {
     }
     setFocus(Qt::MouseFocusReason);
     const QPoint point = event->position().toPoint();
-    const CTreeListHit hit = HitTest(point);
+    const TreeListHit hit = HitTest(point);
     if (!CanClick(hit, true)) {
         return;
     }
@@ -637,7 +637,7 @@ QColor CTreeListCtrl::GetFocusCellColor() const {
     return QColor(192, 0, 0);
 }
 
-void CTreeListCtrl::OnEndEdit(CTreeListNode& node, const CTreeListEditResult& result) {
+void CTreeListCtrl::OnEndEdit(CTreeListNode& node, const TreeListEditResult& result) {
     if (!result.text) {
         return;
     }
@@ -646,7 +646,7 @@ void CTreeListCtrl::OnEndEdit(CTreeListNode& node, const CTreeListEditResult& re
 }
 
 bool CTreeListCtrl::OnCellClick(Qt::KeyboardModifiers /*modifiers*/, const QPoint& /*point*/,
-                                const CTreeListHit& hit) {
+                                const TreeListHit& hit) {
     const CTreeListNode* node = m_model.GetNode(hit.row);
     if (!node) {
         return false;
@@ -716,7 +716,7 @@ bool CTreeListCtrl::OnCellCheck(CTreeListNode& /*node*/, Qt::KeyboardModifiers /
     return true;
 }
 
-bool CTreeListCtrl::CanClick(const CTreeListHit& /*hit*/, bool /*doubleClick*/) {
+bool CTreeListCtrl::CanClick(const TreeListHit& /*hit*/, bool /*doubleClick*/) {
     return true;
 }
 

@@ -81,11 +81,11 @@ public:
     int GetRowHeight() const;
     // Where the editor of a cell goes, in client coordinates.
     QRect GetEditorRect(int row, int column) const;
-    CTreeListHit HitTest(const QPoint& point) const;
+    TreeListHit HitTest(const QPoint& point) const;
 
     // Used by the delegate when an editor opens and ends.
     void EditorOpened(QWidget* editor, const QModelIndex& index);
-    void EndEdit(const CTreeListEditResult& result);
+    void EndEdit(const TreeListEditResult& result);
 
 protected:
     // Operations for the subclasses, with the behaviour every list starts from.
@@ -93,9 +93,9 @@ protected:
     // >= 0 an icon of the image list, -1 no icon, -2 the record's swatch colour.
     virtual int GetItemImage(const CTreeListNode& node) const;
     virtual QColor GetFocusCellColor() const;
-    virtual void OnEndEdit(CTreeListNode& node, const CTreeListEditResult& result);
+    virtual void OnEndEdit(CTreeListNode& node, const TreeListEditResult& result);
     virtual bool OnCellClick(Qt::KeyboardModifiers modifiers, const QPoint& point,
-                             const CTreeListHit& hit);
+                             const TreeListHit& hit);
     virtual QPixmap CreateDragImage(int row);
     virtual bool CanExpand(CTreeListNode& node, int row);
     virtual void OnExpanded(CTreeListNode& node, int row);
@@ -111,7 +111,7 @@ protected:
                               const QPoint& point);
     virtual bool OnCellCheck(CTreeListNode& node, Qt::KeyboardModifiers modifiers,
                              const QPoint& point);
-    virtual bool CanClick(const CTreeListHit& hit, bool doubleClick);
+    virtual bool CanClick(const TreeListHit& hit, bool doubleClick);
     virtual bool CanBeginDrag(int row);
     virtual void OnDrop(CTreeListNode& dragged, CTreeListNode& target);
 

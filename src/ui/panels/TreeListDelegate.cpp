@@ -40,7 +40,7 @@ void TreeListDelegate::setEditorData(QWidget* editor, const QModelIndex& index) 
 
 void TreeListDelegate::setModelData(QWidget* editor, QAbstractItemModel* /*model*/,
                                     const QModelIndex& index) const {
-    CTreeListEditResult result;
+    TreeListEditResult result;
     result.row = index.row();
     result.column = index.column();
     if (auto* combo = qobject_cast<CInPlaceCombo*>(editor)) {

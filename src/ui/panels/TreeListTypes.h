@@ -6,13 +6,13 @@
 #include <optional>
 
 // The row and column under a point; -1 for none.
-struct CTreeListHit {
+struct TreeListHit {
     int row = -1;
     int column = -1;
 };
 
 // What an in-place editor reports when it closes.
-struct CTreeListEditResult {
+struct TreeListEditResult {
     int row = -1;
     int column = -1;
     // None when the edit was cancelled.

@@ -67,14 +67,14 @@ public:
     void Drop(CTreeListNode& dragged, CTreeListNode& target) { OnDrop(dragged, target); }
 
     int m_nEndEdits = 0;
-    CTreeListEditResult m_lastResult;
+    TreeListEditResult m_lastResult;
     int m_nImageClicks = 0;
     bool m_bRefuseDelete = false;
 
 protected:
     int GetItemImage(const CTreeListNode& node) const override { return node.GetItem().GetImage(); }
     QColor GetFocusCellColor() const override { return QColor(192, 128, 0); }
-    void OnEndEdit(CTreeListNode& node, const CTreeListEditResult& result) override {
+    void OnEndEdit(CTreeListNode& node, const TreeListEditResult& result) override {
         ++m_nEndEdits;
         m_lastResult = result;
         CTreeListCtrl::OnEndEdit(node, result);

@@ -1,28 +1,28 @@
-#include "panels/CInfoBarList.h"
+#include "panels/InfoBarList.h"
 
 #include "panels/InfoBarIcons.h"
 
 #include "document/CPacientDoc.h"
 
-CInfoBarList::CInfoBarList(QWidget* parent) : CTreeListCtrl(parent) {
+InfoBarList::InfoBarList(QWidget* parent) : CTreeListCtrl(parent) {
     SetImageList(&InfoBarIcons());
     SetIndent(infobar_icon::Size, infobar_icon::Size);
 }
 
-int CInfoBarList::GetItemImage(const CTreeListNode& node) const {
+int InfoBarList::GetItemImage(const CTreeListNode& node) const {
     const int image = node.GetItem().GetImage();
     return image == -1 ? infobar_icon::Lungs : image;
 }
 
-QColor CInfoBarList::GetFocusCellColor() const {
+QColor InfoBarList::GetFocusCellColor() const {
     return QColor(192, 128, 0);
 }
 
-bool CInfoBarList::CanDeleteByKey(CTreeListNode& /*node*/, int /*row*/) {
+bool InfoBarList::CanDeleteByKey(CTreeListNode& /*node*/, int /*row*/) {
     return false;
 }
 
-void CInfoBarList::MarkModified() {
+void InfoBarList::MarkModified() {
     m_pDocument->SetModifiedFlag(true);
     emit DocumentModified(m_pDocument);
 }

@@ -7,7 +7,7 @@
 
 class CPacientDoc;
 
-class CInfoBarList : public CTreeListCtrl {
+class InfoBarList : public CTreeListCtrl {
     Q_OBJECT
 
 public:
@@ -20,7 +20,7 @@ signals:
     void DocumentModified(CPacientDoc* doc);
 
 protected:
-    explicit CInfoBarList(QWidget* parent);
+    explicit InfoBarList(QWidget* parent);
 
     int GetItemImage(const CTreeListNode& node) const override;
     QColor GetFocusCellColor() const override;
