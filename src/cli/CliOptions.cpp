@@ -37,12 +37,14 @@ std::string Echoed(const std::string& text) {
 }
 
 const char* UsageText() {
-    return "usage: quorvan-sim [PATIENT.ptn] [--cycles N] [--set NAME=VALUE]...\n"
+    return "usage: quorvan-sim [PATIENT.ptn | --scenario NAME] [--cycles N] [--set NAME=VALUE]...\n"
            "                   [--format table|csv|jsonl] [--record DIR] [--save FILE]\n"
-           "       quorvan-sim --list-parameters [--format table|csv|jsonl]\n"
+           "       quorvan-sim --list-parameters | --list-scenarios [--format table|csv|jsonl]\n"
            "\n"
            "Runs the patient of PATIENT.ptn, or the built-in default patient, and reports\n"
            "every completed heart cycle.\n"
+           "  --scenario NAME     run a teaching scenario of the library in place of a patient\n"
+           "                      file (its settings come before those of --set)\n"
            "  --cycles N          complete heart cycles to run (0 to 1000000, default 10)\n"
            "  --set NAME=VALUE    change a parameter before the run, e.g. R[9]=1.5e8,\n"
            "                      Frequency=60, Activate[0]=1, LV.kChem=1.2e8 (repeatable)\n"
@@ -61,6 +63,7 @@ const char* UsageText() {
            "  --shard K/N         run only the points whose index modulo N is K\n"
            "  --list-parameters   list every parameter --set takes (name, label, meaning,\n"
            "                      unit, default, range) in the --format given, and run nothing\n"
+           "  --list-scenarios    list the scenario library (name, title, text, targets)\n"
            "  --help              show this text\n";
 }
 
@@ -88,6 +91,13 @@ CliParse ParseCommandLine(const std::vector<std::string>& arguments) {
             options.help = true;
         } else if (argument == "--list-parameters") {
             options.listParameters = true;
+        } else if (argument == "--list-scenarios") {
+            options.listScenarios = true;
+        } else if (argument == "--scenario") {
+            if (!value(options.scenario) || options.scenario.empty()) {
+                return fail("--scenario needs the name of a scenario; see quorvan-sim "
+                            "--list-scenarios");
+            }
         } else if (argument == "--cycles") {
             cyclesGiven = true;
             if (!value(text)) {
@@ -172,6 +182,9 @@ CliParse ParseCommandLine(const std::vector<std::string>& arguments) {
         } else {
             return fail("unknown argument " + Echoed(argument) + "; see quorvan-sim --help");
         }
+    }
+    if (!options.scenario.empty() && !options.patientFile.empty()) {
+        return fail("--scenario takes the place of a patient file: give one of them");
     }
     if (!options.sweeps.empty()) {
         if (!options.recordFolder.empty() || !options.saveFile.empty()) {

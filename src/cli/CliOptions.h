@@ -22,9 +22,11 @@ struct CliOptions {
     ReportFormat format = ReportFormat::Table;
     std::string recordFolder; // --record DIR: the value files of every cycle go there
     std::string patientFile;  // PATIENT.ptn: the patient to run; the built-in one when empty
+    std::string scenario;     // --scenario NAME: the built-in patient changed as it says
     std::string saveFile;     // --save FILE: where the patient is stored after the run
     bool help = false;
     bool listParameters = false; // --list-parameters: the parameter table instead of a run
+    bool listScenarios = false;  // --list-scenarios: the scenario library instead of a run
 
     // A study: the swept parameters (--sweep, repeatable), run until settled or not.
     std::vector<SweepAxis> sweeps;

@@ -9,6 +9,7 @@
 #include "Progress.h"
 #include "ReportStream.h"
 #include "RunStudy.h"
+#include "ScenarioListing.h"
 #include "study/BatchRun.h"
 #include "study/HeartRateCheck.h"
 #include "study/PatientFile.h"
@@ -19,6 +20,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,7 +54,7 @@ int main(int argc, char** argv) {
     if (!parse.error.empty()) {
         return Refuse(parse.error);
     }
-    const CliOptions& options = parse.options;
+    CliOptions options = parse.options;
     if (options.help) {
         std::fputs(UsageText(), stdout);
         return ReportStream().Close() ? 0 : kExitReportError;
@@ -59,6 +62,30 @@ int main(int argc, char** argv) {
     if (options.listParameters) {
         WriteParameterListing(stdout, options.format);
         return ReportStream().Close() ? 0 : kExitReportError;
+    }
+    const std::filesystem::path scenarios = ScenarioFolder(RunningProgramFolder());
+    if (options.listScenarios) {
+        std::string error;
+        WriteScenarioListing(stdout, options.format, LoadScenarios(scenarios, error));
+        if (!error.empty()) {
+            Say(error);
+        }
+        return !ReportStream().Close() ? kExitReportError : error.empty() ? 0 : kExitFileError;
+    }
+    std::optional<Scenario> scenario;
+    if (!options.scenario.empty()) {
+        std::string error;
+        scenario = FindScenario(scenarios, options.scenario, error);
+        if (!scenario) {
+            return Refuse("--scenario: " + error);
+        }
+        // The scenario's settings come first, so that --set changes the scenario.
+        std::vector<ParameterSetting> settings;
+        for (const ScenarioSetting& setting : scenario->settings) {
+            settings.push_back({setting.name, setting.value});
+        }
+        settings.insert(settings.end(), options.settings.begin(), options.settings.end());
+        options.settings = std::move(settings);
     }
 
     if (options.IsStudy()) {
@@ -69,6 +96,9 @@ int main(int argc, char** argv) {
     const std::unique_ptr<CPacientDoc> doc = OpenPatient(options.patientFile, openError);
     if (!doc) {
         return Fail(openError);
+    }
+    if (scenario) {
+        doc->Personal().Comments = scenario->text;
     }
     PatientModel& patient = doc->Patient();
     if (const std::string error = WriteSettings(patient, options.settings); !error.empty()) {

@@ -1,0 +1,69 @@
+#pragma once
+// The teaching scenarios shipped with the program. A scenario is a text file,
+// NAME.scenario, that changes the built-in patient by parameter settings and says what
+// the change shows:
+//
+//   name: heart-failure
+//   title: Systolic heart failure
+//   text: A paragraph for the student, continued on lines
+//    that start with one space.
+//   set: LV.kChem=1.35e8              (one per parameter, names as --set takes them)
+//   settle: 1e-4 2000                 (tolerance and cycle limit that settle it)
+//   target: EF.LV >= 20               (what the settled patient shows)
+//   target: ForwardCO >= 1.05 * healthy
+//
+// Lines starting with '#' and empty lines are ignored.
+
+#include "model/PatientModel.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct ScenarioSetting {
+    std::string name;
+    std::string value; // as written
+};
+
+struct ScenarioTarget {
+    std::string quantity;
+    bool atLeast; // >=, otherwise <=
+    double value;
+    std::string relativeTo; // "": value is absolute; otherwise value times that scenario's
+    std::string text;       // the line as written, for showing
+};
+
+struct Scenario {
+    std::string name;
+    std::string title;
+    std::string text;
+    std::vector<ScenarioSetting> settings;
+    double settleTolerance = 1e-6;
+    int settleLimit = 1000;
+    std::vector<ScenarioTarget> targets;
+};
+
+// The scenario of a file's text; error says which line is wrong and why.
+std::optional<Scenario> ParseScenario(std::string_view text, std::string& error);
+
+// Where the library is: $QUORVAN_SCENARIOS when set; otherwise share/quorvan/scenarios
+// beside the installed program (its folder's parent), else the source tree's scenarios/.
+std::filesystem::path ScenarioFolder(const std::filesystem::path& programFolder);
+
+// The folder of the running program, for ScenarioFolder; empty where it cannot be told.
+std::filesystem::path RunningProgramFolder();
+
+// Every scenario of the folder, ordered by name; error names a file that could not be
+// read or parsed (the others are still returned).
+std::vector<Scenario> LoadScenarios(const std::filesystem::path& folder, std::string& error);
+
+// The scenario of that name in the folder, or nothing with error saying why (and which
+// names there are).
+std::optional<Scenario> FindScenario(const std::filesystem::path& folder, std::string_view name,
+                                     std::string& error);
+
+// Writes the scenario's settings into the patient's Edited sets; empty on success,
+// otherwise which setting could not be taken.
+std::string ApplyScenario(const Scenario& scenario, PatientModel& patient);
