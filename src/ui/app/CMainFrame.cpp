@@ -5,6 +5,7 @@
 #include "CDataFrame.h"
 #include "DocManager.h"
 #include "GraphCommand.h"
+#include "ScenarioDialog.h"
 #include "ShellDialogs.h"
 #include "StatusTimeField.h"
 #include "UntrustedText.h"
@@ -21,6 +22,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPageSetupDialog>
 #include <QPrinter>
@@ -118,6 +120,8 @@ void CMainFrame::CreateActions() {
     m_pNew = Command(this, QStringLiteral("&New"), QKeySequence(Qt::CTRL | Qt::Key_N));
     m_pNew->setIcon(ToolbarIcon(ToolbarPicture::New));
     m_pNew->setStatusTip(QStringLiteral("Create a new patient"));
+    m_pNewFromScenario = Command(this, tr("New from &Scenario..."));
+    m_pNewFromScenario->setStatusTip(tr("Create a new patient from a teaching scenario"));
     m_pOpen = Command(this, QStringLiteral("&Open..."), QKeySequence(Qt::CTRL | Qt::Key_O));
     m_pOpen->setIcon(ToolbarIcon(ToolbarPicture::Open));
     m_pOpen->setStatusTip(QStringLiteral("Open a patient file"));
@@ -170,6 +174,7 @@ void CMainFrame::CreateActions() {
     addAction(m_pUndo);
 
     connect(m_pNew, &QAction::triggered, this, [this] { m_pDocuments->New(); });
+    connect(m_pNewFromScenario, &QAction::triggered, this, &CMainFrame::OnNewFromScenario);
     connect(m_pOpen, &QAction::triggered, this, [this] { m_pDocuments->OpenWithDialog(); });
     connect(m_pClose, &QAction::triggered, this, [this] {
         if (CPacientDoc* doc = m_pDocuments->ActiveDocument()) {
@@ -235,6 +240,7 @@ void CMainFrame::CreateMenus() {
     const auto fileMenu = [this](bool patient) {
         auto* menu = new QMenu(QStringLiteral("&File"), this);
         menu->addAction(m_pNew);
+        menu->addAction(m_pNewFromScenario);
         menu->addAction(m_pOpen);
         if (patient) {
             menu->addAction(m_pClose);
@@ -367,6 +373,21 @@ void CMainFrame::OnGraph() {
             RunGraphCommand(this, *doc, m_bBlackBackground, *m_pArea, m_pInfoBar)) {
         m_pDocuments->AddGraphWindow(*doc, *window);
         UpdateMenus();
+    }
+}
+
+void CMainFrame::OnNewFromScenario() {
+    std::string error;
+    std::vector<Scenario> scenarios =
+        LoadScenarios(ScenarioFolder(QCoreApplication::applicationDirPath().toStdString()), error);
+    if (scenarios.empty()) {
+        QMessageBox::warning(this, QStringLiteral("Quorvan"),
+                             tr("No scenario can be read. %1").arg(QString::fromStdString(error)));
+        return;
+    }
+    ScenarioDialog dialog(std::move(scenarios), this);
+    if (dialog.exec() == QDialog::Accepted && dialog.Chosen() != nullptr) {
+        m_pDocuments->NewFromScenario(*dialog.Chosen());
     }
 }
 

@@ -38,6 +38,7 @@ public:
 
     // The commands, for the menus, the toolbar and the tests.
     QAction* NewAction() const { return m_pNew; }
+    QAction* NewFromScenarioAction() const { return m_pNewFromScenario; }
     QAction* OpenAction() const { return m_pOpen; }
     QAction* CloseAction() const { return m_pClose; }
     QAction* SaveAction() const { return m_pSave; }
@@ -73,6 +74,7 @@ private:
     void FollowWindow(QMdiSubWindow* window);
     void FollowFocus(QWidget* now);
     void OnGraph();
+    void OnNewFromScenario();
     void OnSettings();
     void OnPrintSetup();
     void OnAbout();
@@ -95,6 +97,7 @@ private:
     bool m_bPatientMenus = false;
 
     QAction* m_pNew = nullptr;
+    QAction* m_pNewFromScenario = nullptr;
     QAction* m_pOpen = nullptr;
     QAction* m_pClose = nullptr;
     QAction* m_pSave = nullptr;

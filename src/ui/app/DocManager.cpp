@@ -8,6 +8,7 @@
 #include "document/CPacientDoc.h"
 #include "panels/CInfoBar.h"
 #include "run/CQuorvanThread.h"
+#include "study/Scenario.h"
 
 #include <QFileDialog>
 #include <QLineEdit>
@@ -110,6 +111,22 @@ CPacientDoc* DocManager::New() {
                              QStringLiteral("A new patient cannot be made."));
         return nullptr;
     }
+    doc->SetTitle("Data" + std::to_string(++m_untitledCount));
+    return Adopt(std::move(doc));
+}
+
+CPacientDoc* DocManager::NewFromScenario(const Scenario& scenario) {
+    std::unique_ptr<CPacientDoc> doc = CPacientDoc::CreateNew();
+    const std::string error = doc ? ApplyScenario(scenario, doc->Patient()) : std::string();
+    if (!doc || !error.empty()) {
+        QMessageBox::warning(m_dialogParent, QStringLiteral("Quorvan"),
+                             tr("A patient cannot be made from this scenario. %1")
+                                 .arg(QString::fromStdString(error)));
+        return nullptr;
+    }
+    // As an opened file is: the edits are what the model runs from the first cycle.
+    doc->Patient().TakeEditedParameters();
+    doc->Personal().Comments = scenario.text;
     doc->SetTitle("Data" + std::to_string(++m_untitledCount));
     return Adopt(std::move(doc));
 }

@@ -17,6 +17,7 @@
 class CDataFrame;
 class CInfoBar;
 class CPacientDoc;
+struct Scenario;
 class QMdiArea;
 class QMdiSubWindow;
 class QWidget;
@@ -33,6 +34,8 @@ public:
     // A new patient Data1, Data2, ... (never a name given before in this run) with its
     // data window; null when it cannot be made.
     CPacientDoc* New();
+    // New, changed as the scenario says, with its paragraph as the patient's comments.
+    CPacientDoc* NewFromScenario(const Scenario& scenario);
     // Opens the file as a patient with its data window, or activates the window of the
     // patient that already has it open. Null with a message when it cannot be opened.
     CPacientDoc* Open(const std::filesystem::path& path);

@@ -13,6 +13,7 @@
 #include "app/CPersonalDataPage.h"
 #include "app/CQuorvanApp.h"
 #include "app/DocManager.h"
+#include "app/ScenarioDialog.h"
 #include "app/StatusTimeField.h"
 #include "document/CPacientDoc.h"
 #include "panels/CInfoBar.h"
@@ -22,18 +23,23 @@
 
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QDialogButtonBox>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTemporaryDir>
+#include <QTextBrowser>
 #include <QUrl>
 
 #if QUORVAN_GRAPH_WINDOWS
@@ -123,6 +129,7 @@ private slots:
     void graphWindowsFollowSaveAsAndGoWithTheirPatient();
     void droppedLocalFilesAreOpened();
     void aboutTellsTheVersion();
+    void newFromScenarioMakesThePatientItDescribes();
     void screenshotOfARunningPatient();
 
 private:
@@ -190,8 +197,9 @@ void QuorvanAppTest::startsWithAnEmptyFrame() {
         QStringList({QStringLiteral("&File"), QStringLiteral("&View"), QStringLiteral("&Help")}));
     QCOMPARE(
         MenuEntries(*Frame().menuBar(), 0),
-        QStringList({QStringLiteral("&New\tCtrl+N"), QStringLiteral("&Open...\tCtrl+O"),
-                     QStringLiteral("-"), QStringLiteral("P&rint Setup..."), QStringLiteral("-"),
+        QStringList({QStringLiteral("&New\tCtrl+N"), QStringLiteral("New from &Scenario..."),
+                     QStringLiteral("&Open...\tCtrl+O"), QStringLiteral("-"),
+                     QStringLiteral("P&rint Setup..."), QStringLiteral("-"),
                      QStringLiteral("Program S&ettings"), QStringLiteral("-"),
                      QStringLiteral("Recent File"), QStringLiteral("-"), QStringLiteral("E&xit")}));
     QCOMPARE(Frame().statusBar()->currentMessage(), QStringLiteral("Ready"));
@@ -782,6 +790,46 @@ void QuorvanAppTest::droppedLocalFilesAreOpened() {
     QCOMPARE(Docs().Documents().size(), size_t(1)); // the remote one is never fetched
     QCOMPARE(Docs().Documents().front()->Personal().LastName, std::string("Dropped"));
     QCOMPARE(Page(Docs().Documents().front())->LastNameEdit()->text(), QStringLiteral("Dropped"));
+}
+
+void QuorvanAppTest::newFromScenarioMakesThePatientItDescribes() {
+    QTemporaryDir library;
+    QVERIFY(library.isValid());
+    const auto write = [&](const char* file, const char* text) {
+        QFile out(library.filePath(QString::fromLatin1(file)));
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(text);
+    };
+    write("a.scenario", "name: a\ntitle: A healthy heart\ntext: Nothing changed.\n");
+    write("b.scenario", "name: b\ntitle: A weak heart\ntext: The left ventricle is weak.\n"
+                        "set: LV.kChem=1.2e8\nset: Frequency=90\ntarget: EF.LV <= 35\n");
+    qputenv("QUORVAN_SCENARIOS", library.path().toLocal8Bit());
+    QString shown;
+    QTimer::singleShot(0, this, [&] {
+        auto* dialog = qobject_cast<ScenarioDialog*>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        QCOMPARE(dialog->List()->count(), 2);
+        QCOMPARE(dialog->List()->item(0)->text(), QStringLiteral("A healthy heart"));
+        QListWidget* list = dialog->List();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          list->visualItemRect(list->item(1)).center());
+        shown = dialog->Description()->toPlainText();
+        SaveScreenshot(*dialog, QStringLiteral("app-scenario-dialog"));
+        Click(dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok));
+    });
+    const size_t before = Docs().Documents().size();
+    Frame().NewFromScenarioAction()->trigger();
+    qunsetenv("QUORVAN_SCENARIOS");
+    QVERIFY2(shown.contains(QStringLiteral("The left ventricle is weak.")), qPrintable(shown));
+    QVERIFY(shown.contains(QStringLiteral("EF.LV <= 35")));
+    QVERIFY(shown.contains(QStringLiteral("LV.kChem = 1.2e8")));
+    QCOMPARE(Docs().Documents().size(), before + 1);
+    CPacientDoc* doc = Docs().Documents().back();
+    QCOMPARE(doc->Chambers()[3]->Edited.kChem, 1.2e8);
+    QCOMPARE(doc->Chambers()[3]->Active.kChem, 1.2e8);
+    QCOMPARE(doc->Model().Active.Frequency, 90.0);
+    QCOMPARE(Page(doc)->CommentsEdit()->toPlainText(),
+             QStringLiteral("The left ventricle is weak."));
 }
 
 void QuorvanAppTest::aboutTellsTheVersion() {

@@ -1,0 +1,71 @@
+#include "ScenarioDialog.h"
+
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTextBrowser>
+#include <QVBoxLayout>
+
+ScenarioDialog::ScenarioDialog(std::vector<Scenario> scenarios, QWidget* parent)
+    : QDialog(parent), m_scenarios(std::move(scenarios)), m_list(new QListWidget(this)),
+      m_description(new QTextBrowser(this)) {
+    setWindowTitle(tr("New from Scenario"));
+    for (const Scenario& scenario : m_scenarios) {
+        m_list->addItem(QString::fromStdString(scenario.title));
+    }
+    m_list->setMinimumWidth(m_list->sizeHintForColumn(0) + 2 * m_list->frameWidth() + 24);
+    m_description->setMinimumWidth(fontMetrics().averageCharWidth() * 45);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    auto* sideBySide = new QHBoxLayout;
+    sideBySide->addWidget(m_list, 2);
+    sideBySide->addWidget(m_description, 3);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(sideBySide);
+    layout->addWidget(buttons);
+
+    connect(m_list, &QListWidget::currentRowChanged, this, &ScenarioDialog::ShowChosen);
+    connect(m_list, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    buttons->button(QDialogButtonBox::Ok)->setEnabled(!m_scenarios.empty());
+    if (!m_scenarios.empty()) {
+        m_list->setCurrentRow(0);
+    }
+}
+
+const Scenario* ScenarioDialog::Chosen() const {
+    const int row = m_list->currentRow();
+    return row >= 0 && row < static_cast<int>(m_scenarios.size())
+               ? &m_scenarios[static_cast<size_t>(row)]
+               : nullptr;
+}
+
+void ScenarioDialog::ShowChosen() {
+    const Scenario* scenario = Chosen();
+    if (scenario == nullptr) {
+        m_description->clear();
+        return;
+    }
+    const auto escaped = [](const std::string& text) {
+        return QString::fromStdString(text).toHtmlEscaped();
+    };
+    QString html = QStringLiteral("<h3>%1</h3><p>%2</p>")
+                       .arg(escaped(scenario->title), escaped(scenario->text));
+    if (!scenario->targets.empty()) {
+        html += QStringLiteral("<p><b>%1</b></p><ul>").arg(tr("What it shows when settled"));
+        for (const ScenarioTarget& target : scenario->targets) {
+            html += QStringLiteral("<li>%1</li>").arg(escaped(target.text));
+        }
+        html += QStringLiteral("</ul>");
+    }
+    if (!scenario->settings.empty()) {
+        html += QStringLiteral("<p><b>%1</b></p><ul>").arg(tr("Changed from the built-in patient"));
+        for (const ScenarioSetting& setting : scenario->settings) {
+            html += QStringLiteral("<li><tt>%1 = %2</tt></li>")
+                        .arg(escaped(setting.name), escaped(setting.value));
+        }
+        html += QStringLiteral("</ul>");
+    }
+    m_description->setHtml(html);
+}
