@@ -1,5 +1,7 @@
 #include "CycleReport.h"
 
+#include "JsonText.h"
+
 #include <cmath>
 #include <iterator>
 #include <limits>
@@ -136,7 +138,28 @@ public:
         std::fputs("}, \"end\": {\"V\": ", out_);
         Array(m.State.V);
         Key("F", m.State.F);
-        std::fputs("}}", out_);
+        std::fputs("}, \"measured\": {\"Fmean\": ", out_);
+        finite_ = record.finite;
+        const MeasuredFlows& measured = record.measured;
+        Array(measured.Fmean);
+        Key("Pmean", measured.Pmean);
+        Key("backward", measured.backward);
+        std::fputs(", \"forwardCO\": ", out_);
+        Number(measured.forwardCO);
+        finite_ = true;
+        std::fputc('}', out_);
+        // Only where the cycle left what the model can represent.
+        if (!record.warnings.empty()) {
+            std::fputs(", \"warnings\": [", out_);
+            for (std::size_t i = 0; i < record.warnings.size(); ++i) {
+                if (i > 0) {
+                    std::fputs(", ", out_);
+                }
+                JsonString(out_, record.warnings[i].text);
+            }
+            std::fputc(']', out_);
+        }
+        std::fputc('}', out_);
     }
 
 private:

@@ -22,6 +22,7 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -133,6 +134,7 @@ int main(int argc, char** argv) {
     // Without a report there is nothing left to run for, unless files are asked for.
     const bool runWithoutReport = !options.saveFile.empty() || !options.recordFolder.empty();
     int firstNotFinite = 0;
+    std::set<std::string> warned; // each cause is told once, at its first cycle
     Progress progress(options.cycles);
     const uint64_t unrecorded = RunCycles(
         patient, options.cycles,
@@ -142,6 +144,12 @@ int main(int argc, char** argv) {
                 progress.Clear();
                 Say("the model is no longer finite from cycle " + std::to_string(record.cycle) +
                     " on: its extremes and indices are not numbers");
+            }
+            for (const CycleWarning& warning : record.warnings) {
+                if (warned.insert(warning.key).second) {
+                    progress.Clear();
+                    Say("warning: cycle " + std::to_string(record.cycle) + ": " + warning.text);
+                }
             }
             if (!report.FailedOnce()) {
                 progress.Clear();

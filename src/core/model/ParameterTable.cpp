@@ -46,7 +46,8 @@ const std::array<ParameterKind, pk::Count> ParameterKinds = {{
     QUORVAN_CHAMBER_KIND(E, "E [J/m3]", "Pa", "wall stiffness: elastic modulus of the wall"),
     QUORVAN_CHAMBER_KIND(kChem, "kChem [Js/kmol]", "Pa/(mol/l)",
                          "contractility: active wall stress per unit of intracellular calcium"),
-    QUORVAN_CHAMBER_KIND(V0, "V0 [m3]", "m3", "unstressed volume, at which the wall bears no elastic stress"),
+    QUORVAN_CHAMBER_KIND(V0, "V0 [m3]", "m3",
+                         "unstressed volume, at which the wall bears no elastic stress"),
     QUORVAN_MODEL_KIND(FlowArea, 3, Real, "Flow area [m2]", "m2", "Cross-section of the cannula",
                        kNone, kNone),
     QUORVAN_MODEL_KIND(C, 14, Real, "C [m3/Pa]", "m3/Pa",
@@ -287,6 +288,18 @@ ParameterField ParameterEntry::EditedField(PatientModel& patient) const {
         return FieldOf(patient.Model.Edited, kind->kind, slot);
     }
     return FieldOf(patient.FileOrder()[static_cast<std::size_t>(chamber)]->Edited, kind->kind);
+}
+
+double ParameterEntry::ActiveValue(const PatientModel& patient) const {
+    const CHeartChamber* const chambers[4] = {&patient.RA, &patient.RV, &patient.LA, &patient.LV};
+    const std::byte* record = chamber < 0
+                                  ? reinterpret_cast<const std::byte*>(&patient.Model.Active)
+                                  : reinterpret_cast<const std::byte*>(&chambers[chamber]->Active);
+    const std::byte* address = record + kind->offset;
+    if (kind->type == ParameterType::Real) {
+        return reinterpret_cast<const double*>(address)[slot];
+    }
+    return reinterpret_cast<const int32_t*>(address)[slot];
 }
 
 const std::vector<ParameterEntry>& ParameterTable() {

@@ -109,6 +109,8 @@ struct ParameterEntry {
     int treeCode() const { return kind->kind + 100 * slot + 1000; }
     // Edited of the patient's model or of the entry's chamber.
     ParameterField EditedField(PatientModel& patient) const;
+    // The value the model runs with: the entry's field in Active.
+    double ActiveValue(const PatientModel& patient) const;
 };
 
 // The model's parameters, the device switches heading their rows, then each chamber's in

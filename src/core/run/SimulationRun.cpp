@@ -45,6 +45,7 @@ struct SimulationRun::Hooks : NoPassHooks {
         } else {
             run.m_recorder.Interrupt();
         }
+        run.m_cycleStartPass = cycleStart;
     }
 
     void AtCycleStart() {
@@ -61,9 +62,21 @@ struct SimulationRun::Hooks : NoPassHooks {
         }
     }
 
-    void AfterModelStep(double tInCycle) { run.m_source.tInCycle = tInCycle; }
+    void AfterModelStep(double tInCycle) {
+        run.m_source.tInCycle = tInCycle;
+        const CCirculationModel& model = run.m_patient.Model;
+        run.m_flowMeter.Add(model.State, {model.PumpOn(), model.ShuntOn(), model.DialysisOn()},
+                            model.Dt, run.m_cycleStartPass);
+    }
 
-    void AtCycleEnd() { run.SweepUpdate(); }
+    void AtCycleEnd() {
+        const MeasuredFlows measured = run.m_flowMeter.Finish(run.m_patient.Model.Dt);
+        {
+            std::lock_guard lock(run.m_measuredMutex);
+            run.m_measured = measured;
+        }
+        run.SweepUpdate();
+    }
 };
 
 SimulationRun::SimulationRun(PatientModel& patient, std::filesystem::path valueFolder)

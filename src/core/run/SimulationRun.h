@@ -6,6 +6,7 @@
 // pause, resume, stop and priorities around it.
 
 #include "GraphList.h"
+#include "MeasuredFlows.h"
 #include "ValueRecorder.h"
 #include "model/RunPass.h"
 #include "plot/PlotSource.h"
@@ -13,6 +14,7 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <mutex>
 #include <string>
 
 class RunGate;
@@ -56,6 +58,11 @@ public:
     // Appends the recorded cycle in hand, for a run that ends at a cycle end.
     std::string FinishValueFiles() { return m_recorder.Finish(); }
     int32_t Rows() const { return m_nRows; }
+    // Any thread: what the last completed cycle measured (no samples before the first).
+    MeasuredFlows LastMeasured() const {
+        std::lock_guard lock(m_measuredMutex);
+        return m_measured;
+    }
     double TimeInCycle() const { return m_source.tInCycle; }
 
 private:
@@ -73,5 +80,10 @@ private:
     std::atomic<double> m_period;
     std::atomic<double> m_simulatedTime{0};
     int32_t m_nRows = 0;
+    FlowMeter m_flowMeter;
+    bool m_cycleStartPass = false; // the pass in hand began a cycle
+    // Written once per cycle end by the run's thread, read by any.
+    mutable std::mutex m_measuredMutex;
+    MeasuredFlows m_measured;
     PlotSource m_source; // the patient, this pass's cycle length, m_tInCycle
 };

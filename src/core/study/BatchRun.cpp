@@ -59,7 +59,8 @@ uint64_t RunCycles(PatientModel& patient, int cycles,
         // The same computation the next cycle start would make from these extremes.
         patient.Model.ComputeHemodynamicIndices();
         const bool finite = CycleStayedFinite(patient.Model);
-        if (!onCycle(CycleRecord{cycle, start, steps, finite, patient})) {
+        if (!onCycle(CycleRecord{cycle, start, steps, finite, patient, run.LastMeasured(),
+                                 finite ? CycleWarnings(patient) : std::vector<CycleWarning>{}})) {
             break;
         }
     }

@@ -1,9 +1,12 @@
 #pragma once
 // One completed heart cycle of a batch run, as its reports and the Python module read it.
 
+#include "CycleWarnings.h"
 #include "model/PatientModel.h"
+#include "run/MeasuredFlows.h"
 
 #include <cstdint>
+#include <vector>
 
 struct CycleRecord {
     int cycle;     // counted from 1
@@ -13,5 +16,7 @@ struct CycleRecord {
     // reported as not a number, never as the values their trackers start from.
     bool finite;
     const PatientModel&
-        patient; // extremes of the cycle, its indices, the state after its last step
+        patient;            // extremes of the cycle, its indices, the state after its last step
+    MeasuredFlows measured; // the cycle's time averages and backward volumes
+    std::vector<CycleWarning> warnings; // where it left what the model can represent
 };

@@ -1,0 +1,24 @@
+#pragma once
+// Where a completed cycle left what the model can represent: a heart chamber's or
+// vessel's volume below zero (its pressure law then has no meaning, and indices such as
+// the ejection fraction pass 100 %), or a parameter the cycle ran with outside the range
+// its law is made for (the pump's curve ends at 1000 and 3000 rot/min, outside which it
+// gives no flow at all). The model runs on regardless; these say so.
+
+#include "model/PatientModel.h"
+
+#include <string>
+#include <vector>
+
+struct CycleWarning {
+    std::string key;  // the same for the same cause in every cycle ("volume RA", "range Speed")
+    std::string text; // one line for the user, with this cycle's value
+};
+
+// The compartments whose volumes the model means to keep positive: the heart chambers and
+// vessels; the device compartments' volumes are the devices' own bookkeeping.
+inline constexpr int kPhysiologicalCompartments = 14;
+
+// The warnings of the cycle that has just ended (its extremes are in State); none for a
+// sound cycle, which allocates nothing.
+std::vector<CycleWarning> CycleWarnings(const PatientModel& patient);

@@ -1,0 +1,122 @@
+// The measured flows of the run loop: the time averages are those of the samples the
+// value files hold, the balanced flows keep every compartment's books, and a settled
+// cycle's aorta lets out what it takes in.
+
+#include "run/SimulationRun.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+
+using namespace compartment;
+namespace cn = connection;
+
+namespace {
+
+struct Sums {
+    std::array<double, kConnectionCount> F{};
+    std::array<double, kCompartmentCount> P{};
+    int64_t samples = 0;
+};
+
+// Runs whole cycles; the last one's measured flows, its sums of the state after every
+// step (taken here, apart from the run), and the volumes at its start and end.
+struct CycleRun {
+    MeasuredFlows measured;
+    Sums sums;
+    std::array<double, kCompartmentCount> startV{};
+    std::array<double, kCompartmentCount> endV{};
+    double length = 0; // s, of the balanced steps
+};
+
+template <class Edit>
+CycleRun RunCycles(int cycles, Edit&& edit) {
+    PatientModel patient;
+    patient.Model.EditParameters(edit);
+    patient.TakeEditedParameters();
+    SimulationRun run(patient, {});
+    run.EnterLoop();
+    CycleRun result;
+    for (int cycle = 1; cycle <= cycles; ++cycle) {
+        result.sums = {};
+        bool ended = false;
+        while (!ended) {
+            ended = run.Pass().cycleEnded;
+            if (result.sums.samples == 0) {
+                // The balance starts after the cycle's first step.
+                result.startV = patient.Model.State.V;
+            }
+            const ModelState& s = patient.Model.State;
+            for (int k = 0; k < kConnectionCount; ++k) {
+                result.sums.F[k] += s.F[k];
+            }
+            for (int i = 0; i < kCompartmentCount; ++i) {
+                result.sums.P[i] += s.P[i];
+            }
+            ++result.sums.samples;
+        }
+        result.endV = patient.Model.State.V;
+        result.length = static_cast<double>(result.sums.samples - 1) * patient.Model.Dt;
+    }
+    result.measured = run.LastMeasured();
+    return result;
+}
+
+constexpr double kLitresPerMinute = 60000;
+
+} // namespace
+
+TEST(MeasuredFlows, AveragesAreThoseOfTheStepsSamplesAndValvesKeepTheBooks) {
+    const CycleRun r = RunCycles(3, [](ModelParameters&) {});
+    const MeasuredFlows& m = r.measured;
+    ASSERT_EQ(m.samples, r.sums.samples);
+    const double n = static_cast<double>(r.sums.samples);
+    for (int i = 0; i < kCompartmentCount; ++i) {
+        EXPECT_EQ(m.Pmean[i], r.sums.P[i] / n * 0.0075) << i;
+    }
+    for (const int k : {cn::Paa_Pc, cn::Pc_PV, cn::PV_LA, cn::Saa_Sc, cn::Sc_Sv, cn::Sv_RA}) {
+        EXPECT_EQ(m.Fmean[k], r.sums.F[k] / n * kLitresPerMinute) << k;
+    }
+    // Through the heart: what enters a chamber less what it kept, over the cycle.
+    const auto kept = [&](int i) {
+        return (r.endV[i] - r.startV[i]) / r.length * kLitresPerMinute;
+    };
+    const double tolerance = 1e-9;
+    EXPECT_NEAR(m.Fmean[cn::RA_RV], m.Fmean[cn::Sv_RA] - kept(RA), 1e-4); // trapezoid vs samples
+    EXPECT_NEAR(m.Fmean[cn::RV_Pa], m.Fmean[cn::RA_RV] - kept(RV), tolerance);
+    EXPECT_NEAR(m.Fmean[cn::LV_Ao], m.Fmean[cn::LA_LV] - kept(LV), tolerance);
+    // The aorta: inflow less outflow is what it kept.
+    EXPECT_NEAR(m.Fmean[cn::LV_Ao] - m.Fmean[cn::Ao_Saa] - m.Fmean[cn::Ao_Haa], kept(Ao), 1e-6);
+    EXPECT_EQ(m.forwardCO, m.Fmean[cn::Ao_Saa] + m.Fmean[cn::Ao_Haa]);
+    // The closed outflow valves let blood back within the steps; the inflow valves hardly.
+    EXPECT_GT(m.backward[3], 5);
+    EXPECT_LT(m.backward[0], 0.1);
+    EXPECT_LT(m.backward[2], 0.1);
+}
+
+TEST(MeasuredFlows, ASettledCycleLetsOutOfTheAortaWhatItTakesIn) {
+    const struct {
+        const char* name;
+        void (*edit)(ModelParameters&);
+    } cases[] = {
+        {"defaults", [](ModelParameters&) {}},
+        {"rotary pump",
+         [](ModelParameters& p) {
+             p.Activate[0] = 1;
+             p.Speed = 2200;
+         }},
+        {"leaking mitral valve", [](ModelParameters& p) { p.Incompetence[2] = 0.05; }},
+    };
+    for (const auto& c : cases) {
+        const CycleRun r = RunCycles(60, c.edit);
+        const MeasuredFlows& m = r.measured;
+        const double in = m.Fmean[cn::LV_Ao] + m.Fmean[cn::ORP_Ao];
+        const double out = m.Fmean[cn::Ao_Saa] + m.Fmean[cn::Ao_Haa];
+        EXPECT_NEAR(out / in, 1, 1e-3) << c.name;
+        // Around the loop: what returns to the right atrium is what the aorta sends on.
+        EXPECT_NEAR(m.Fmean[cn::Sv_RA] / out, 1, 1e-3) << c.name;
+    }
+    const CycleRun leak = RunCycles(30, [](ModelParameters& p) { p.Incompetence[2] = 0.05; });
+    EXPECT_GT(leak.measured.backward[2], 1) << "a leaking mitral valve lets blood back";
+}
