@@ -24,6 +24,7 @@ struct CliOptions {
     std::string patientFile;  // PATIENT.ptn: the patient to run; the built-in one when empty
     std::string saveFile;     // --save FILE: where the patient is stored after the run
     bool help = false;
+    bool version = false;
     bool listParameters = false; // --list-parameters: the parameter table instead of a run
 
     // A study: the swept parameters (--sweep, repeatable), run until settled or not.

@@ -9,6 +9,7 @@
 #include "ParameterSettings.h"
 #include "PatientFile.h"
 #include "Progress.h"
+#include "QuorvanVersion.h"
 #include "RecordFolder.h"
 #include "ReportStream.h"
 #include "study/RunStudy.h"
@@ -53,6 +54,10 @@ int main(int argc, char** argv) {
     const CliOptions& options = parse.options;
     if (options.help) {
         std::fputs(UsageText(), stdout);
+        return ReportStream().Close() ? 0 : kExitReportError;
+    }
+    if (options.version) {
+        std::printf("quorvan-sim %s\n", kQuorvanVersion);
         return ReportStream().Close() ? 0 : kExitReportError;
     }
     if (options.listParameters) {

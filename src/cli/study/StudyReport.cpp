@@ -1,6 +1,7 @@
 #include "StudyReport.h"
 
 #include "JsonText.h"
+#include "QuorvanVersion.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -87,6 +88,9 @@ void WriteJsonRow(std::FILE* out, const std::vector<SweepAxis>& axes, const Stud
     } else {
         std::fputs("null", out);
     }
+    // Which build made the row, for rows gathered from many runs.
+    std::fputs(", \"version\": ", out);
+    JsonString(out, kQuorvanVersion);
     std::fputs("}\n", out);
 }
 
