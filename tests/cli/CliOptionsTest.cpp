@@ -22,6 +22,30 @@ TEST(CliOptions, DefaultsAndEveryOption) {
     EXPECT_EQ(ParseCommandLine({"--record", "out/values"}).options.recordFolder, "out/values");
 }
 
+TEST(CliOptions, AnInlineValueIsTheSameAsTheNextArgument) {
+    const CliParse inline_ =
+        ParseCommandLine({"--cycles=3", "--set=R[9]=1e8", "--format=csv", "--record=out",
+                          "--save=p.ptn", "--sweep=Frequency=60,70", "--jobs=2", "--version"});
+    const CliParse spaced = ParseCommandLine(
+        {"--cycles", "3", "--set", "R[9]=1e8", "--format", "csv", "--record", "out", "--save",
+         "p.ptn", "--sweep", "Frequency=60,70", "--jobs", "2", "--version"});
+    ASSERT_TRUE(inline_.error.empty()) << inline_.error;
+    ASSERT_TRUE(spaced.error.empty()) << spaced.error;
+    for (const CliOptions* o : {&inline_.options, &spaced.options}) {
+        EXPECT_EQ(o->cycles, 3);
+        ASSERT_EQ(o->settings.size(), 1u);
+        EXPECT_EQ(o->settings[0].name, "R[9]");
+        EXPECT_EQ(o->settings[0].value, "1e8");
+        EXPECT_EQ(o->format, ReportFormat::Csv);
+        EXPECT_EQ(o->recordFolder, "out");
+        EXPECT_EQ(o->saveFile, "p.ptn");
+        EXPECT_EQ(o->jobs, 2);
+        EXPECT_TRUE(o->version);
+    }
+    EXPECT_FALSE(ParseCommandLine({"--cycles="}).error.empty());
+    EXPECT_FALSE(ParseCommandLine({"--help=1"}).error.empty());
+}
+
 TEST(CliOptions, RefusesWhatItCannotRun) {
     const std::vector<std::vector<std::string>> refused = {
         {"--cycles"},
