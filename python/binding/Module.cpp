@@ -138,8 +138,10 @@ int CountOf(const py::object& number, const char* what, int lo, int hi) {
     int overflow = 0;
     const long long value = PyLong_AsLongLongAndOverflow(whole.ptr(), &overflow);
     if (overflow != 0 || value < lo || value > hi) {
-        throw BadValue(std::string(what) + " must be " + std::to_string(lo) + " to " +
-                       std::to_string(hi) + ", not " +
+        const std::string range = hi == std::numeric_limits<int>::max()
+                                      ? "at least " + std::to_string(lo)
+                                      : std::to_string(lo) + " to " + std::to_string(hi);
+        throw BadValue(std::string(what) + " must be " + range + ", not " +
                        std::string(py::str(static_cast<const py::handle&>(whole))));
     }
     return static_cast<int>(value);
