@@ -1,6 +1,6 @@
 """The native part of the quorvan package, built by this project's CMake: only the
 _quorvan target, in a build folder of its own (QUORVAN_BUILD_DIR, default
-build/python-package), with ccache where it is installed. Everything else is in
+build/python, which `make python` uses too), with ccache where it is installed. Everything else is in
 pyproject.toml."""
 
 import os
@@ -17,11 +17,12 @@ ROOT = pathlib.Path(__file__).resolve().parent
 
 class CMakeBuild(build_ext):
     def build_extension(self, ext):
-        build = pathlib.Path(os.environ.get("QUORVAN_BUILD_DIR", ROOT / "build/python-package"))
+        build = pathlib.Path(os.environ.get("QUORVAN_BUILD_DIR", ROOT / "build/python"))
         jobs = os.environ.get("QUORVAN_JOBS", str(min(os.cpu_count() or 1, 8)))
         configure = [
             "cmake", "-S", str(ROOT), "-B", str(build), "-DCMAKE_BUILD_TYPE=Release",
-            f"-DPython3_EXECUTABLE={sys.executable}", "-DQUORVAN_BUILD_UI=OFF",
+            # The interpreter a venv was made from: the module is built for it.
+            f"-DPython3_EXECUTABLE={getattr(sys, '_base_executable', sys.executable)}", "-DQUORVAN_BUILD_UI=OFF",
             "-DQUORVAN_BUILD_TESTS=OFF", "-DQUORVAN_BUILD_BENCH=OFF",
         ]
         if shutil.which("ccache"):

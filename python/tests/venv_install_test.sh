@@ -2,7 +2,8 @@
 # pip install of the source tree into a virtual environment on Debian's interpreter, as
 # the README says: make the venv, install, import and run from outside the tree, check
 # the install metadata, uninstall. Skipped (status 77, with the reason) where no venv
-# can be made.
+# can be made. Then `make python PYTHON_SITE=DIR` into a folder of its own, which must
+# end with success and a package that imports from there (it shares the build folder).
 #   venv_install_test.sh SOURCE_DIR PYTHON BUILD_DIR
 set -eu
 source_dir=$1
@@ -17,7 +18,7 @@ if ! "$python" -m venv --system-site-packages "$work/env" >"$work/venv.log" 2>&1
 fi
 pip="$work/env/bin/pip"
 # The build folder persists between runs, so that a second run only relinks.
-QUORVAN_BUILD_DIR=$build_dir "$pip" install --no-build-isolation --no-index --quiet \
+QUORVAN_BUILD_DIR=$build_dir/python "$pip" install --no-build-isolation --no-index --quiet \
     "$source_dir" >"$work/install.log" 2>&1 || { cat "$work/install.log"; exit 1; }
 
 cd "$work"
@@ -39,4 +40,11 @@ if "$work/env/bin/python" -c 'import quorvan' 2>/dev/null; then
     echo "quorvan still imports after pip uninstall"
     exit 1
 fi
-echo "venv install, import, run, pip show and uninstall: all right"
+
+flags=
+command -v ccache >/dev/null && flags=-DCMAKE_CXX_COMPILER_LAUNCHER=ccache
+make -C "$source_dir" python PYTHON="$python" PYTHON_SITE="$work/site" BUILD_DIR="$build_dir" \
+    CMAKE_FLAGS="$flags" >"$work/make.log" 2>&1 || { cat "$work/make.log"; exit 1; }
+PYTHONPATH="$work/site" "$python" -c 'import quorvan; quorvan.Patient().run(1)'
+[ -f "$work/site/quorvan/py.typed" ] || { echo "make python left out py.typed"; exit 1; }
+echo "venv install, import, run, pip show, uninstall and make python: all right"
