@@ -82,15 +82,15 @@ void WriteJsonRow(std::FILE* out, const std::vector<SweepAxis>& axes, const Stud
         std::fputs(", \"message\": ", out);
         JsonString(out, row.outcome.refusal);
     }
+    // Which build made the row, for rows gathered from many runs.
+    std::fputs(", \"version\": ", out);
+    JsonString(out, kQuorvanVersion);
     std::fputs(", \"last\": ", out);
     if (row.last != nullptr) {
         WriteCycleJson(out, *row.last);
     } else {
         std::fputs("null", out);
     }
-    // Which build made the row, for rows gathered from many runs.
-    std::fputs(", \"version\": ", out);
-    JsonString(out, kQuorvanVersion);
     std::fputs("}\n", out);
 }
 
