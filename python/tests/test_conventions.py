@@ -171,3 +171,18 @@ def test_the_example_has_a_help(examples_dir, tmp_path):
                           capture_output=True, text=True, cwd=tmp_path)
     assert done.returncode == 0 and "usage:" in done.stdout
     assert list(tmp_path.iterdir()) == []
+
+
+def test_sweep_progress_is_a_tqdm_bar_or_a_plain_line(capsys, monkeypatch):
+    points = [{"Frequency": 60 + i} for i in range(3)]
+    quiet = quorvan.sweep(points, cycles=1)
+    assert capsys.readouterr().err == ""
+    pytest.importorskip("tqdm")
+    shown = quorvan.sweep(points, cycles=1, progress=True)
+    err = capsys.readouterr().err
+    assert "quorvan.sweep" in err and "3/3" in err
+    assert all(a.same_as(b) for a, b in zip(quiet, shown))
+    monkeypatch.setitem(sys.modules, "tqdm", None)  # as where tqdm is not installed
+    quorvan.sweep(points, cycles=1, progress=True)
+    err = capsys.readouterr().err
+    assert err.endswith("quorvan.sweep: 3/3 points\n") and "%" not in err
