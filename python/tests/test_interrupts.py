@@ -31,7 +31,7 @@ CHILD = textwrap.dedent("""
         if call == "sweep":
             assert all(len(r.reports) == 100000 for r in partial)
         else:
-            assert len(partial) > 0
+            assert len(partial) > 0 and patient.cycles_run > 0
             if call != "trace":
                 assert patient.cycles_run == len(partial), (patient.cycles_run, len(partial))
                 assert partial["cycle"][-1] == len(partial)
