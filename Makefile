@@ -5,6 +5,7 @@ RELEASE_DIR  := $(BUILD_DIR)/release
 SANITIZE_DIR := $(BUILD_DIR)/sanitize
 THREAD_DIR   := $(BUILD_DIR)/thread
 FUZZ_DIR     := $(BUILD_DIR)/fuzz
+PYTHON_DIR   := $(BUILD_DIR)/python
 FUZZ_SECONDS ?= 60
 CMAKE_FLAGS  ?=
 # The interpreter the Python module is built, tested and installed for: Debian's, which
@@ -39,10 +40,14 @@ run: release
 run-cli: release
 	$(RELEASE_DIR)/src/cli/quorvan-sim
 
-# The quorvan package into $(PYTHON_SITE), where $(PYTHON) imports it from.
-python: release
-	cmake --install $(RELEASE_DIR) --component python --prefix $(PYTHON_SITE)
-	cd / && $(PYTHON) -c 'import quorvan; print("quorvan for", __import__("sys").executable, "in", quorvan.__path__[0])'
+# The quorvan package into $(PYTHON_SITE), where $(PYTHON) imports it from: only the
+# module and the core it needs are built (no Qt, no tests), as `pip install .` does.
+python: deps
+	cmake -S . -B $(PYTHON_DIR) -DCMAKE_BUILD_TYPE=Release -DPython3_EXECUTABLE=$(PYTHON) \
+	    -DQUORVAN_BUILD_UI=OFF -DQUORVAN_BUILD_TESTS=OFF -DQUORVAN_BUILD_BENCH=OFF $(CMAKE_FLAGS)
+	cmake --build $(PYTHON_DIR) -j $(JOBS) --target quorvan_python
+	cmake --install $(PYTHON_DIR) --component python --prefix $(PYTHON_SITE)
+	cd / && PYTHONPATH=$(abspath $(PYTHON_SITE)) $(PYTHON) -c 'import quorvan; print("quorvan", quorvan.__version__, "for", __import__("sys").executable, "in", quorvan.__path__[0])'
 
 test: test-release test-sanitize test-thread
 

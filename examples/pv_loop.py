@@ -2,13 +2,14 @@
 """The left ventricle's pressure-volume loop at rest and with a stronger contraction.
 
     /usr/bin/python3 examples/pv_loop.py pv_loop.png [patient.ptn]
+    /usr/bin/python3 examples/pv_loop.py --help
 
 Opens the patient (default: the built-in one), runs it until it has settled, traces one
 heart cycle, does the same with the left ventricle's contractility (LV.kChem) raised by
 10 percent, and draws both loops into the PNG.
 """
 
-import sys
+import argparse
 
 import matplotlib
 
@@ -27,11 +28,16 @@ def settled_loop(patient):
     return reports, trace["volume.LV"] * ML_PER_M3, trace["pressure.LV"] * MMHG_PER_PA
 
 
-def main(argv):
-    if len(argv) not in (2, 3):
-        sys.exit(__doc__)
-    output = argv[1]
-    open_patient = (lambda: quorvan.Patient.open(argv[2])) if len(argv) == 3 else quorvan.Patient
+def main():
+    parser = argparse.ArgumentParser(
+        description="Draws the left ventricle's pressure-volume loop at rest and with its "
+        "contractility (LV.kChem) raised by 10 percent, each after the patient has settled.")
+    parser.add_argument("output", help="the PNG to write")
+    parser.add_argument("patient", nargs="?", help="a .ptn file (default: the built-in patient)")
+    arguments = parser.parse_args()
+    output = arguments.output
+    open_patient = ((lambda: quorvan.Patient.open(arguments.patient)) if arguments.patient
+                    else quorvan.Patient)
 
     fig, ax = plt.subplots(figsize=(6.4, 4.8), dpi=100)
     for label, factor, colour in (("rest", 1.0, "tab:blue"), ("LV.kChem x 1.1", 1.1, "tab:red")):
@@ -52,4 +58,4 @@ def main(argv):
 
 
 if __name__ == "__main__":
-    main(sys.argv)
+    main()

@@ -21,6 +21,11 @@ PACKAGES=(
     python3-pytest      # the Python module's tests
     python3-distributed # the Python module's tests: a sweep over a local Dask cluster
     python3-matplotlib  # examples/: the pressure-volume loop as a PNG
+    python3-pandas      # the Python module: quorvan.frame's DataFrames
+    python3-tqdm        # the Python module: a sweep's progress bar
+    python3-venv        # pip install . into a virtual environment, and its test
+    python3-setuptools  # the Python package's build backend
+    python3-wheel       # pip's wheel of the package
     clang              # make fuzz: the libFuzzer program
     libclang-rt-14-dev # make fuzz: libFuzzer and the sanitizer runtimes of clang
     slurm-wlm          # a test runs the README's study job array on a one-node Slurm

@@ -3,6 +3,7 @@
 // user expects: KeyError, ValueError, OSError, RuntimeError.
 
 #include <stdexcept>
+#include <string>
 
 struct UnknownName : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -11,7 +12,9 @@ struct BadValue : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 struct FileProblem : std::runtime_error {
-    using std::runtime_error::runtime_error;
+    FileProblem(const std::string& what, int errorNumber = 0)
+        : std::runtime_error(what), errorNumber(errorNumber) {}
+    int errorNumber; // the system's error number where one caused it; 0 otherwise
 };
 // The patient is running on another thread.
 struct PatientBusy : std::runtime_error {

@@ -4,9 +4,13 @@
 #include "BindingErrors.h"
 #include "PatientSession.h"
 #include "PointSweep.h"
+#include "QuorvanVersion.h"
 #include "ResultArrays.h"
+#include "SignalWatch.h"
 #include "TraceRows.h"
+#include "study/UsableCores.h"
 #include "model/ParameterNames.h"
+#include "model/ParameterTable.h"
 #include "model/RunPass.h"
 #include "study/SettleDetector.h"
 #include "study/SweepSpec.h"
@@ -15,6 +19,7 @@
 #include <pybind11/stl.h>
 #include <pybind11/stl/filesystem.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -123,12 +128,48 @@ PointRun UntilSettled(double tol, int maxCycles) {
     return run;
 }
 
+// A whole number from lo to hi, or BadValue saying the range (also for numbers too large
+// for any integer type); TypeError for what is not an integer.
+int CountOf(const py::object& number, const char* what, int lo, int hi) {
+    const py::int_ whole = py::reinterpret_steal<py::int_>(PyNumber_Index(number.ptr()));
+    if (!whole) {
+        throw py::error_already_set();
+    }
+    int overflow = 0;
+    const long long value = PyLong_AsLongLongAndOverflow(whole.ptr(), &overflow);
+    if (overflow != 0 || value < lo || value > hi) {
+        const std::string range = hi == std::numeric_limits<int>::max()
+                                      ? "at least " + std::to_string(lo)
+                                      : std::to_string(lo) + " to " + std::to_string(hi);
+        throw BadValue(std::string(what) + " must be " + range + ", not " +
+                       std::string(py::str(static_cast<const py::handle&>(whole))));
+    }
+    return static_cast<int>(value);
+}
+
+// A run that stops between cycles on Ctrl-C: KeyboardInterrupt, its `partial` the
+// reports of the cycles the patient completed (and keeps).
+py::array RunWatched(PatientSession& self, const PointRun& run) {
+    SignalWatch watch;
+    RunResult result;
+    {
+        py::gil_scoped_release release;
+        result = self.Run(run, [&] { return watch.Interrupted(); });
+    }
+    py::array reports = CycleArray(std::move(result.reports));
+    if (result.interrupted) {
+        watch.Raise(reports);
+    }
+    WarnAboutOutcome(result.outcome, run.settleTolerance.has_value(), run.maxCycles);
+    return reports;
+}
+
 py::bytes Bytes(const std::vector<uint8_t>& bytes) {
     return py::bytes(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
-std::vector<uint8_t> FromBytes(const py::bytes& bytes) {
-    const std::string_view view = bytes;
+std::vector<uint8_t> FromBytes(const py::handle& bytes) {
+    const std::string_view view = bytes.cast<py::bytes>();
     return std::vector<uint8_t>(view.begin(), view.end());
 }
 
@@ -147,7 +188,12 @@ PYBIND11_MODULE(_quorvan, m) {
         } catch (const BadValue& e) {
             PyErr_SetString(PyExc_ValueError, e.what());
         } catch (const FileProblem& e) {
-            PyErr_SetString(PyExc_OSError, e.what());
+            // OSError(errno, text) is the subclass the number names (FileNotFoundError).
+            if (e.errorNumber != 0) {
+                PyErr_SetObject(PyExc_OSError, py::make_tuple(e.errorNumber, e.what()).ptr());
+            } else {
+                PyErr_SetString(PyExc_OSError, e.what());
+            }
         } catch (const PatientBusy& e) {
             PyErr_SetString(PyExc_RuntimeError, e.what());
         }
@@ -202,48 +248,38 @@ stopped.)");
             },
             py::arg("name"), py::arg("value"))
         .def(
-            "run",
-            [](PatientSession& self, int cycles) {
-                RunResult result;
-                {
-                    py::gil_scoped_release release;
-                    result = self.Run(Cycles(cycles));
-                }
-                WarnAboutOutcome(result.outcome, false, cycles);
-                return CycleArray(std::move(result.reports));
+            "_run",
+            [](PatientSession& self, const py::object& cycles) {
+                const int count = CountOf(cycles, "cycles", 0, kMaxCycles);
+                return RunWatched(self, Cycles(count));
             },
-            py::arg("cycles") = 10,
-            "Runs whole heart cycles and returns one report per cycle (CYCLE_DTYPE). A cycle "
-            "whose end is no longer finite ends the run, with a RuntimeWarning.")
+            py::arg("cycles"))
         .def(
-            "run_until_settled",
-            [](PatientSession& self, double tol, int maxCycles) {
-                RunResult result;
-                {
-                    py::gil_scoped_release release;
-                    result = self.Run(UntilSettled(tol, maxCycles));
-                }
-                WarnAboutOutcome(result.outcome, true, maxCycles);
-                return CycleArray(std::move(result.reports));
+            "_run_until_settled",
+            [](PatientSession& self, double tol, const py::object& maxCycles) {
+                const int count = CountOf(maxCycles, "max_cycles", 0, kMaxCycles);
+                return RunWatched(self, UntilSettled(tol, count));
             },
-            py::arg("tol") = kDefaultSettleTolerance, py::arg("max_cycles") = 1000,
-            "Runs until the end-of-cycle volumes, pressures and extremes repeat within tol "
-            "(relative) for three cycles, or max_cycles, with a RuntimeWarning when it did "
-            "not settle; last_run says how it ended.")
+            py::arg("tol"), py::arg("max_cycles"))
         .def(
-            "trace",
-            [](PatientSession& self, int cycles, int every) {
+            "_trace",
+            [](PatientSession& self, const py::object& cycles, const py::object& every) {
+                const int count = CountOf(cycles, "cycles", 0, kMaxCycles);
+                const int step = CountOf(every, "every", 1, std::numeric_limits<int>::max());
+                SignalWatch watch;
                 TraceResult result;
                 {
                     py::gil_scoped_release release;
-                    result = self.Trace(cycles, every);
+                    result = self.Trace(count, step, [&] { return watch.Interrupted(); });
                 }
-                WarnAboutOutcome(result.outcome, false, cycles);
-                return TraceArray(std::move(result.rows));
+                py::array rows = TraceArray(std::move(result.rows));
+                if (result.interrupted) {
+                    watch.Raise(rows);
+                }
+                WarnAboutOutcome(result.outcome, false, count);
+                return rows;
             },
-            py::arg("cycles") = 1, py::arg("every") = 1,
-            "Runs whole cycles and returns the values of steps 0, every, 2*every, ... of each "
-            "(TRACE_DTYPE: time and the value files' columns, by name).")
+            py::arg("cycles"), py::arg("every"))
         .def_property_readonly("cycles_run", &PatientSession::CyclesRun,
                                "Cycles run since the patient was made or opened.")
         .def_property_readonly("last_run", &PatientSession::LastOutcome,
@@ -262,9 +298,23 @@ stopped.)");
                 return PatientSession::FromBytes(data);
             },
             py::arg("data"), "The patient of a file's bytes; ValueError when they are not one.")
+        // The file's bytes and the running state the file leaves out, so that a patient
+        // unpickled in another process runs on exactly as this one would.
         .def(py::pickle(
-            [](PatientSession& self) { return Bytes(self.ToBytes()); },
-            [](const py::bytes& bytes) { return PatientSession::FromBytes(FromBytes(bytes)); }));
+            [](PatientSession& self) {
+                return py::object(
+                    py::make_tuple(Bytes(self.ToBytes()), Bytes(self.RunningStateBytes())));
+            },
+            [](const py::object& state) {
+                if (py::isinstance<py::bytes>(state)) { // a pickle of the file alone
+                    return PatientSession::FromBytes(FromBytes(state));
+                }
+                const py::tuple parts = state.cast<py::tuple>();
+                std::unique_ptr<PatientSession> patient =
+                    PatientSession::FromBytes(FromBytes(parts[0]));
+                patient->RestoreRunningState(FromBytes(parts[1]));
+                return patient;
+            }));
     for (const PersonalText& text : kPersonalTexts) {
         auto field = text.field;
         const char* name = text.name;
@@ -286,26 +336,41 @@ stopped.)");
     m.def(
         "_sweep",
         [](int baseKind, const std::filesystem::path& file, const py::bytes& bytes,
-           const std::vector<PointEdits>& points, int cycles, std::optional<double> tol, int jobs) {
+           const std::vector<PointEdits>& points, const py::object& cycles,
+           std::optional<double> tol, const py::object& jobs, const py::object& progress) {
             PatientSource base;
             base.kind = static_cast<PatientSource::Kind>(baseKind);
             base.file = file;
             base.bytes = FromBytes(bytes);
-            const PointRun run = tol ? UntilSettled(*tol, cycles) : Cycles(cycles);
-            std::vector<PointResult> results;
+            const int count = CountOf(cycles, "cycles", 0, kMaxCycles);
+            const PointRun run = tol ? UntilSettled(*tol, count) : Cycles(count);
+            // As the runner: the cores this process may use, unless told.
+            const int threads = jobs.is_none() ? std::min(UsableCores(), kMaxJobs)
+                                               : CountOf(jobs, "jobs", 1, kMaxJobs);
+            SignalWatch watch;
+            SweepResult sweep;
             {
                 py::gil_scoped_release release;
-                results = RunSweep(base, points, run, jobs);
+                sweep = RunSweep(base, points, run, threads, [&](uint64_t done) {
+                    if (!progress.is_none()) {
+                        py::gil_scoped_acquire gil;
+                        progress(done);
+                    }
+                    return watch.Interrupted();
+                });
             }
             py::list out;
-            for (PointResult& result : results) {
+            for (PointResult& result : sweep.points) {
                 out.append(py::make_tuple(CycleArray(std::move(result.run.reports)),
                                           result.run.outcome, result.refusal));
+            }
+            if (sweep.stopped) {
+                watch.Raise(out);
             }
             return out;
         },
         py::arg("base_kind"), py::arg("file"), py::arg("data"), py::arg("points"),
-        py::arg("cycles"), py::arg("tol"), py::arg("jobs"));
+        py::arg("cycles"), py::arg("tol"), py::arg("jobs"), py::arg("progress"));
 
     m.def(
         "_grid",
@@ -328,8 +393,19 @@ stopped.)");
         },
         py::arg("names"), py::arg("values"));
 
-    m.def("parameter_names", &DescribeParameterNames,
-          "Every parameter name pattern a patient takes, as one text.");
+    m.def("_parameter_table", [] {
+        py::list rows;
+        for (const ParameterEntry& entry : ParameterTable()) {
+            const ParameterKind& kind = *entry.kind;
+            const char* type = kind.type == ParameterType::Real      ? "real"
+                               : kind.type == ParameterType::Integer ? "integer"
+                                                                     : "switch";
+            rows.append(py::make_tuple(entry.name, entry.label(), entry.meaning, entry.unit(),
+                                       entry.defaultValue, kind.lowest, kind.highest, type));
+        }
+        return rows;
+    });
+    m.attr("__version__") = kQuorvanVersion;
     m.attr("CYCLE_DTYPE") = CycleDtype();
     m.attr("TRACE_DTYPE") = TraceDtype();
     m.attr("TRACE_COLUMNS") = py::tuple(py::cast(TraceColumnNames()));

@@ -10,8 +10,10 @@
 #include "study/HeartRateCheck.h"
 #include "study/PatientFile.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -22,6 +24,12 @@ std::unique_ptr<CPacientDoc> NewDocument() {
         throw std::runtime_error("cannot prepare the built-in patient");
     }
     return doc;
+}
+
+// The system's error number of a failure whose message states it ("... No such file or
+// directory"), so that Python raises the OSError subclass it names; 0 otherwise.
+int StatedErrorNumber(const std::string& message, int error) {
+    return error != 0 && message.find(std::strerror(error)) != std::string::npos ? error : 0;
 }
 
 std::string Echo(std::string_view name, double value) {
@@ -87,9 +95,10 @@ PatientSession::PatientSession(std::unique_ptr<CPacientDoc> doc) : m_doc(std::mo
 
 std::unique_ptr<PatientSession> PatientSession::Open(const std::filesystem::path& path) {
     std::string error;
+    errno = 0;
     std::unique_ptr<CPacientDoc> doc = OpenPatient(path.string(), error);
     if (!doc) {
-        throw FileProblem(error);
+        throw FileProblem(error, StatedErrorNumber(error, errno));
     }
     return std::unique_ptr<PatientSession>(new PatientSession(std::move(doc)));
 }
@@ -101,7 +110,11 @@ std::unique_ptr<PatientSession> PatientSession::FromBytes(const std::vector<uint
         Archive archive(source);
         doc->Serialize(archive);
     } catch (const std::exception& e) {
-        throw BadValue(std::string("not a readable patient file: ") + e.what());
+        // The reader's own words name the fault; say what the bytes are not only once.
+        const std::string what = e.what();
+        throw BadValue(what.find("not a readable patient file") != std::string::npos
+                           ? what
+                           : "not a readable patient file: " + what);
     }
     return std::unique_ptr<PatientSession>(new PatientSession(std::move(doc)));
 }
@@ -117,7 +130,7 @@ std::unique_lock<std::mutex> PatientSession::Hold() {
 
 std::vector<uint8_t> PatientSession::ToBytes() {
     const auto hold = Hold();
-    if (m_cyclesRun > 0) {
+    if (m_counters.cyclesRun > 0) {
         StoreCycleEnd(m_doc->Patient());
     }
     MemorySink sink;
@@ -128,9 +141,10 @@ std::vector<uint8_t> PatientSession::ToBytes() {
 
 void PatientSession::Save(const std::filesystem::path& path) {
     const auto hold = Hold();
-    const std::string error = SavePatient(*m_doc, path.string(), m_cyclesRun > 0 ? 1 : 0);
+    errno = 0;
+    const std::string error = SavePatient(*m_doc, path.string(), m_counters.cyclesRun > 0 ? 1 : 0);
     if (!error.empty()) {
-        throw FileProblem(error);
+        throw FileProblem(error, StatedErrorNumber(error, errno));
     }
 }
 
@@ -149,75 +163,117 @@ ParameterValue PatientSession::Get(std::string_view name) {
 void PatientSession::Set(std::string_view name, double value) {
     const auto hold = Hold();
     WriteParameter(m_doc->Patient(), name, value);
-    m_editsPending = true;
+    m_counters.editsPending = true;
 }
 
 void PatientSession::TakeEdits() {
-    if (m_editsPending) {
+    if (m_counters.editsPending) {
         m_doc->Patient().TakeEditedParameters();
-        m_editsPending = false;
+        m_counters.editsPending = false;
     }
 }
 
-RunResult PatientSession::Run(const PointRun& run) {
+template <class Advance>
+auto PatientSession::Undoable(Advance&& advance) {
+    // The outcome stays as the failed call set it: it says why.
+    const RunningState before = RunningState::Capture(m_doc->Patient(), m_counters);
+    try {
+        return advance();
+    } catch (...) {
+        before.Restore(m_doc->Patient(), m_counters);
+        throw;
+    }
+}
+
+std::vector<uint8_t> PatientSession::RunningStateBytes() {
+    const auto hold = Hold();
+    return RunningState::Capture(m_doc->Patient(), m_counters).Bytes();
+}
+
+void PatientSession::RestoreRunningState(const std::vector<uint8_t>& bytes) {
+    const auto hold = Hold();
+    RunningState::FromBytes(bytes).Restore(m_doc->Patient(), m_counters);
+}
+
+RunResult PatientSession::Run(const PointRun& run, const CycleCheck& check) {
     CheckCycleCount(run.maxCycles, "cycles");
     const auto hold = Hold();
-    TakeEdits();
-    RunResult result;
-    const int64_t before = m_cyclesRun;
-    result.reports.reserve(static_cast<size_t>(run.maxCycles));
-    result.outcome = RunStudyPoint(m_doc->Patient(), run, [&](const CycleRecord& record) {
-        result.reports.push_back(MakeCycleRow(record, before));
+    return Undoable([&] {
+        TakeEdits();
+        RunResult result;
+        const int64_t before = m_counters.cyclesRun;
+        result.reports.reserve(static_cast<size_t>(run.maxCycles));
+        struct Stop {};
+        try {
+            result.outcome = RunStudyPoint(m_doc->Patient(), run, [&](const CycleRecord& record) {
+                result.reports.push_back(MakeCycleRow(record, before));
+                if (check && record.cycle < run.maxCycles && check()) {
+                    throw Stop{};
+                }
+            });
+        } catch (const Stop&) {
+            // The patient is at the end of its last whole cycle, as after a shorter run.
+            result.interrupted = true;
+            result.outcome = PointOutcome{};
+            result.outcome.cyclesRun = static_cast<int>(result.reports.size());
+        }
+        m_counters.cyclesRun += result.outcome.cyclesRun;
+        m_lastOutcome = result.outcome;
+        if (!result.outcome.refusal.empty()) {
+            throw BadValue(result.outcome.refusal);
+        }
+        return result;
     });
-    m_cyclesRun += result.outcome.cyclesRun;
-    m_lastOutcome = result.outcome;
-    if (!result.outcome.refusal.empty()) {
-        throw BadValue(result.outcome.refusal);
-    }
-    return result;
 }
 
-TraceResult PatientSession::Trace(int cycles, int every) {
+TraceResult PatientSession::Trace(int cycles, int every, const CycleCheck& check) {
     CheckCycleCount(cycles, "cycles");
     if (every < 1) {
         throw BadValue("every must be at least 1, not " + std::to_string(every));
     }
     const auto hold = Hold();
-    TakeEdits();
-    PatientModel& patient = m_doc->Patient();
-    TraceResult result;
-    result.outcome.refusal = CheckHeartRate(patient);
-    if (!result.outcome.refusal.empty()) {
+    return Undoable([&] {
+        TakeEdits();
+        PatientModel& patient = m_doc->Patient();
+        TraceResult result;
+        result.outcome.refusal = CheckHeartRate(patient);
+        if (!result.outcome.refusal.empty()) {
+            m_lastOutcome = result.outcome;
+            throw BadValue(result.outcome.refusal);
+        }
+        // Rows of a cycle as the recorder counts them, which is a step or two more than run.
+        const double rowsPerCycle =
+            std::trunc(patient.Model.State.CycleLength / kRunStepLength) + 3;
+        if (rowsPerCycle > 0 && rowsPerCycle * cycles / every * TraceColumnCount() < 1e9) {
+            result.rows.reserve(static_cast<size_t>(rowsPerCycle * cycles / every + cycles) *
+                                static_cast<size_t>(TraceColumnCount()));
+        }
+        EnterRunLoop(patient);
+        TraceHooks hooks{{}, patient, every, result.rows};
+        for (int cycle = 1; cycle <= cycles; ++cycle) {
+            while (!RunPass(patient, hooks).cycleEnded) {
+            }
+            // As a run leaves the patient after each cycle.
+            patient.Model.ComputeHemodynamicIndices();
+            result.outcome.cyclesRun = cycle;
+            if (!CycleStayedFinite(patient.Model)) {
+                result.outcome.firstNonFiniteCycle = cycle;
+                break;
+            }
+            if (check && cycle < cycles && check()) {
+                result.interrupted = true;
+                break;
+            }
+        }
+        m_counters.cyclesRun += result.outcome.cyclesRun;
         m_lastOutcome = result.outcome;
-        throw BadValue(result.outcome.refusal);
-    }
-    // Rows of a cycle as the recorder counts them, which is a step or two more than run.
-    const double rowsPerCycle = std::trunc(patient.Model.State.CycleLength / kRunStepLength) + 3;
-    if (rowsPerCycle > 0 && rowsPerCycle * cycles / every * TraceColumnCount() < 1e9) {
-        result.rows.reserve(static_cast<size_t>(rowsPerCycle * cycles / every + cycles) *
-                            static_cast<size_t>(TraceColumnCount()));
-    }
-    EnterRunLoop(patient);
-    TraceHooks hooks{{}, patient, every, result.rows};
-    for (int cycle = 1; cycle <= cycles; ++cycle) {
-        while (!RunPass(patient, hooks).cycleEnded) {
-        }
-        // As a run leaves the patient after each cycle.
-        patient.Model.ComputeHemodynamicIndices();
-        result.outcome.cyclesRun = cycle;
-        if (!CycleStayedFinite(patient.Model)) {
-            result.outcome.firstNonFiniteCycle = cycle;
-            break;
-        }
-    }
-    m_cyclesRun += result.outcome.cyclesRun;
-    m_lastOutcome = result.outcome;
-    return result;
+        return result;
+    });
 }
 
 int64_t PatientSession::CyclesRun() {
     const auto hold = Hold();
-    return m_cyclesRun;
+    return m_counters.cyclesRun;
 }
 
 PointOutcome PatientSession::LastOutcome() {

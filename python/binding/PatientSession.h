@@ -5,11 +5,13 @@
 // One call at a time: a call while another thread runs the patient is refused.
 
 #include "CycleRows.h"
+#include "RunningState.h"
 #include "document/CPacientDoc.h"
 #include "study/StudyPoint.h"
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string_view>
@@ -18,12 +20,18 @@
 struct RunResult {
     std::vector<CycleRow> reports;
     PointOutcome outcome;
+    bool interrupted = false; // stopped by the check after its last cycle
 };
 
 struct TraceResult {
     std::vector<double> rows; // TraceColumnCount() values per row
     PointOutcome outcome;
+    bool interrupted = false;
 };
+
+// Asked after every completed cycle of a run or trace: true stops the call there, with
+// the cycles completed kept by the patient and in the result.
+using CycleCheck = std::function<bool()>;
 
 struct ParameterValue {
     double value;
@@ -50,11 +58,19 @@ public:
     // parameter is an integer. Taken at the start of the next run.
     void Set(std::string_view name, double value);
 
-    // Runs whole cycles; BadValue when the patient cannot run (its heart rate).
-    RunResult Run(const PointRun& run);
+    // Runs whole cycles; BadValue when the patient cannot run (its heart rate). A call
+    // that throws leaves the patient as it was before it.
+    RunResult Run(const PointRun& run, const CycleCheck& check = {});
     // Runs `cycles` whole cycles and keeps the values of steps 0, every, 2 * every, ... of
-    // each; BadValue for a patient that cannot run or a count out of range.
-    TraceResult Trace(int cycles, int every);
+    // each; BadValue for a patient that cannot run or a count out of range. A call that
+    // throws (no memory for the rows) leaves the patient as it was before it.
+    TraceResult Trace(int cycles, int every, const CycleCheck& check = {});
+
+    // The whole running state, which the file's bytes leave out.
+    std::vector<uint8_t> RunningStateBytes();
+    // Puts the patient into a running state of RunningStateBytes (of a patient of the
+    // same file); BadValue when the bytes are not one.
+    void RestoreRunningState(const std::vector<uint8_t>& bytes);
 
     // The personal data, read or changed under the patient's hold.
     template <class Use>
@@ -71,11 +87,14 @@ private:
     std::unique_lock<std::mutex> Hold();
     // At the start of a run: the edits since the last into the active parameters.
     void TakeEdits();
+    // Runs advance(), putting the patient back as it was when it throws.
+    template <class Advance>
+    auto Undoable(Advance&& advance);
 
     std::unique_ptr<CPacientDoc> m_doc;
     std::mutex m_busy;
-    bool m_editsPending = true; // the first run takes the file's values, as the runner does
-    int64_t m_cyclesRun = 0;
+    // editsPending starts true: the first run takes the file's values, as the runner does.
+    SessionCounters m_counters;
     PointOutcome m_lastOutcome;
 };
 

@@ -1,8 +1,13 @@
 #include "PointSweep.h"
 
 #include "BindingErrors.h"
+#include "study/UsableCores.h"
 #include "study/OrderedRun.h"
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 std::unique_ptr<PatientSession> PatientSource::Make() const {
@@ -17,9 +22,13 @@ std::unique_ptr<PatientSession> PatientSource::Make() const {
     return std::make_unique<PatientSession>();
 }
 
-std::vector<PointResult> RunSweep(const PatientSource& base, const std::vector<PointEdits>& points,
-                                  const PointRun& run, int jobs) {
+SweepResult RunSweep(const PatientSource& base, const std::vector<PointEdits>& points,
+                     const PointRun& run, int jobs, const SweepPoll& poll) {
     CheckCycleCount(run.maxCycles, "cycles");
+    if (jobs < 1 || jobs > kMaxJobs) {
+        throw BadValue("jobs must be 1 to " + std::to_string(kMaxJobs) + ", not " +
+                       std::to_string(jobs));
+    }
     {
         // Every name and value once on the base, so that a bad one is refused before a
         // long study has begun.
@@ -30,27 +39,83 @@ std::vector<PointResult> RunSweep(const PatientSource& base, const std::vector<P
             }
         }
     }
-    if (jobs < 1) {
-        jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    struct Stopped {};
+    std::atomic<bool> stop{false};
+    const CycleCheck stopped = [&] { return stop.load(std::memory_order_relaxed); };
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool finished = false;
+    std::exception_ptr failure;
+    SweepResult sweep;
+    sweep.points.reserve(points.size());
+
+    // The study runs on a thread of its own, so that this one can poll while it waits.
+    std::thread conductor([&] {
+        try {
+            RunInOrder<PointResult>(
+                points.size(), jobs,
+                [&](uint64_t i) {
+                    if (stopped()) {
+                        throw Stopped{};
+                    }
+                    std::unique_ptr<PatientSession> patient = base.Make();
+                    for (const auto& [name, value] : points[i]) {
+                        patient->Set(name, value);
+                    }
+                    PointResult result;
+                    try {
+                        result.run = patient->Run(run, stopped);
+                    } catch (const BadValue& refused) {
+                        result.refusal = refused.what();
+                        result.run.outcome = patient->LastOutcome();
+                    }
+                    if (result.run.interrupted) {
+                        throw Stopped{};
+                    }
+                    return result;
+                },
+                [&](uint64_t, PointResult result) {
+                    {
+                        std::lock_guard lock(mutex);
+                        sweep.points.push_back(std::move(result));
+                    }
+                    changed.notify_all();
+                });
+        } catch (const Stopped&) {
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        {
+            std::lock_guard lock(mutex);
+            finished = true;
+        }
+        changed.notify_all();
+    });
+
+    try {
+        size_t seen = 0;
+        bool done = false;
+        while (!done) {
+            {
+                std::unique_lock lock(mutex);
+                changed.wait_for(lock, std::chrono::milliseconds(100),
+                                 [&] { return finished || sweep.points.size() != seen; });
+                done = finished;
+                seen = sweep.points.size();
+            }
+            if (poll && !stop.load() && poll(seen)) {
+                stop.store(true);
+            }
+        }
+    } catch (...) {
+        stop.store(true);
+        conductor.join();
+        throw;
     }
-    std::vector<PointResult> results;
-    results.reserve(points.size());
-    RunInOrder<PointResult>(
-        points.size(), jobs,
-        [&](uint64_t i) {
-            std::unique_ptr<PatientSession> patient = base.Make();
-            for (const auto& [name, value] : points[i]) {
-                patient->Set(name, value);
-            }
-            PointResult result;
-            try {
-                result.run = patient->Run(run);
-            } catch (const BadValue& refused) {
-                result.refusal = refused.what();
-                result.run.outcome = patient->LastOutcome();
-            }
-            return result;
-        },
-        [&](uint64_t, PointResult result) { results.push_back(std::move(result)); });
-    return results;
+    conductor.join();
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+    sweep.stopped = stop.load();
+    return sweep;
 }

@@ -5,7 +5,9 @@
 
 #include "PatientSession.h"
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,8 +29,16 @@ struct PointResult {
     std::string refusal; // the point cannot run (its heart rate); nothing ran
 };
 
+struct SweepResult {
+    std::vector<PointResult> points; // in point order; all of them unless stopped
+    bool stopped = false;            // poll asked to stop: the points before it
+};
+
+// Called on the calling thread about every tenth of a second with the count of points
+// done; true stops the study within a cycle of every running point.
+using SweepPoll = std::function<bool(uint64_t done)>;
+
 // Refuses a bad name or value of any point (UnknownName, BadValue) and a base that
-// cannot be read before anything runs; jobs < 1 runs on as many threads as there are
-// processors.
-std::vector<PointResult> RunSweep(const PatientSource& base, const std::vector<PointEdits>& points,
-                                  const PointRun& run, int jobs);
+// cannot be read before anything runs; jobs is 1 to kMaxJobs.
+SweepResult RunSweep(const PatientSource& base, const std::vector<PointEdits>& points,
+                     const PointRun& run, int jobs, const SweepPoll& poll = {});

@@ -24,12 +24,20 @@ A trace row is the state before a step: ``time`` [s], then the value files' colu
 ``flow.<connection>`` [m3/s], ``volume.<compartment>`` [m3], ``pressure.<compartment>``
 [Pa], and ``INa``, ``Is``, ``Ik``, ``Ix``, ``Ist`` [uA/cm2], ``Vm`` [mV], ``cca``
 [mol/l] of each chamber (``Vm.LV``). ``matrix(trace)`` views it as a 2-D float array.
+
+A patient is a mapping of its parameters (``keys()``, ``items()``, ``in``, iteration);
+``parameters()`` is their table. ``frame(...)`` puts reports, traces, studies and the
+table into pandas DataFrames. Ctrl-C stops ``run``, ``run_until_settled``, ``trace`` and
+``sweep`` between cycles with KeyboardInterrupt: a patient keeps the cycles it completed,
+and the exception's ``partial`` holds their reports, rows, or a study's points done.
+A patient's pickle holds its whole running state, so that it runs on exactly elsewhere.
 """
 
 from __future__ import annotations
 
 import dataclasses
 import os
+import sys
 from typing import Iterable, Mapping, Optional, Sequence, Union
 
 import numpy as np
@@ -41,9 +49,11 @@ from ._quorvan import (
     TRACE_DTYPE,
     Patient,
     RunOutcome,
-    parameter_names,
+    __version__,
 )
 from . import _quorvan
+from . import _patient  # noqa: F401  (the Patient's Python methods)
+from ._frames import COMPARTMENTS, CONNECTIONS, frame
 
 __all__ = [
     "CYCLE_DTYPE",
@@ -55,19 +65,34 @@ __all__ = [
     "Patient",
     "PointResult",
     "RunOutcome",
+    "__version__",
+    "frame",
     "grid",
     "matrix",
     "parameter_names",
+    "parameters",
     "run_point",
     "sweep",
 ]
 
-# Short names in the model's order, as the value files' headers have them.
-COMPARTMENTS = tuple(c.split(".", 1)[1] for c in TRACE_COLUMNS if c.startswith("volume."))
-CONNECTIONS = tuple(c.split(".", 1)[1] for c in TRACE_COLUMNS if c.startswith("flow."))
-
 PatientLike = Union[None, str, "os.PathLike[str]", bytes, Patient]
 Point = Mapping[str, float]
+
+
+def parameters() -> list[dict]:
+    """Every parameter a patient takes, as records in the order of quorvan-sim
+    --list-parameters: ``name`` (as ``patient[name]`` and --set take it), ``label`` (the
+    parameter tree's), ``meaning``, ``unit`` (of the value as the model holds it),
+    ``default`` (the built-in patient's), ``lowest`` and ``highest`` (the range in which
+    the model's laws are meant to work; NaN where they set no bound) and ``type`` (real,
+    integer or switch). ``frame(parameters())`` gives them as a DataFrame."""
+    keys = ("name", "label", "meaning", "unit", "default", "lowest", "highest", "type")
+    return [dict(zip(keys, row)) for row in _quorvan._parameter_table()]
+
+
+def parameter_names() -> list[str]:
+    """The name of every parameter, in the order of parameters()."""
+    return [row[0] for row in _quorvan._parameter_table()]
 
 
 def matrix(trace: np.ndarray) -> np.ndarray:
@@ -105,6 +130,26 @@ class PointResult:
 
     _until_settled: bool = dataclasses.field(default=False, repr=False)
 
+    @property
+    def status(self) -> str:
+        """As quorvan-sim's study rows: "ok", "refused", "not finite" or "not settled"."""
+        if self.refusal:
+            return "refused"
+        if self.first_nonfinite_cycle != 0:
+            return "not finite"
+        if self._until_settled and not self.settled:
+            return "not settled"
+        return "ok"
+
+    def __repr__(self) -> str:
+        last = ""
+        if len(self.reports):
+            lv = COMPARTMENTS.index("LV")
+            indices = self.reports["indices"][-1]
+            last = f", last SV.LV={indices['SV'][lv]:.4g} ml, EF.LV={indices['EF'][lv]:.4g} %"
+        return (f"PointResult({self.values!r}, {self.status}, cycles_run={self.cycles_run}"
+                f"{last})")
+
     def same_as(self, other: "PointResult") -> bool:
         """Equal to the bit, reports included."""
         return (
@@ -134,18 +179,74 @@ def sweep(
     tol: float = 1e-6,
     jobs: Optional[int] = None,
     patient: PatientLike = None,
+    progress: bool = False,
 ) -> list[PointResult]:
     """Runs every point, a mapping of parameter names to values, on the base patient (the
     defaults, a .ptn path, a Patient as its file would store it, or a file's bytes):
     ``cycles`` cycles, or until settled within ``tol`` with ``cycles`` as the limit. The
-    points run on ``jobs`` threads (default: one per processor) through the same code as
-    quorvan-sim --sweep; results come in point order. Bad names and values raise before
-    anything runs; a point that cannot run or fails is reported in its result."""
+    points run on ``jobs`` threads (1 to 1024; default: the cores this process may use,
+    as quorvan-sim --jobs) through the same code as quorvan-sim --sweep; results come in
+    point order. Bad names and values raise before anything runs; a point that cannot run
+    or fails is reported in its result. ``progress=True`` shows the points done (a tqdm bar
+    where tqdm is installed, a plain line on stderr otherwise).
+
+    Ctrl-C stops the study within a cycle with KeyboardInterrupt; its ``partial`` holds
+    the results of the points completed before it, in point order."""
     kind, file, data = _base(patient)
     edits = [[(str(name), float(value)) for name, value in point.items()] for point in points]
     tolerance = float(tol) if until_settled else None
-    raw = _quorvan._sweep(kind, file, data, edits, int(cycles), tolerance,
-                          0 if jobs is None else int(jobs))
+    bar = _progress_bar(len(edits)) if progress else None
+    try:
+        raw = _quorvan._sweep(kind, file, data, edits, cycles, tolerance, jobs,
+                              None if bar is None else bar.update_to)
+    except KeyboardInterrupt as stopped:
+        stopped.partial = _results(edits, stopped.partial, until_settled)
+        raise
+    finally:
+        if bar is not None:
+            bar.close()
+    return _results(edits, raw, until_settled)
+
+
+class _PlainProgress:
+    """The points done as one line on stderr, rewritten in place."""
+
+    def __init__(self, total: int):
+        self.total = total
+        self.done = -1
+
+    def update_to(self, done: int) -> None:
+        if done != self.done:
+            self.done = done
+            sys.stderr.write(f"\rquorvan.sweep: {done}/{self.total} points")
+            sys.stderr.flush()
+
+    def close(self) -> None:
+        if self.done >= 0:
+            sys.stderr.write("\n")
+            sys.stderr.flush()
+
+
+class _TqdmProgress:
+    def __init__(self, tqdm, total: int):
+        self.bar = tqdm(total=total, unit="point", desc="quorvan.sweep")
+
+    def update_to(self, done: int) -> None:
+        self.bar.update(done - self.bar.n)
+
+    def close(self) -> None:
+        self.bar.close()
+
+
+def _progress_bar(total: int):
+    try:
+        from tqdm import tqdm
+    except ImportError:
+        return _PlainProgress(total)
+    return _TqdmProgress(tqdm, total)
+
+
+def _results(edits, raw, until_settled: bool) -> list[PointResult]:
     return [
         PointResult(
             values={name: value for name, value in edit},

@@ -22,6 +22,31 @@ bool ParseCycles(const std::string& text, int& cycles) {
     return true;
 }
 
+// "--option=value" as the two arguments "--option" "value", for the options that take a
+// value; --until-settled keeps its own "=TOL".
+std::vector<std::string> SplitInlineValues(const std::vector<std::string>& arguments) {
+    static const char* const kValueOptions[] = {"--cycles", "--set",   "--format", "--record",
+                                                "--save",   "--sweep", "--jobs",   "--shard"};
+    std::vector<std::string> split;
+    split.reserve(arguments.size());
+    for (const std::string& argument : arguments) {
+        const std::size_t equals = argument.find('=');
+        bool takesValue = false;
+        if (argument.rfind("--", 0) == 0 && equals != std::string::npos) {
+            for (const char* option : kValueOptions) {
+                takesValue = takesValue || argument.compare(0, equals, option) == 0;
+            }
+        }
+        if (takesValue) {
+            split.push_back(argument.substr(0, equals));
+            split.push_back(argument.substr(equals + 1));
+        } else {
+            split.push_back(argument);
+        }
+    }
+    return split;
+}
+
 } // namespace
 
 std::string Echoed(const std::string& text) {
@@ -64,10 +89,12 @@ const char* UsageText() {
            "  --list-parameters   list every parameter --set takes (name, label, meaning,\n"
            "                      unit, default, range) in the --format given, and run nothing\n"
            "  --list-scenarios    list the scenario library (name, title, text, targets)\n"
+           "  --version           show the version\n"
            "  --help              show this text\n";
 }
 
-CliParse ParseCommandLine(const std::vector<std::string>& arguments) {
+CliParse ParseCommandLine(const std::vector<std::string>& given) {
+    const std::vector<std::string> arguments = SplitInlineValues(given);
     CliParse parse;
     CliOptions& options = parse.options;
     bool cyclesGiven = false;
@@ -89,6 +116,8 @@ CliParse ParseCommandLine(const std::vector<std::string>& arguments) {
         std::string text;
         if (argument == "--help" || argument == "-h") {
             options.help = true;
+        } else if (argument == "--version") {
+            options.version = true;
         } else if (argument == "--list-parameters") {
             options.listParameters = true;
         } else if (argument == "--list-scenarios") {

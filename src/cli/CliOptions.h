@@ -2,6 +2,7 @@
 // The command line of the batch runner.
 
 #include "study/SweepSpec.h"
+#include "study/UsableCores.h"
 
 #include <cstddef>
 #include <optional>
@@ -25,6 +26,7 @@ struct CliOptions {
     std::string scenario;     // --scenario NAME: the built-in patient changed as it says
     std::string saveFile;     // --save FILE: where the patient is stored after the run
     bool help = false;
+    bool version = false;
     bool listParameters = false; // --list-parameters: the parameter table instead of a run
     bool listScenarios = false;  // --list-scenarios: the scenario library instead of a run
 
@@ -45,7 +47,6 @@ struct CliParse {
 
 // --cycles of a run until settled when none is given: the limit, not a count.
 inline constexpr int kDefaultSettleLimit = 1000;
-inline constexpr int kMaxJobs = 1024;
 
 // text in double quotes for a message, cut to a readable length: an argument echoed
 // back is there to be recognised, not read in full.

@@ -1,6 +1,7 @@
 #include "StudyReport.h"
 
 #include "JsonText.h"
+#include "QuorvanVersion.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -81,6 +82,9 @@ void WriteJsonRow(std::FILE* out, const std::vector<SweepAxis>& axes, const Stud
         std::fputs(", \"message\": ", out);
         JsonString(out, row.outcome.refusal);
     }
+    // Which build made the row, for rows gathered from many runs.
+    std::fputs(", \"version\": ", out);
+    JsonString(out, kQuorvanVersion);
     std::fputs(", \"last\": ", out);
     if (row.last != nullptr) {
         WriteCycleJson(out, *row.last);

@@ -7,6 +7,7 @@
 #include "ParameterListing.h"
 #include "ParameterSettings.h"
 #include "Progress.h"
+#include "QuorvanVersion.h"
 #include "ReportStream.h"
 #include "RunStudy.h"
 #include "ScenarioListing.h"
@@ -58,6 +59,10 @@ int main(int argc, char** argv) {
     CliOptions options = parse.options;
     if (options.help) {
         std::fputs(UsageText(), stdout);
+        return ReportStream().Close() ? 0 : kExitReportError;
+    }
+    if (options.version) {
+        std::printf("quorvan-sim %s\n", kQuorvanVersion);
         return ReportStream().Close() ? 0 : kExitReportError;
     }
     if (options.listParameters) {

@@ -22,6 +22,40 @@ TEST(CliOptions, DefaultsAndEveryOption) {
     EXPECT_EQ(ParseCommandLine({"--record", "out/values"}).options.recordFolder, "out/values");
 }
 
+TEST(CliOptions, AnInlineValueIsTheSameAsTheNextArgument) {
+    const std::vector<std::pair<std::vector<std::string>, std::vector<std::string>>> cases = {
+        {{"--cycles=3", "--set=R[9]=1e8", "--format=csv", "--record=out", "--save=p.ptn",
+          "--version"},
+         {"--cycles", "3", "--set", "R[9]=1e8", "--format", "csv", "--record", "out", "--save",
+          "p.ptn", "--version"}},
+        {{"--sweep=Frequency=60,70", "--jobs=2", "--shard=1/2"},
+         {"--sweep", "Frequency=60,70", "--jobs", "2", "--shard", "1/2"}},
+    };
+    for (const auto& [inlined, spaced] : cases) {
+        const CliParse a = ParseCommandLine(inlined);
+        const CliParse b = ParseCommandLine(spaced);
+        ASSERT_TRUE(a.error.empty()) << a.error;
+        ASSERT_TRUE(b.error.empty()) << b.error;
+        for (const CliOptions* o : {&a.options, &b.options}) {
+            if (o->IsStudy()) {
+                EXPECT_EQ(o->jobs, 2);
+                ASSERT_EQ(o->sweeps.size(), 1u);
+            } else {
+                EXPECT_EQ(o->cycles, 3);
+                ASSERT_EQ(o->settings.size(), 1u);
+                EXPECT_EQ(o->settings[0].name, "R[9]");
+                EXPECT_EQ(o->settings[0].value, "1e8");
+                EXPECT_EQ(o->format, ReportFormat::Csv);
+                EXPECT_EQ(o->recordFolder, "out");
+                EXPECT_EQ(o->saveFile, "p.ptn");
+                EXPECT_TRUE(o->version);
+            }
+        }
+    }
+    EXPECT_FALSE(ParseCommandLine({"--cycles="}).error.empty());
+    EXPECT_FALSE(ParseCommandLine({"--help=1"}).error.empty());
+}
+
 TEST(CliOptions, RefusesWhatItCannotRun) {
     const std::vector<std::vector<std::string>> refused = {
         {"--cycles"},

@@ -3,3 +3,6 @@
 // share of processor time its control group grants (a container's CPU limit).
 
 int UsableCores();
+
+// The most points a study runs at once: quorvan-sim --jobs, Python's jobs.
+inline constexpr int kMaxJobs = 1024;

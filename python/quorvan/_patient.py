@@ -1,0 +1,120 @@
+"""The Python face of the native Patient: signatures and docstrings that help() and
+inspect.signature read, and the patient's parameters as a mapping."""
+
+from __future__ import annotations
+
+import os
+from typing import Iterator, Union
+
+import numpy as np
+
+from . import _quorvan
+from ._quorvan import Patient
+
+DEFAULT_TOLERANCE = 1e-6
+
+
+def _names() -> list[str]:
+    return [row[0] for row in _quorvan._parameter_table()]
+
+
+def run(self: Patient, cycles: int = 10) -> np.ndarray:
+    """Runs whole heart cycles and returns one report per cycle (CYCLE_DTYPE). A cycle
+    whose end is no longer finite ends the run, with a RuntimeWarning.
+
+    Ctrl-C stops the run after the cycle in hand (within a second) with
+    KeyboardInterrupt; the patient keeps the cycles it completed, and the exception's
+    ``partial`` holds their reports."""
+    return self._run(cycles)
+
+
+def run_until_settled(self: Patient, tol: float = DEFAULT_TOLERANCE,
+                      max_cycles: int = 1000) -> np.ndarray:
+    """Runs until the end-of-cycle volumes, pressures and extremes repeat within tol
+    (relative) for three cycles, or max_cycles, with a RuntimeWarning when it did not
+    settle; last_run says how it ended. Ctrl-C as for run."""
+    return self._run_until_settled(tol, max_cycles)
+
+
+def trace(self: Patient, cycles: int = 1, every: int = 1) -> np.ndarray:
+    """Runs whole cycles and returns the values of steps 0, every, 2*every, ... of each
+    (TRACE_DTYPE: time and the value files' columns, by name). A trace that fails (no
+    memory for its rows) leaves the patient as it was; Ctrl-C stops it after the cycle in
+    hand, the patient keeping the cycles completed and the exception's ``partial`` their
+    rows."""
+    return self._trace(cycles, every)
+
+
+def keys(self: Patient) -> list[str]:
+    """Every parameter's name, in the order of parameters()."""
+    return _names()
+
+
+def items(self: Patient) -> list[tuple[str, Union[int, float]]]:
+    """(name, edited value) of every parameter."""
+    return [(name, self[name]) for name in _names()]
+
+
+def values(self: Patient) -> list[Union[int, float]]:
+    """The edited value of every parameter, in the order of keys()."""
+    return [self[name] for name in _names()]
+
+
+def _iter(self: Patient) -> Iterator[str]:
+    return iter(_names())
+
+
+def _len(self: Patient) -> int:
+    return len(_quorvan._parameter_table())
+
+
+def _contains(self: Patient, name: object) -> bool:
+    if not isinstance(name, str):
+        return False
+    try:
+        self[name]
+    except KeyError:
+        return False
+    return True
+
+
+def get(self: Patient, name: str, default=None):
+    """The parameter's edited value, or default for a name no parameter has."""
+    try:
+        return self[name]
+    except KeyError:
+        return default
+
+
+def _repr(self: Patient) -> str:
+    name = " ".join(part for part in (self.first_name, self.last_name) if part)
+    return (f"Patient({name!r}, Frequency={self['Frequency']}, "
+            f"cycles_run={self.cycles_run})")
+
+
+def _open(path: Union[str, "os.PathLike[str]"]) -> Patient:
+    """The patient of a .ptn file; OSError (FileNotFoundError, PermissionError, ...) when
+    it cannot be read."""
+    return _native_open(path)
+
+
+def _from_bytes(data: bytes) -> Patient:
+    """The patient of a file's bytes; ValueError when they are not one."""
+    return _native_from_bytes(data)
+
+
+_native_open = Patient.open
+_native_from_bytes = Patient.from_bytes
+
+for _name, _function in (
+    ("run", run), ("run_until_settled", run_until_settled), ("trace", trace),
+    ("keys", keys), ("items", items), ("values", values), ("get", get),
+    ("__iter__", _iter), ("__len__", _len), ("__contains__", _contains),
+    ("__repr__", _repr),
+):
+    setattr(Patient, _name, _function)
+    _function.__qualname__ = "Patient." + _name
+for _name, _function in (("open", _open), ("from_bytes", _from_bytes)):
+    _function.__name__ = _name
+    _function.__qualname__ = "Patient." + _name
+    setattr(Patient, _name, staticmethod(_function))

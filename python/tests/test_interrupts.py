@@ -1,0 +1,61 @@
+"""Ctrl-C: SIGINT to a child interpreter stops a long run, trace or sweep within a second
+with KeyboardInterrupt; the patient keeps the cycles completed and the exception carries
+them (a sweep: its points done)."""
+
+import signal
+import subprocess
+import sys
+import textwrap
+import time
+
+import pytest
+
+CHILD = textwrap.dedent("""
+    import sys, time, quorvan
+    patient = quorvan.Patient()
+    call = sys.argv[1]
+    print("ready", flush=True)
+    try:
+        if call == "run":
+            patient.run(100000)
+        elif call == "run_until_settled":
+            patient["Activate[2]"] = 1   # never settles at this tolerance
+            patient.run_until_settled(tol=1e-300, max_cycles=100000)
+        elif call == "trace":
+            patient.trace(cycles=100000, every=1000)
+        else:
+            quorvan.sweep([{"Frequency": 60 + i} for i in range(64)], cycles=100000, jobs=2)
+    except KeyboardInterrupt as stopped:
+        stopped_at = time.monotonic()
+        partial = stopped.partial
+        if call == "sweep":
+            assert all(len(r.reports) == 100000 for r in partial)
+        else:
+            assert len(partial) > 0 and patient.cycles_run > 0
+            if call != "trace":
+                assert patient.cycles_run == len(partial), (patient.cycles_run, len(partial))
+                assert partial["cycle"][-1] == len(partial)
+            # The patient runs on from the end of its last whole cycle.
+            assert patient.run(1)["cycle"][0] == patient.cycles_run
+        print("interrupted", stopped_at, flush=True)
+    else:
+        print("ran to the end", flush=True)
+""")
+
+
+@pytest.mark.parametrize("call", ["run", "run_until_settled", "trace", "sweep"])
+def test_sigint_stops_the_call_within_a_second(call):
+    child = subprocess.Popen([sys.executable, "-c", CHILD, call], stdout=subprocess.PIPE,
+                             stderr=subprocess.PIPE, text=True)
+    try:
+        assert child.stdout.readline().strip() == "ready"
+        time.sleep(1.0)  # well inside the call
+        sent = time.monotonic()
+        child.send_signal(signal.SIGINT)
+        out, err = child.communicate(timeout=30)
+    finally:
+        child.kill()
+    assert child.returncode == 0, err
+    word, stopped_at = out.split()
+    assert word == "interrupted"
+    assert float(stopped_at) - sent < 1.0
