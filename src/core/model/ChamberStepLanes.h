@@ -3,6 +3,8 @@
 
 #include "CHeartChamber.h"
 #include "MembraneEquations.h"
+#include "RungeKutta.h"
+#include "StageAccess.h"
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpsabi"
@@ -107,8 +109,8 @@ template <class T, class StageWork = NoStageWork>
     const T step = Gather<T>(
         c, [](const CHeartChamber& x) { return static_cast<double>(x.State.StepInCycle); });
     const T time = Gather<T>(c, [](const CHeartChamber& x) { return x.State.Time; });
-    const T tHalf = (step + 0.5) * dt;
-    const T tEnd = (step + 1) * dt;
+    const T tHalf = (step + 0.5) * dt; // t + h/2
+    const T tEnd = (step + 1) * dt;    // t + h
 
     std::array<T, 8> y0;
     for (int v = 0; v < 8; ++v) {
@@ -116,22 +118,20 @@ template <class T, class StageWork = NoStageWork>
         y0[v] = Gather<T>(c, [member](const CHeartChamber& x) { return x.State.*member; });
     }
 
-    // The four stages in one loop, so that the rate evaluation is compiled once. The
-    // currents of the first stage are what the step leaves behind.
-    std::array<std::array<T, 8>, 4> k;
+    // The four stages in one loop, so that the rate evaluation is compiled once:
+    // k1 = h f(t, y0), k2 = h f(t + h/2, y0 + k1/2), k3 = h f(t + h/2, y0 + k2/2),
+    // k4 = h f(t + h, y0 + k3) (RungeKutta.h). The currents of the first stage are what
+    // the step leaves behind.
+    std::array<std::array<T, 8>, runge_kutta::kStageCount> k;
     membrane::Point<T> Y;
     Y.y = y0;
     T INa{}, Is{}, IK{}, Ix{}, Ist{}; // set by the first stage
-    const T stageTime[4] = {time, tHalf, tHalf, tEnd};
+    const T stageTime[runge_kutta::kStageCount] = {time, tHalf, tHalf, tEnd};
 #pragma GCC unroll 1
-    for (int stage = 0; stage < 4; ++stage) {
-        if (stage == 1 || stage == 2) {
+    for (int stage = 0; stage < runge_kutta::kStageCount; ++stage) {
+        if (stage > 0) {
             for (int v = 0; v < 8; ++v) {
-                Y.y[v] = k[stage - 1][v] * 0.5 + y0[v];
-            }
-        } else if (stage == 3) {
-            for (int v = 0; v < 8; ++v) {
-                Y.y[v] = y0[v] + k[2][v];
+                Y.y[v] = runge_kutta::StagePoint(y0[v], k[stage - 1][v], stage);
             }
         }
         beforeStage(stage);
@@ -145,14 +145,16 @@ template <class T, class StageWork = NoStageWork>
         }
     }
 
+    // y0 + (k1 + 2 k2 + 2 k3 + k4) / 6.
     std::array<T, 8> next;
     for (int v = 0; v < 8; ++v) {
-        next[v] = ((k[1][v] + k[2][v]) * 2 + k[3][v] + k[0][v]) * 0.16666666666666666 + y0[v];
+        next[v] = runge_kutta::Combine(k[0][v], k[1][v], k[2][v], k[3][v], y0[v]);
     }
 
     for (int i = 0; i < N; ++i) {
         CHeartChamber& chamber = *c[i];
         ChamberState& s = chamber.State;
+        auto& stageY = circulation::StageAccess::StageY(chamber);
         // The currents of the step's first stage, at its start.
         s.INa = Lane(INa, i);
         s.Is = Lane(Is, i);
@@ -162,7 +164,7 @@ template <class T, class StageWork = NoStageWork>
         for (int v = 0; v < 8; ++v) {
             s.*kVariables[v] = Lane(next[v], i);
             for (int stage = 0; stage < 4; ++stage) {
-                chamber.k[v][stage] = Lane(k[stage][v], i);
+                stageY[v][stage] = Lane(k[stage][v], i);
             }
         }
         s.StepInCycle += 1;

@@ -150,22 +150,21 @@ TEST(Circulation, RequestsTakeEffectAtTheNextCycleStart) {
         p.R[9] = 1.5e8;
         p.Incompetence[3] = 0.05;
     });
-    m.RestoreInitialValues = 0;
-    m.ApplyParametersPending = 1;
+    m.RequestApplyEdits(false);
+    EXPECT_TRUE(m.ApplyEditsRequested());
     EXPECT_EQ(m.Active.R[9], 1.7e8);
     RunModelPass(patient);
     EXPECT_EQ(m.Active.R[9], 1.5e8);
-    EXPECT_EQ(m.ApplyParametersPending, 0);
+    EXPECT_FALSE(m.ApplyEditsRequested());
     EXPECT_EQ(m.CycleStart.V, afterOne.V);
     RunCycle(patient);
 
     // With restore, the state returns to Initial, and again at every later apply.
-    m.RestoreInitialValues = 1;
     for (int apply = 0; apply < 2; ++apply) {
-        m.ApplyParametersPending = 1;
+        m.RequestApplyEdits(true);
         RunModelPass(patient);
         EXPECT_EQ(m.CycleStart.V, m.Initial.V);
-        EXPECT_EQ(m.RestoreInitialValues, 1);
+        EXPECT_TRUE(m.RestoreRequested());
         RunCycle(patient);
     }
 
@@ -173,11 +172,12 @@ TEST(Circulation, RequestsTakeEffectAtTheNextCycleStart) {
     m.CycleStart.V[Sv] += 1e-5;
     const double svStart = m.CycleStart.V[Sv];
     const auto flows = m.State.F;
-    m.RefreshVolumesPending = 1;
+    m.RequestRefreshVolumes();
+    EXPECT_TRUE(m.RefreshVolumesRequested());
     m.RefreshVolumes();
     EXPECT_EQ(m.State.V[Sv], svStart);
     EXPECT_EQ(m.State.F, flows);
-    EXPECT_EQ(m.RefreshVolumesPending, 0);
+    EXPECT_FALSE(m.RefreshVolumesRequested());
 }
 
 TEST(Circulation, AppliedOutflowIncompetenceSetsTheRestOpening) {
@@ -186,7 +186,7 @@ TEST(Circulation, AppliedOutflowIncompetenceSetsTheRestOpening) {
     EnterRunLoop(patient);
     RunCycle(patient);
     m.EditParameters([](ModelParameters& p) { p.Incompetence[1] = 0.1; });
-    m.ApplyParametersPending = 1;
+    m.RequestApplyEdits(false);
     RunModelPass(patient);
     EXPECT_GE(m.ValveOpen[1], 0.1);
     EXPECT_EQ(m.ValveDirection[1], +1);
