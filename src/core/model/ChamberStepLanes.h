@@ -11,7 +11,7 @@
 
 namespace chamber_step {
 
-inline constexpr double ChamberState::*kVariables[8] = {
+inline constexpr double ChamberState::*kVariables[kMembraneVariableCount] = {
     &ChamberState::gateM, &ChamberState::gateH,  &ChamberState::gateJ, &ChamberState::gateD,
     &ChamberState::gateF, &ChamberState::gateX1, &ChamberState::Vm,    &ChamberState::CCa};
 
@@ -59,16 +59,17 @@ template <class T>
 // range check per stage instead of one per exponential.
 template <class T>
 [[gnu::always_inline]] inline void Rates(const membrane::Parameters<T>& p, membrane::Point<T>& Y,
-                                         T t, T dt, std::array<T, 8>& increments) {
-    std::array<T, 8> d;
+                                         T t, T dt,
+                                         std::array<T, kMembraneVariableCount>& increments) {
+    std::array<T, kMembraneVariableCount> d;
     if constexpr (kLaneCount<T> == 1) {
         d = membrane::Derivatives<membrane::LibraryFunctions>(p, Y, t);
-    } else if (PotentialInExpRange(Y.y[6])) [[likely]] {
+    } else if (PotentialInExpRange(Y.y[membrane_variable::Vm])) [[likely]] {
         d = membrane::Derivatives<membrane::InlineFunctions<true>>(p, Y, t);
     } else {
         d = membrane::Derivatives<membrane::InlineFunctions<false>>(p, Y, t);
     }
-    for (int v = 0; v < 8; ++v) {
+    for (int v = 0; v < kMembraneVariableCount; ++v) {
         increments[v] = d[v] * dt;
     }
 }
@@ -112,8 +113,8 @@ template <class T, class StageWork = NoStageWork>
     const T tHalf = (step + 0.5) * dt; // t + h/2
     const T tEnd = (step + 1) * dt;    // t + h
 
-    std::array<T, 8> y0;
-    for (int v = 0; v < 8; ++v) {
+    std::array<T, kMembraneVariableCount> y0;
+    for (int v = 0; v < kMembraneVariableCount; ++v) {
         const auto member = kVariables[v];
         y0[v] = Gather<T>(c, [member](const CHeartChamber& x) { return x.State.*member; });
     }
@@ -122,7 +123,7 @@ template <class T, class StageWork = NoStageWork>
     // k1 = h f(t, y0), k2 = h f(t + h/2, y0 + k1/2), k3 = h f(t + h/2, y0 + k2/2),
     // k4 = h f(t + h, y0 + k3) (RungeKutta.h). The currents of the first stage are what
     // the step leaves behind.
-    std::array<std::array<T, 8>, runge_kutta::kStageCount> k;
+    std::array<std::array<T, kMembraneVariableCount>, runge_kutta::kStageCount> k;
     membrane::Point<T> Y;
     Y.y = y0;
     T INa{}, Is{}, IK{}, Ix{}, Ist{}; // set by the first stage
@@ -130,7 +131,7 @@ template <class T, class StageWork = NoStageWork>
 #pragma GCC unroll 1
     for (int stage = 0; stage < runge_kutta::kStageCount; ++stage) {
         if (stage > 0) {
-            for (int v = 0; v < 8; ++v) {
+            for (int v = 0; v < kMembraneVariableCount; ++v) {
                 Y.y[v] = runge_kutta::StagePoint(y0[v], k[stage - 1][v], stage);
             }
         }
@@ -146,8 +147,8 @@ template <class T, class StageWork = NoStageWork>
     }
 
     // y0 + (k1 + 2 k2 + 2 k3 + k4) / 6.
-    std::array<T, 8> next;
-    for (int v = 0; v < 8; ++v) {
+    std::array<T, kMembraneVariableCount> next;
+    for (int v = 0; v < kMembraneVariableCount; ++v) {
         next[v] = runge_kutta::Combine(k[0][v], k[1][v], k[2][v], k[3][v], y0[v]);
     }
 
@@ -161,7 +162,7 @@ template <class T, class StageWork = NoStageWork>
         s.IK = Lane(IK, i);
         s.Ix = Lane(Ix, i);
         s.Ist = Lane(Ist, i);
-        for (int v = 0; v < 8; ++v) {
+        for (int v = 0; v < kMembraneVariableCount; ++v) {
             s.*kVariables[v] = Lane(next[v], i);
             for (int stage = 0; stage < 4; ++stage) {
                 stageY[v][stage] = Lane(k[stage][v], i);
