@@ -180,6 +180,54 @@ TEST(Circulation, RequestsTakeEffectAtTheNextCycleStart) {
     EXPECT_FALSE(m.RefreshVolumesRequested());
 }
 
+TEST(Circulation, PatientRequestReachesEveryChamberAndNamesThePendingCycleLength) {
+    static_assert(CCirculationModel::CycleLengthAt(75) == 0.8);
+    PatientModel patient;
+    CCirculationModel& m = patient.Model;
+    EnterRunLoop(patient);
+    RunCycle(patient);
+    EXPECT_FALSE(m.PendingCycleLength().has_value()) << "nothing requested";
+
+    struct Case {
+        double frequency;
+        bool restore;
+        double cycleLength;
+        bool rateChanges;
+    };
+    // 75 is the running rate: a request with it keeps the sweep's period.
+    for (const Case c : {Case{60, true, 1.0, true}, Case{75, false, 0.8, false},
+                         Case{110, false, 60.0 / 110, true}}) {
+        SCOPED_TRACE(c.frequency);
+        m.EditParameters([&](ModelParameters& p) { p.Frequency = c.frequency; });
+        patient.RequestApplyEdits(c.restore);
+        for (const CHeartChamber* chamber : patient.FileOrder()) {
+            EXPECT_TRUE(chamber->ApplyEditsRequested());
+            EXPECT_EQ(chamber->RestoreRequested(), c.restore);
+        }
+        EXPECT_EQ(m.RestoreRequested(), c.restore);
+        const auto pending = m.PendingCycleLength();
+        ASSERT_TRUE(pending.has_value());
+        EXPECT_EQ(pending->cycleLength, c.cycleLength);
+        EXPECT_EQ(pending->rateChanges, c.rateChanges);
+
+        // The cycle start takes it: Active, the cycle length, and no request left.
+        RunModelPass(patient);
+        EXPECT_FALSE(m.PendingCycleLength().has_value());
+        for (const CHeartChamber* chamber : patient.FileOrder()) {
+            EXPECT_FALSE(chamber->ApplyEditsRequested());
+        }
+        EXPECT_EQ(m.State.CycleLength, c.cycleLength);
+        if (c.restore) {
+            EXPECT_EQ(m.CycleStart.V, m.Initial.V);
+            EXPECT_EQ(patient.LV.CycleStart.Vm, patient.LV.Initial.Vm);
+        }
+        RunCycle(patient);
+        m.EditParameters([](ModelParameters& p) { p.Frequency = 75; });
+        patient.RequestApplyEdits(false);
+        RunCycle(patient);
+    }
+}
+
 TEST(Circulation, AppliedOutflowIncompetenceSetsTheRestOpening) {
     PatientModel patient;
     CCirculationModel& m = patient.Model;
