@@ -274,7 +274,3 @@ void CCirculationModel::StepWithChambers(const std::array<CHeartChamber*, 4>& ch
     circulation::StepStraightWithChambers(*this, chambers);
     EndStep();
 }
-
-void StepModelAndChambers(CCirculationModel& model, const std::array<CHeartChamber*, 4>& chambers) {
-    model.StepWithChambers(chambers);
-}

@@ -78,8 +78,9 @@ public:
     // One time step of length Dt, with the cycle-start work when StepInCycle is 0.
     void Step();
     // The same step, then the chambers' (given in the run's order), as Step and
-    // StepChambers in turn compute them; on the vector path the model's four stages run
-    // between the chambers' four (StepModelAndChambers).
+    // StepChambers in turn compute them. On the vector path the model's four stages run
+    // between the chambers' four, whose work is independent of theirs: the model takes
+    // what it reads of the chambers when its step begins.
     void StepWithChambers(const std::array<CHeartChamber*, 4>& chambers);
     // Step's first part (the cycle-start work) and its last (the outflow valves and the
     // step count).
