@@ -5,6 +5,7 @@
 
 #include "HemodynamicIndices.h"
 #include "ModelParameters.h"
+#include "RungeKutta.h"
 #include "Topology.h"
 
 #include <array>
@@ -94,7 +95,8 @@ public:
     double VolumeRate(int i, const ModelState& X) const;
     double InertialRate(int k, const ModelState& X) const;
     void UpdateOutflowValves();
-    // One move of valve v under the pressure difference dP (upstream minus downstream).
+    // One move of valve v (valve::) under the pressure difference dP (upstream minus
+    // downstream).
     void MoveValve(int v, double dP);
 
     // The per-cycle indices from the extremes of State and Active.
@@ -107,13 +109,13 @@ public:
     // Undoes a partly read block before the file is read again in the older layout.
     void DiscardLoad();
 
-    bool PumpOn() const { return Active.Activate[0] != 0; }
-    bool ShuntOn() const { return Active.Activate[1] != 0; }
-    bool DialysisOn() const { return Active.Activate[2] != 0; }
+    bool PumpOn() const { return Active.Activate[device::RotationPump] != 0; }
+    bool ShuntOn() const { return Active.Activate[device::SaaSvShunt] != 0; }
+    bool DialysisOn() const { return Active.Activate[device::Dialysis] != 0; }
 
     // The Runge-Kutta stage increments of the last step, read-only (RungeKutta.h).
-    using StageVolumes = double[kCompartmentCount][4];
-    using StageFlows = double[kInertialCount][4];
+    using StageVolumes = double[kCompartmentCount][runge_kutta::kStageCount];
+    using StageFlows = double[kInertialCount][runge_kutta::kStageCount];
     const StageVolumes& StageV() const { return stageV; }
     const StageFlows& StageF() const { return stageF; }
 
@@ -154,8 +156,8 @@ private:
 
     // Stage increments k = Dt * derivative, one row [k1, k2, k3, k4] per volume, then per
     // inertial flow in the order of kInertialConnections: the steps' scratch.
-    double stageV[kCompartmentCount][4] = {};
-    double stageF[kInertialCount][4] = {};
+    StageVolumes stageV = {};
+    StageFlows stageF = {};
 
     // The request flags behind the Request functions. The user-interface thread stores
     // m_restoreInitialValues first and then m_applyPending with release; the simulation

@@ -3,6 +3,7 @@
 // active part driven by the calcium of its membrane patch.
 
 #include "ChamberParameters.h"
+#include "RungeKutta.h"
 
 #include <atomic>
 #include <cstdint>
@@ -66,7 +67,7 @@ public:
     bool RestoreRequested() const;
 
     // The Runge-Kutta stage increments of the last step, read-only (RungeKutta.h).
-    using StageRows = double[kMembraneVariableCount][4];
+    using StageRows = double[kMembraneVariableCount][runge_kutta::kStageCount];
     const StageRows& StageY() const { return stageY; }
 
     int32_t Type;
@@ -93,7 +94,7 @@ private:
 
     // Stage increments k = Dt * derivative of m, h, j, d, f, x1, Vm, CCa, one row
     // [k1, k2, k3, k4] each: the step's scratch.
-    double stageY[kMembraneVariableCount][4] = {};
+    StageRows stageY = {};
 
     // The request flags behind RequestApplyEdits: m_restoreInitialValues stored first,
     // then m_applyPending with release; the cycle start reads m_applyPending with acquire

@@ -164,7 +164,7 @@ template <class T, class StageWork = NoStageWork>
         s.Ist = Lane(Ist, i);
         for (int v = 0; v < kMembraneVariableCount; ++v) {
             s.*kVariables[v] = Lane(next[v], i);
-            for (int stage = 0; stage < 4; ++stage) {
+            for (int stage = 0; stage < runge_kutta::kStageCount; ++stage) {
                 stageY[v][stage] = Lane(k[stage][v], i);
             }
         }

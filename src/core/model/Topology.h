@@ -1,6 +1,7 @@
 #pragma once
 // The fixed numbering of the circulation: twenty compartments and twenty-five
-// connections, addressed everywhere by index in this order.
+// connections, and the slots of the parameter arrays. Arrays are indexed in this order;
+// code names the ids below instead of writing their numbers.
 
 #include <array>
 #include <cstdint>
@@ -141,6 +142,13 @@ namespace viscous {
 inline constexpr int Pa = 0;
 inline constexpr int Ao = 1;
 } // namespace viscous
+
+// Slots of Activate: the devices.
+namespace device {
+inline constexpr int RotationPump = 0;
+inline constexpr int SaaSvShunt = 1;
+inline constexpr int Dialysis = 2;
+} // namespace device
 
 // Index of each chamber in the model's Chambers (the order of ChamberType).
 namespace chamber {
