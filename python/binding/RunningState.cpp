@@ -39,8 +39,7 @@ struct Fields {
 template <class Patient, class Counters, class Visit>
 void VisitState(Patient& patient, Counters& counters, Visit& visit) {
     auto& model = patient.Model;
-    visit(model.kV);
-    visit(model.kF);
+    // The stage increments are scratch every step writes before it reads them.
     visit(model.Dt);
     visit(model.ValveOpen);
     visit(model.ValveDirection);
@@ -55,7 +54,6 @@ void VisitState(Patient& patient, Counters& counters, Visit& visit) {
     visit(model.Indices);
     for (auto* chamber : {&patient.RA, &patient.RV, &patient.LA, &patient.LV}) {
         visit(chamber->Type);
-        visit(chamber->k);
         visit(chamber->Dt);
         visit(chamber->Active);
         {

@@ -5,14 +5,19 @@
 
 #include "HemodynamicIndices.h"
 #include "ModelParameters.h"
+#include "RungeKutta.h"
 #include "Topology.h"
 
 #include <array>
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 
 class CHeartChamber;
+namespace circulation {
+struct StageAccess;
+}
 
 class CCirculationModel {
 public:
@@ -31,10 +36,32 @@ public:
     void SetInitialState();
     // CycleLength, AvDelay, AvDelayLead and EjectionTime of State from Active.Frequency.
     void UpdateTiming();
+    // The length in s of a heart cycle at a heart rate in beats per minute.
+    static constexpr double CycleLengthAt(double frequency) { return 60 / frequency; }
     // Copies the integrated part (all volumes, the eight inertial flows).
     static void CopyIntegrated(const ModelState& source, ModelState& target);
 
-    // The two cycle-start actions behind the request flags.
+    // Requests of the user-interface thread, carried out by the simulation thread at the
+    // next cycle start. RequestApplyEdits takes Edited into Active ("Refresh
+    // Parameters"), with restoreInitialValues also the integrated state back to Initial;
+    // RequestRefreshVolumes puts State's volumes back to the cycle-start volumes, which
+    // the user may have edited meanwhile.
+    void RequestApplyEdits(bool restoreInitialValues);
+    void RequestRefreshVolumes();
+    // Whether a request is pending (read with acquire, as the cycle start reads it), and
+    // whether the last apply request asked for the restore.
+    bool ApplyEditsRequested() const;
+    bool RefreshVolumesRequested() const;
+    bool RestoreRequested() const;
+    // While an apply is pending: the cycle length it will bring and whether it changes
+    // the heart rate. For the simulation thread, which alone writes Active.
+    struct PendingCycle {
+        double cycleLength;
+        bool rateChanges;
+    };
+    std::optional<PendingCycle> PendingCycleLength() const;
+
+    // The two cycle-start actions behind the requests.
     void ApplyEditedParameters();
     void RefreshVolumes();
 
@@ -51,19 +78,25 @@ public:
 
     // One time step of length Dt, with the cycle-start work when StepInCycle is 0.
     void Step();
+    // The same step, then the chambers' (given in the run's order), as Step and
+    // StepChambers in turn compute them. On the vector path the model's four stages run
+    // between the chambers' four, whose work is independent of theirs: the model takes
+    // what it reads of the chambers when its step begins.
+    void StepWithChambers(const std::array<CHeartChamber*, 4>& chambers);
     // Step's first part (the cycle-start work) and its last (the outflow valves and the
-    // step count), for a step computed with the chambers' (StepModelAndChambers).
+    // step count).
     void BeginStep();
     void EndStep();
 
     // The laws of one compartment or connection on a state, as Step uses them.
     void Evaluate(ModelState& X);
     double Pressure(int i, const ModelState& X) const;
-    double AlgebraicFlow(int k, ModelState& X); // moves valve 0 or 2 for connection 0 or 6
+    double AlgebraicFlow(int k, ModelState& X); // moves the inflow valve of RA_RV or LA_LV
     double VolumeRate(int i, const ModelState& X) const;
     double InertialRate(int k, const ModelState& X) const;
     void UpdateOutflowValves();
-    // One move of valve v under the pressure difference dP (upstream minus downstream).
+    // One move of valve v (valve::) under the pressure difference dP (upstream minus
+    // downstream).
     void MoveValve(int v, double dP);
 
     // The per-cycle indices from the extremes of State and Active.
@@ -76,24 +109,19 @@ public:
     // Undoes a partly read block before the file is read again in the older layout.
     void DiscardLoad();
 
-    bool PumpOn() const { return Active.Activate[0] != 0; }
-    bool ShuntOn() const { return Active.Activate[1] != 0; }
-    bool DialysisOn() const { return Active.Activate[2] != 0; }
+    bool PumpOn() const { return Active.Activate[device::RotationPump] != 0; }
+    bool ShuntOn() const { return Active.Activate[device::SaaSvShunt] != 0; }
+    bool DialysisOn() const { return Active.Activate[device::Dialysis] != 0; }
 
-    // Runge-Kutta stage increments (derivative times Dt): volumes, then the inertial flows
-    // in the order of kInertialConnections.
-    double kV[kCompartmentCount][4] = {};
-    double kF[kInertialCount][4] = {};
+    // The Runge-Kutta stage increments of the last step, read-only (RungeKutta.h).
+    using StageVolumes = double[kCompartmentCount][runge_kutta::kStageCount];
+    using StageFlows = double[kInertialCount][runge_kutta::kStageCount];
+    const StageVolumes& StageV() const { return stageV; }
+    const StageFlows& StageF() const { return stageF; }
+
     double Dt;
     std::array<double, kValveCount> ValveOpen{};      // opening, between Incompetence and 1
     std::array<double, kValveCount> ValveDirection{}; // +1 opens next, -1 closes next
-
-    // Request flags: set by the user-interface thread, read and cleared by the simulation
-    // thread only at a cycle start. "Refresh Parameters" stores RestoreInitialValues first
-    // and then ApplyParametersPending with release; the worker reads it with acquire.
-    std::atomic<int32_t> ApplyParametersPending;
-    std::atomic<int32_t> RefreshVolumesPending;
-    std::atomic<int32_t> RestoreInitialValues;
 
     ModelParameters Active; // what the integration uses; written by the simulation thread
     // What the user edits and the file stores. The user-interface thread writes it while
@@ -122,4 +150,19 @@ public:
 
     // RA, RV, LA, LV.
     std::array<CHeartChamber*, 4> Chambers{};
+
+private:
+    friend struct circulation::StageAccess;
+
+    // Stage increments k = Dt * derivative, one row [k1, k2, k3, k4] per volume, then per
+    // inertial flow in the order of kInertialConnections: the steps' scratch.
+    StageVolumes stageV = {};
+    StageFlows stageF = {};
+
+    // The request flags behind the Request functions. The user-interface thread stores
+    // m_restoreInitialValues first and then m_applyPending with release; the simulation
+    // thread reads the pending flags with acquire and clears them.
+    std::atomic<int32_t> m_applyPending{0};
+    std::atomic<int32_t> m_refreshVolumesPending{0};
+    std::atomic<int32_t> m_restoreInitialValues{0};
 };

@@ -96,12 +96,25 @@ void CHeartChamber::TakeEditedParameters() {
     CopyEditableFields(Edited, Active);
 }
 
+void CHeartChamber::RequestApplyEdits(bool restoreInitialValues) {
+    m_restoreInitialValues.store(restoreInitialValues ? 1 : 0, std::memory_order_relaxed);
+    m_applyPending.store(1, std::memory_order_release);
+}
+
+bool CHeartChamber::ApplyEditsRequested() const {
+    return m_applyPending.load(std::memory_order_acquire) != 0;
+}
+
+bool CHeartChamber::RestoreRequested() const {
+    return m_restoreInitialValues.load(std::memory_order_relaxed) != 0;
+}
+
 void CHeartChamber::CycleStartWork() {
     CopyIntegrated(State, CycleStart);
-    if (ApplyParametersPending.load(std::memory_order_acquire) != 0) {
-        ApplyParametersPending.store(0, std::memory_order_relaxed);
+    if (m_applyPending.load(std::memory_order_acquire) != 0) {
+        m_applyPending.store(0, std::memory_order_relaxed);
         TakeEditedParameters();
-        if (RestoreInitialValues.load(std::memory_order_relaxed) != 0) {
+        if (m_restoreInitialValues.load(std::memory_order_relaxed) != 0) {
             CopyIntegrated(Initial, CycleStart);
             CopyIntegrated(Initial, State);
         }

@@ -3,10 +3,15 @@
 // active part driven by the calcium of its membrane patch.
 
 #include "ChamberParameters.h"
+#include "RungeKutta.h"
 
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+
+namespace circulation {
+struct StageAccess;
+}
 
 class CHeartChamber {
 public:
@@ -54,14 +59,19 @@ public:
     // Undoes a partly read block before the file is read again in the older layout.
     void DiscardLoad();
 
-    int32_t Type;
-    double k[8][4] = {}; // stage increments of m, h, j, d, f, x1, Vm, CCa
-    double Dt = 3e-5;
+    // Requests of the user-interface thread, carried out at the chamber's next cycle
+    // start: Edited into Active, with restoreInitialValues also the integrated state back
+    // to Initial (CCirculationModel::RequestApplyEdits).
+    void RequestApplyEdits(bool restoreInitialValues);
+    bool ApplyEditsRequested() const; // read with acquire
+    bool RestoreRequested() const;
 
-    // Request flags: set by the user-interface thread (RestoreInitialValues first, then
-    // ApplyParametersPending), read and cleared by the simulation thread at a cycle start.
-    std::atomic<int32_t> ApplyParametersPending{0};
-    std::atomic<int32_t> RestoreInitialValues{0};
+    // The Runge-Kutta stage increments of the last step, read-only (RungeKutta.h).
+    using StageRows = double[kMembraneVariableCount][runge_kutta::kStageCount];
+    const StageRows& StageY() const { return stageY; }
+
+    int32_t Type;
+    double Dt = 3e-5;
 
     ChamberParameters Active;
     // Written by the user-interface thread while the simulation runs, so every write and
@@ -78,4 +88,17 @@ public:
     // requested apply or restore. Step does it itself; exposed for stepping chambers
     // together.
     void CycleStartWork();
+
+private:
+    friend struct circulation::StageAccess;
+
+    // Stage increments k = Dt * derivative of m, h, j, d, f, x1, Vm, CCa, one row
+    // [k1, k2, k3, k4] each: the step's scratch.
+    StageRows stageY = {};
+
+    // The request flags behind RequestApplyEdits: m_restoreInitialValues stored first,
+    // then m_applyPending with release; the cycle start reads m_applyPending with acquire
+    // and clears it.
+    std::atomic<int32_t> m_applyPending{0};
+    std::atomic<int32_t> m_restoreInitialValues{0};
 };

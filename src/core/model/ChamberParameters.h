@@ -40,3 +40,17 @@ struct ChamberState {
     double Vm = 0;  // mV
     double CCa = 0; // mol/l
 };
+
+// The integrated variables of the membrane patch, in the order of the membrane
+// equations' points and of the chamber's stage increments.
+namespace membrane_variable {
+inline constexpr int gateM = 0;
+inline constexpr int gateH = 1;
+inline constexpr int gateJ = 2;
+inline constexpr int gateD = 3;
+inline constexpr int gateF = 4;
+inline constexpr int gateX1 = 5;
+inline constexpr int Vm = 6;
+inline constexpr int CCa = 7;
+} // namespace membrane_variable
+inline constexpr int kMembraneVariableCount = 8;

@@ -3,13 +3,15 @@
 
 #include "CHeartChamber.h"
 #include "MembraneEquations.h"
+#include "RungeKutta.h"
+#include "StageAccess.h"
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpsabi"
 
 namespace chamber_step {
 
-inline constexpr double ChamberState::*kVariables[8] = {
+inline constexpr double ChamberState::*kVariables[kMembraneVariableCount] = {
     &ChamberState::gateM, &ChamberState::gateH,  &ChamberState::gateJ, &ChamberState::gateD,
     &ChamberState::gateF, &ChamberState::gateX1, &ChamberState::Vm,    &ChamberState::CCa};
 
@@ -57,16 +59,17 @@ template <class T>
 // range check per stage instead of one per exponential.
 template <class T>
 [[gnu::always_inline]] inline void Rates(const membrane::Parameters<T>& p, membrane::Point<T>& Y,
-                                         T t, T dt, std::array<T, 8>& increments) {
-    std::array<T, 8> d;
+                                         T t, T dt,
+                                         std::array<T, kMembraneVariableCount>& increments) {
+    std::array<T, kMembraneVariableCount> d;
     if constexpr (kLaneCount<T> == 1) {
         d = membrane::Derivatives<membrane::LibraryFunctions>(p, Y, t);
-    } else if (PotentialInExpRange(Y.y[6])) [[likely]] {
+    } else if (PotentialInExpRange(Y.y[membrane_variable::Vm])) [[likely]] {
         d = membrane::Derivatives<membrane::InlineFunctions<true>>(p, Y, t);
     } else {
         d = membrane::Derivatives<membrane::InlineFunctions<false>>(p, Y, t);
     }
-    for (int v = 0; v < 8; ++v) {
+    for (int v = 0; v < kMembraneVariableCount; ++v) {
         increments[v] = d[v] * dt;
     }
 }
@@ -107,31 +110,29 @@ template <class T, class StageWork = NoStageWork>
     const T step = Gather<T>(
         c, [](const CHeartChamber& x) { return static_cast<double>(x.State.StepInCycle); });
     const T time = Gather<T>(c, [](const CHeartChamber& x) { return x.State.Time; });
-    const T tHalf = (step + 0.5) * dt;
-    const T tEnd = (step + 1) * dt;
+    const T tHalf = (step + 0.5) * dt; // t + h/2
+    const T tEnd = (step + 1) * dt;    // t + h
 
-    std::array<T, 8> y0;
-    for (int v = 0; v < 8; ++v) {
+    std::array<T, kMembraneVariableCount> y0;
+    for (int v = 0; v < kMembraneVariableCount; ++v) {
         const auto member = kVariables[v];
         y0[v] = Gather<T>(c, [member](const CHeartChamber& x) { return x.State.*member; });
     }
 
-    // The four stages in one loop, so that the rate evaluation is compiled once. The
-    // currents of the first stage are what the step leaves behind.
-    std::array<std::array<T, 8>, 4> k;
+    // The four stages in one loop, so that the rate evaluation is compiled once:
+    // k1 = h f(t, y0), k2 = h f(t + h/2, y0 + k1/2), k3 = h f(t + h/2, y0 + k2/2),
+    // k4 = h f(t + h, y0 + k3) (RungeKutta.h). The currents of the first stage are what
+    // the step leaves behind.
+    std::array<std::array<T, kMembraneVariableCount>, runge_kutta::kStageCount> k;
     membrane::Point<T> Y;
     Y.y = y0;
     T INa{}, Is{}, IK{}, Ix{}, Ist{}; // set by the first stage
-    const T stageTime[4] = {time, tHalf, tHalf, tEnd};
+    const T stageTime[runge_kutta::kStageCount] = {time, tHalf, tHalf, tEnd};
 #pragma GCC unroll 1
-    for (int stage = 0; stage < 4; ++stage) {
-        if (stage == 1 || stage == 2) {
-            for (int v = 0; v < 8; ++v) {
-                Y.y[v] = k[stage - 1][v] * 0.5 + y0[v];
-            }
-        } else if (stage == 3) {
-            for (int v = 0; v < 8; ++v) {
-                Y.y[v] = y0[v] + k[2][v];
+    for (int stage = 0; stage < runge_kutta::kStageCount; ++stage) {
+        if (stage > 0) {
+            for (int v = 0; v < kMembraneVariableCount; ++v) {
+                Y.y[v] = runge_kutta::StagePoint(y0[v], k[stage - 1][v], stage);
             }
         }
         beforeStage(stage);
@@ -145,24 +146,26 @@ template <class T, class StageWork = NoStageWork>
         }
     }
 
-    std::array<T, 8> next;
-    for (int v = 0; v < 8; ++v) {
-        next[v] = ((k[1][v] + k[2][v]) * 2 + k[3][v] + k[0][v]) * 0.16666666666666666 + y0[v];
+    // y0 + (k1 + 2 k2 + 2 k3 + k4) / 6.
+    std::array<T, kMembraneVariableCount> next;
+    for (int v = 0; v < kMembraneVariableCount; ++v) {
+        next[v] = runge_kutta::Combine(k[0][v], k[1][v], k[2][v], k[3][v], y0[v]);
     }
 
     for (int i = 0; i < N; ++i) {
         CHeartChamber& chamber = *c[i];
         ChamberState& s = chamber.State;
+        auto& stageY = circulation::StageAccess::StageY(chamber);
         // The currents of the step's first stage, at its start.
         s.INa = Lane(INa, i);
         s.Is = Lane(Is, i);
         s.IK = Lane(IK, i);
         s.Ix = Lane(Ix, i);
         s.Ist = Lane(Ist, i);
-        for (int v = 0; v < 8; ++v) {
+        for (int v = 0; v < kMembraneVariableCount; ++v) {
             s.*kVariables[v] = Lane(next[v], i);
-            for (int stage = 0; stage < 4; ++stage) {
-                chamber.k[v][stage] = Lane(k[stage][v], i);
+            for (int stage = 0; stage < runge_kutta::kStageCount; ++stage) {
+                stageY[v][stage] = Lane(k[stage][v], i);
             }
         }
         s.StepInCycle += 1;

@@ -6,8 +6,8 @@
 
 #include <array>
 
-// Derivatives per second in the order m, h, j, d, f, x1, Vm, CCa.
-using MembraneDerivatives = std::array<double, 8>;
+// Derivatives per second, by membrane_variable (m, h, j, d, f, x1, Vm, CCa).
+using MembraneDerivatives = std::array<double, kMembraneVariableCount>;
 
 // Rate functions in 1/ms with the potential V in mV.
 struct GateRates {

@@ -3,6 +3,7 @@
 // functions, the ionic currents and the derivatives of the eight integrated variables.
 // Internal to the chamber step; Membrane.h is the public one-lane face.
 
+#include "ChamberParameters.h"
 #include "Lanes.h"
 #include "ModelCube.h"
 #include "ModelExp.h"
@@ -79,7 +80,7 @@ struct Parameters {
 // an evaluation leaves behind.
 template <class T>
 struct Point {
-    std::array<T, 8> y;
+    std::array<T, kMembraneVariableCount> y; // by membrane_variable
     T INa, Is, IK, Ix, Ist;
 };
 
@@ -127,22 +128,24 @@ template <class T>
 // Evaluates the model on Y at stage time t (s within the cycle): stores the five
 // currents into Y and returns the derivatives per second.
 template <class Fn = LibraryFunctions, class T>
-[[gnu::always_inline]] inline std::array<T, 8> Derivatives(const Parameters<T>& p, Point<T>& Y,
-                                                           T t) {
-    const T V = Y.y[6];
-    const T CCa = Y.y[7];
-    std::array<T, 8> d;
-    d[0] = GateDerivative(RatesM<Fn>(V), Y.y[0]);
-    d[1] = GateDerivative(RatesH<Fn>(V), Y.y[1]);
-    d[2] = GateDerivative(RatesJ<Fn>(V), Y.y[2]);
-    d[3] = GateDerivative(RatesD<Fn>(V), Y.y[3]);
-    d[4] = GateDerivative(RatesF<Fn>(V), Y.y[4]);
-    d[5] = GateDerivative(RatesX1<Fn>(V), Y.y[5]);
+[[gnu::always_inline]] inline std::array<T, kMembraneVariableCount>
+Derivatives(const Parameters<T>& p, Point<T>& Y, T t) {
+    using namespace membrane_variable;
+    const auto& y = Y.y;
+    const T V = y[Vm];
+    const T ca = y[CCa];
+    std::array<T, kMembraneVariableCount> d;
+    d[gateM] = GateDerivative(RatesM<Fn>(V), y[gateM]);
+    d[gateH] = GateDerivative(RatesH<Fn>(V), y[gateH]);
+    d[gateJ] = GateDerivative(RatesJ<Fn>(V), y[gateJ]);
+    d[gateD] = GateDerivative(RatesD<Fn>(V), y[gateD]);
+    d[gateF] = GateDerivative(RatesF<Fn>(V), y[gateF]);
+    d[gateX1] = GateDerivative(RatesX1<Fn>(V), y[gateX1]);
 
-    const T m3 = Fn::Cube(Y.y[0]);
-    const T INa = (m3 * p.gNa * Y.y[1] * Y.y[2] + p.gNaC) * (V - p.ENa);
-    const T Es = -82.3 - 13.0287 * Fn::Log(CCa);
-    const T Is = Y.y[3] * p.gS * Y.y[4] * (V - Es);
+    const T m3 = Fn::Cube(y[gateM]);
+    const T INa = (m3 * p.gNa * y[gateH] * y[gateJ] + p.gNaC) * (V - p.ENa);
+    const T Es = -82.3 - 13.0287 * Fn::Log(ca);
+    const T Is = y[gateD] * p.gS * y[gateF] * (V - Es);
     // The second potassium term is 0/0 at exactly -23 mV; its limit there is 5.
     const T IKRectifier =
         Select(V == -23.0, Splat<T>(5), 0.2 * (V + 23) / (1 - Fn::Exp(-0.04 * (V + 23))));
@@ -150,11 +153,11 @@ template <class Fn = LibraryFunctions, class T>
                       (Fn::Exp(0.08 * (V + 53)) + Fn::Exp(0.04 * (V + 53))) +
                   IKRectifier) *
                  p.gK * 0.35;
-    const T Ix = (Fn::Exp(0.04 * (V + 77)) - 1) * p.gX * Y.y[5] * 0.8 / Fn::Exp(0.04 * (V + 35));
+    const T Ix = (Fn::Exp(0.04 * (V + 77)) - 1) * p.gX * y[gateX1] * 0.8 / Fn::Exp(0.04 * (V + 35));
     const T Ist = Select(p.StimStart <= t && t < p.StimStart + p.StimDuration, p.cIst, Splat<T>(0));
 
-    d[6] = (Ist - INa - Is - IK - Ix) / p.Cm * kPerMsToPerS;
-    d[7] = ((1e-06 - CCa) * 0.07 - Is * 1e-06) * kPerMsToPerS;
+    d[Vm] = (Ist - INa - Is - IK - Ix) / p.Cm * kPerMsToPerS;
+    d[CCa] = ((1e-06 - ca) * 0.07 - Is * 1e-06) * kPerMsToPerS;
 
     Y.INa = INa;
     Y.Is = Is;

@@ -7,17 +7,17 @@
 #include <cstdint>
 
 // Every editable parameter of the circulation, in declaration order. Indices follow the
-// connection and slot tables of Topology.h.
+// connection and slot ids of Topology.h.
 struct ModelParameters {
-    std::array<double, 3> FlowArea;      // m2, connections 15, 16, 24
+    std::array<double, 3> FlowArea;      // m2, by cannula: connections 15, 16, 24
     std::array<double, 14> C;            // m3/Pa, by elastic slot
     std::array<double, 14> VU;           // m3, by elastic slot
-    std::array<double, 23> R;            // Pa*s/m3, connections 0..16 then 19..24
-    std::array<double, 8> L;             // Pa*s2/m3, connections 1, 2, 7, 8, 12, 15, 16, 24
-    std::array<double, 2> InertiaCoef;   // connections 1, 7
-    std::array<double, 2> ViscosityCoef; // compartments Pa, Ao
-    std::array<double, 4> ValveTime;     // s, valves 0..3
-    std::array<double, 4> Incompetence;  // fraction 0..1, valves 0..3
+    std::array<double, 23> R;            // Pa*s/m3, connections 0..16, then resistance::
+    std::array<double, 8> L;             // Pa*s2/m3, by inertial slot
+    std::array<double, 2> InertiaCoef;   // by outflow tract: connections 1, 7
+    std::array<double, 2> ViscosityCoef; // by viscous wall: compartments Pa, Ao
+    std::array<double, 4> ValveTime;     // s, by valve
+    std::array<double, 4> Incompetence;  // fraction 0..1, by valve
     std::array<int32_t, 3> Activate; // 0 rotation pump, 1 Saa-Sv shunt, 2 dialysis; nonzero = on
     int32_t Speed;                   // rot/min, rotation pump
     double PAmpl;                    // mmHg, dialysis pump

@@ -12,3 +12,10 @@ void PatientModel::TakeEditedParameters() {
         chamber->TakeEditedParameters();
     }
 }
+
+void PatientModel::RequestApplyEdits(bool restoreInitialValues) {
+    for (CHeartChamber* chamber : FileOrder()) {
+        chamber->RequestApplyEdits(restoreInitialValues);
+    }
+    Model.RequestApplyEdits(restoreInitialValues);
+}

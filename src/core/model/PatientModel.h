@@ -24,6 +24,12 @@ public:
     // before a run, so that the first cycle already runs with them.
     void TakeEditedParameters();
 
+    // User-interface thread: asks the model and every chamber to take their edits at the
+    // next cycle start, with restoreInitialValues also to go back to their initial
+    // state ("Refresh Parameters"). The model's request is stored last, so a cycle start
+    // that sees it sees the chambers' too.
+    void RequestApplyEdits(bool restoreInitialValues);
+
     CCirculationModel Model;
     CHeartChamber RA;
     CHeartChamber RV;

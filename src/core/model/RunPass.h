@@ -43,7 +43,7 @@ ModelPassResult RunPass(PatientModel& patient, Hooks& hooks) {
     if (cycleStarted) {
         hooks.AtCycleStart();
     }
-    StepModelAndChambers(model, patient.StepOrder());
+    model.StepWithChambers(patient.StepOrder());
     const double tInCycle = model.State.Time;
     hooks.AfterModelStep(tInCycle);
     const bool cycleEnded = tInCycle >= period;

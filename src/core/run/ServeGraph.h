@@ -21,7 +21,7 @@ void ServeGraph(GraphLink& link, const PlotSource& source, int32_t batchSize, Ru
 struct SweepChange {
     double period = 0;
     bool newRate = false;
-    double newPeriod = 0; // 60 / the edited heart rate, when newRate
+    double newPeriod = 0; // the edited heart rate's cycle length, when newRate
 };
 
 // For a plot with time on an axis: one more beat, the time axis stretched to a new heart

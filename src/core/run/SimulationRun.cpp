@@ -119,14 +119,11 @@ void SimulationRun::SweepUpdate() {
     if (m_graphs.Empty()) {
         return;
     }
-    CCirculationModel& model = m_patient.Model;
     SweepChange change;
     change.period = m_source.cyclePeriod;
-    if (model.ApplyParametersPending.load(std::memory_order_acquire) != 0) {
-        double edited = 0;
-        model.EditParameters([&](const ModelParameters& p) { edited = p.Frequency; });
-        change.newRate = edited != model.Active.Frequency;
-        change.newPeriod = 60 / edited;
+    if (const auto pending = m_patient.Model.PendingCycleLength()) {
+        change.newRate = pending->rateChanges;
+        change.newPeriod = pending->cycleLength;
     }
     const GraphLink* const last = m_graphs.Last();
     for (GraphLink* link = m_graphs.First(); link != last; link = link->next) {

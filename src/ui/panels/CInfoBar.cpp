@@ -157,17 +157,7 @@ void CInfoBar::OnRefreshParameters() {
     if (m_pDocument == nullptr) {
         return;
     }
-    const int32_t restore = m_pRestoreInitValues->isChecked() ? 1 : 0;
-    // The restore flag first: the worker reads the pending flag with acquire.
-    for (CHeartChamber* chamber : m_pDocument->Chambers()) {
-        chamber->RestoreInitialValues.store(restore, std::memory_order_relaxed);
-    }
-    CCirculationModel& model = m_pDocument->Model();
-    model.RestoreInitialValues.store(restore, std::memory_order_relaxed);
-    for (CHeartChamber* chamber : m_pDocument->Chambers()) {
-        chamber->ApplyParametersPending.store(1, std::memory_order_release);
-    }
-    model.ApplyParametersPending.store(1, std::memory_order_release);
+    m_pDocument->Patient().RequestApplyEdits(m_pRestoreInitValues->isChecked());
 }
 
 void CInfoBar::OnRefreshVolumes() {
@@ -178,7 +168,7 @@ void CInfoBar::OnRefreshVolumes() {
     if (thread != nullptr && thread->IsRunning()) {
         return;
     }
-    m_pDocument->Model().RefreshVolumesPending.store(1, std::memory_order_release);
+    m_pDocument->Model().RequestRefreshVolumes();
 }
 
 bool CInfoBar::event(QEvent* event) {

@@ -65,7 +65,8 @@ TEST(HeartChamber, StimulusStartsInTheStagesWhoseTimeReachesIt) {
     chamber.State.StepInCycle = 333;
     chamber.Step();
     EXPECT_EQ(chamber.State.Ist, 0);
-    EXPECT_GT(chamber.k[6][1], chamber.k[6][0] + 1e-3) << "stages 2 to 4 are stimulated";
+    EXPECT_GT(chamber.StageY()[6][1], chamber.StageY()[6][0] + 1e-3)
+        << "stages 2 to 4 are stimulated";
     chamber.Step();
     EXPECT_EQ(chamber.State.Ist, chamber.Active.cIst);
 }
@@ -132,7 +133,7 @@ TEST(HeartChamber, SteppingFourTogetherEqualsSteppingEachAlone) {
     PatientModel alone;
     for (PatientModel* p : {&together, &alone}) {
         EnterRunLoop(*p);
-        p->LV.ApplyParametersPending = 1;
+        p->LV.RequestApplyEdits(false);
         p->LV.Edited.gK = 0.65;
     }
     for (int step = 0; step < 30000; ++step) {
@@ -161,7 +162,7 @@ TEST(HeartChamber, SteppingFourTogetherEqualsSteppingEachAlone) {
         for (auto field : fields) {
             EXPECT_EQ(UlpDistance(a.State.*field, b.State.*field), 0);
         }
-        EXPECT_EQ(std::memcmp(a.k, b.k, sizeof a.k), 0);
+        EXPECT_EQ(std::memcmp(a.StageY(), b.StageY(), sizeof a.StageY()), 0);
     }
     EXPECT_EQ(together.LV.Active.gK, 0.65);
 }

@@ -150,22 +150,21 @@ TEST(Circulation, RequestsTakeEffectAtTheNextCycleStart) {
         p.R[9] = 1.5e8;
         p.Incompetence[3] = 0.05;
     });
-    m.RestoreInitialValues = 0;
-    m.ApplyParametersPending = 1;
+    m.RequestApplyEdits(false);
+    EXPECT_TRUE(m.ApplyEditsRequested());
     EXPECT_EQ(m.Active.R[9], 1.7e8);
     RunModelPass(patient);
     EXPECT_EQ(m.Active.R[9], 1.5e8);
-    EXPECT_EQ(m.ApplyParametersPending, 0);
+    EXPECT_FALSE(m.ApplyEditsRequested());
     EXPECT_EQ(m.CycleStart.V, afterOne.V);
     RunCycle(patient);
 
     // With restore, the state returns to Initial, and again at every later apply.
-    m.RestoreInitialValues = 1;
     for (int apply = 0; apply < 2; ++apply) {
-        m.ApplyParametersPending = 1;
+        m.RequestApplyEdits(true);
         RunModelPass(patient);
         EXPECT_EQ(m.CycleStart.V, m.Initial.V);
-        EXPECT_EQ(m.RestoreInitialValues, 1);
+        EXPECT_TRUE(m.RestoreRequested());
         RunCycle(patient);
     }
 
@@ -173,11 +172,60 @@ TEST(Circulation, RequestsTakeEffectAtTheNextCycleStart) {
     m.CycleStart.V[Sv] += 1e-5;
     const double svStart = m.CycleStart.V[Sv];
     const auto flows = m.State.F;
-    m.RefreshVolumesPending = 1;
+    m.RequestRefreshVolumes();
+    EXPECT_TRUE(m.RefreshVolumesRequested());
     m.RefreshVolumes();
     EXPECT_EQ(m.State.V[Sv], svStart);
     EXPECT_EQ(m.State.F, flows);
-    EXPECT_EQ(m.RefreshVolumesPending, 0);
+    EXPECT_FALSE(m.RefreshVolumesRequested());
+}
+
+TEST(Circulation, PatientRequestReachesEveryChamberAndNamesThePendingCycleLength) {
+    static_assert(CCirculationModel::CycleLengthAt(75) == 0.8);
+    PatientModel patient;
+    CCirculationModel& m = patient.Model;
+    EnterRunLoop(patient);
+    RunCycle(patient);
+    EXPECT_FALSE(m.PendingCycleLength().has_value()) << "nothing requested";
+
+    struct Case {
+        double frequency;
+        bool restore;
+        double cycleLength;
+        bool rateChanges;
+    };
+    // 75 is the running rate: a request with it keeps the sweep's period.
+    for (const Case c : {Case{60, true, 1.0, true}, Case{75, false, 0.8, false},
+                         Case{110, false, 60.0 / 110, true}}) {
+        SCOPED_TRACE(c.frequency);
+        m.EditParameters([&](ModelParameters& p) { p.Frequency = c.frequency; });
+        patient.RequestApplyEdits(c.restore);
+        for (const CHeartChamber* chamber : patient.FileOrder()) {
+            EXPECT_TRUE(chamber->ApplyEditsRequested());
+            EXPECT_EQ(chamber->RestoreRequested(), c.restore);
+        }
+        EXPECT_EQ(m.RestoreRequested(), c.restore);
+        const auto pending = m.PendingCycleLength();
+        ASSERT_TRUE(pending.has_value());
+        EXPECT_EQ(pending->cycleLength, c.cycleLength);
+        EXPECT_EQ(pending->rateChanges, c.rateChanges);
+
+        // The cycle start takes it: Active, the cycle length, and no request left.
+        RunModelPass(patient);
+        EXPECT_FALSE(m.PendingCycleLength().has_value());
+        for (const CHeartChamber* chamber : patient.FileOrder()) {
+            EXPECT_FALSE(chamber->ApplyEditsRequested());
+        }
+        EXPECT_EQ(m.State.CycleLength, c.cycleLength);
+        if (c.restore) {
+            EXPECT_EQ(m.CycleStart.V, m.Initial.V);
+            EXPECT_EQ(patient.LV.CycleStart.Vm, patient.LV.Initial.Vm);
+        }
+        RunCycle(patient);
+        m.EditParameters([](ModelParameters& p) { p.Frequency = 75; });
+        patient.RequestApplyEdits(false);
+        RunCycle(patient);
+    }
 }
 
 TEST(Circulation, AppliedOutflowIncompetenceSetsTheRestOpening) {
@@ -186,7 +234,7 @@ TEST(Circulation, AppliedOutflowIncompetenceSetsTheRestOpening) {
     EnterRunLoop(patient);
     RunCycle(patient);
     m.EditParameters([](ModelParameters& p) { p.Incompetence[1] = 0.1; });
-    m.ApplyParametersPending = 1;
+    m.RequestApplyEdits(false);
     RunModelPass(patient);
     EXPECT_GE(m.ValveOpen[1], 0.1);
     EXPECT_EQ(m.ValveDirection[1], +1);

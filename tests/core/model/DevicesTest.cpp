@@ -55,7 +55,7 @@ TEST(RotationPump, JoinsTheLoopKeepingTheTotalVolume) {
     EXPECT_NE(m.State.V[SaaSvShunt], 0);
     // Switched off again: frozen volumes, pressure 0, flows of their connections 0.
     m.EditParameters([](ModelParameters& p) { p.Activate = {0, 0, 0}; });
-    m.ApplyParametersPending = 1;
+    m.RequestApplyEdits(false);
     RunModelPass(patient);
     const ModelState frozen = m.State;
     RunModelPass(patient);

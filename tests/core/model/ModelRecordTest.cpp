@@ -40,7 +40,7 @@ TEST(ModelRecord, TimingFollowsTheHeartRateOnlyOnceApplied) {
 
     m.EditParameters([](ModelParameters& p) { p.Frequency = 60; });
     EXPECT_EQ(m.State.CycleLength, 0.8) << "an edit alone changes nothing";
-    m.ApplyParametersPending = 1;
+    m.RequestApplyEdits(false);
     EnterRunLoop(patient);
     RunModelPass(patient);
     EXPECT_EQ(m.State.CycleLength, 1.0);

@@ -15,8 +15,8 @@ TEST(RunPass, AllocatesNothingOverAThousandPassesAndACycleStart) {
         RunModelPass(*patient, true);
     }
     // Through a cycle end and the next cycle start with its requests.
-    patient->Model.ApplyParametersPending = 1;
-    patient->LV.ApplyParametersPending = 1;
+    patient->Model.RequestApplyEdits(false);
+    patient->LV.RequestApplyEdits(false);
     while (!RunModelPass(*patient, true).cycleEnded) {
     }
     RunModelPass(*patient, true);

@@ -64,7 +64,7 @@ inline void AddChamber(Digest& d, const CHeartChamber& c) {
                      s.IK, s.Ix, s.Ist, s.Vm, s.CCa}) {
         d.Add(x);
     }
-    for (const auto& row : c.k) {
+    for (const auto& row : c.StageY()) {
         for (double x : row) {
             d.Add(x);
         }
@@ -92,12 +92,12 @@ inline void AddPatient(Digest& d, PatientModel& p) {
     AddModelState(d, m.CycleStart);
     d.Add(m.ValveOpen);
     d.Add(m.ValveDirection);
-    for (const auto& row : m.kV) {
+    for (const auto& row : m.StageV()) {
         for (double x : row) {
             d.Add(x);
         }
     }
-    for (const auto& row : m.kF) {
+    for (const auto& row : m.StageF()) {
         for (double x : row) {
             d.Add(x);
         }
@@ -137,7 +137,7 @@ inline std::vector<Scenario> AllScenarios(int cycles) {
          [=](PatientModel& p, std::vector<uint64_t>& d) {
              RunCycles(p, before, d);
              p.Model.EditParameters([](ModelParameters& a) { a.Frequency = 110; });
-             p.Model.ApplyParametersPending = 1;
+             p.Model.RequestApplyEdits(false);
              RunCycles(p, after, d);
          }},
         {"rotation pump",
@@ -153,7 +153,7 @@ inline std::vector<Scenario> AllScenarios(int cycles) {
          [=](PatientModel& p, std::vector<uint64_t>& d) {
              RunCycles(p, before, d);
              p.Model.EditParameters([](ModelParameters& a) { a.Activate[1] = 1; });
-             p.Model.ApplyParametersPending = 1;
+             p.Model.RequestApplyEdits(false);
              RunCycles(p, after, d);
          }},
         {"dialysis",
@@ -180,30 +180,25 @@ inline std::vector<Scenario> AllScenarios(int cycles) {
                  a.Incompetence[3] = 0.05;
                  a.ViscosityCoef[1] = 0.25;
              });
-             p.Model.ApplyParametersPending = 1;
+             p.Model.RequestApplyEdits(false);
              p.LV.EditParameters([](ChamberParameters& c) {
                  c.gK = 0.8;
                  c.E = 520;
              });
-             p.LV.ApplyParametersPending = 1;
+             p.LV.RequestApplyEdits(false);
              RunCycles(p, after, d);
          }},
         {"restore",
          [=](PatientModel& p, std::vector<uint64_t>& d) {
              RunCycles(p, before, d);
-             p.Model.RestoreInitialValues = 1;
-             p.Model.ApplyParametersPending = 1;
-             for (CHeartChamber* c : p.FileOrder()) {
-                 c->RestoreInitialValues = 1;
-                 c->ApplyParametersPending = 1;
-             }
+             p.RequestApplyEdits(true);
              RunCycles(p, after, d);
          }},
         {"refreshed volumes",
          [=](PatientModel& p, std::vector<uint64_t>& d) {
              RunCycles(p, before, d);
              p.Model.SetCycleStartVolume(compartment::Sv, 0.003);
-             p.Model.RefreshVolumesPending = 1;
+             p.Model.RequestRefreshVolumes();
              RunCycles(p, after, d);
          }},
     };

@@ -228,7 +228,7 @@ TEST_F(GraphPassTest, NewHeartRateMovesTheTimeAxisAtTheEndOfTheCycleItIsPendingI
         run->Pass();
     }
     patient->Model.EditParameters([](ModelParameters& p) { p.Frequency = 500; });
-    patient->Model.ApplyParametersPending.store(1, std::memory_order_release);
+    patient->Model.RequestApplyEdits(false);
     while (!run->Pass().cycleEnded) {
         ASSERT_EQ(time.xMax, 0.1);
     }

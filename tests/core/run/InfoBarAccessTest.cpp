@@ -44,12 +44,7 @@ TEST(InfoBarAccessTest, SnapshotsAndEditsWhileTheWorkerRunsCycles) {
         // The bar's edits: parameters at any time, flags for the next cycle start.
         model.EditParameters([&](ModelParameters& p) { p.Weight = 80 + round; });
         patient->RV.EditParameters([&](ChamberParameters& p) { p.E = p.E * 1.0; });
-        for (CHeartChamber* chamber : patient->FileOrder()) {
-            chamber->RestoreInitialValues.store(0, std::memory_order_relaxed);
-            chamber->ApplyParametersPending.store(1, std::memory_order_release);
-        }
-        model.RestoreInitialValues.store(0, std::memory_order_relaxed);
-        model.ApplyParametersPending.store(1, std::memory_order_release);
+        patient->RequestApplyEdits(false);
         model.SetCycleStartVolume(compartment::Sv, snapshot.volumes[compartment::Sv]);
         seen = log.Count(kInfoBar, WM_CYCLE_INDICES);
     }

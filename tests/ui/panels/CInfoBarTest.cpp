@@ -477,25 +477,24 @@ void CInfoBarTest::refreshParametersSetsTheFlagsTheModelApplies() {
     ClickButton(m_pBar->RestoreInitValuesBox());
     QVERIFY(m_pBar->RestoreInitValuesBox()->isChecked());
     ClickButton(m_pBar->RefreshParametersButton());
-    QCOMPARE(model.RestoreInitialValues.load(), 1);
-    QCOMPARE(model.ApplyParametersPending.load(), 1);
-    QVERIFY(chambersAll([](CHeartChamber& c) {
-        return c.RestoreInitialValues.load() == 1 && c.ApplyParametersPending.load() == 1;
-    }));
+    QVERIFY(model.RestoreRequested());
+    QVERIFY(model.ApplyEditsRequested());
+    QVERIFY(chambersAll(
+        [](CHeartChamber& c) { return c.RestoreRequested() && c.ApplyEditsRequested(); }));
     QVERIFY(!m_pDoc->IsModified());
 
     // Unchecked and pressed again before the next cycle start: applied without a restore.
     ClickButton(m_pBar->RestoreInitValuesBox());
     ClickButton(m_pBar->RefreshParametersButton());
-    QCOMPARE(model.RestoreInitialValues.load(), 0);
-    QVERIFY(chambersAll([](CHeartChamber& c) { return c.RestoreInitialValues.load() == 0; }));
+    QVERIFY(!model.RestoreRequested());
+    QVERIFY(chambersAll([](CHeartChamber& c) { return !c.RestoreRequested(); }));
 
     QVERIFY(TypeIntoValue(Params(), FrequencyRow(Params()), QStringLiteral("90")));
     ClickButton(m_pBar->RefreshParametersButton());
     m_pDoc->Resume();
-    QTRY_VERIFY_WITH_TIMEOUT(model.ApplyParametersPending.load() == 0, kWait);
-    QTRY_VERIFY_WITH_TIMEOUT(
-        chambersAll([](CHeartChamber& c) { return c.ApplyParametersPending.load() == 0; }), kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(!model.ApplyEditsRequested(), kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(chambersAll([](CHeartChamber& c) { return !c.ApplyEditsRequested(); }),
+                             kWait);
     m_pDoc->Pause();
     QCOMPARE(model.Active.Frequency, 90.0);
 
@@ -505,7 +504,7 @@ void CInfoBarTest::refreshParametersSetsTheFlagsTheModelApplies() {
     QVERIFY(m_pBar->RefreshVolumesButton()->isVisible());
     QVERIFY(!m_pBar->RefreshParametersButton()->isVisible());
     ClickButton(m_pBar->RefreshVolumesButton());
-    QCOMPARE(model.RefreshVolumesPending.load(), 1);
+    QVERIFY(model.RefreshVolumesRequested());
 }
 
 void CInfoBarTest::tabSwitchesKeepExpansionAndScrolling() {

@@ -1,0 +1,16 @@
+#pragma once
+// The model's and the chambers' Runge-Kutta stage increments are private to them; the
+// steps that fill and combine them reach them through here.
+
+#include "CCirculationModel.h"
+#include "CHeartChamber.h"
+
+namespace circulation {
+
+struct StageAccess {
+    static auto& StageV(CCirculationModel& m) { return m.stageV; }
+    static auto& StageF(CCirculationModel& m) { return m.stageF; }
+    static auto& StageY(CHeartChamber& c) { return c.stageY; }
+};
+
+} // namespace circulation
