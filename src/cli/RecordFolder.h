@@ -5,5 +5,6 @@
 #include <string>
 
 // Makes the folder (and its parents) if missing and checks that files can be created in
-// it. Returns an empty text, or one line saying why the run cannot record there.
+// it and that each value file already there is a regular file. Returns an empty text, or
+// one line saying why the run cannot record there.
 std::string PrepareRecordFolder(const std::filesystem::path& folder);

@@ -9,8 +9,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -41,7 +43,8 @@ protected:
 
     SimRun Sim(const std::string& arguments) const {
         const std::filesystem::path err = folder / "stderr.txt";
-        std::string command = QUORVAN_SIM_PATH;
+        // A runner that hangs (on a FIFO, say) is ended after a minute.
+        std::string command = "timeout 60 " + std::string(QUORVAN_SIM_PATH);
         command += " --format csv --set Frequency=600 ";
         command += arguments;
         command += " >/dev/null 2>";
@@ -85,13 +88,55 @@ TEST_F(RecordTest, FolderThatCannotBeMadeOrWrittenIsOneLineAndStatus1) {
     }
 }
 
-TEST_F(RecordTest, FileThatCannotBeWrittenIsReportedPerCycleAndFailsTheRun) {
-    std::filesystem::create_directories(folder / "values" / "pressure.dat");
-    const SimRun run = Sim("--cycles 2 --record " + (folder / "values").string());
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(CountLines(run.err), 2) << run.err;
-    EXPECT_NE(run.err.find("pressure.dat"), std::string::npos) << run.err;
-    EXPECT_EQ(CountLines(Read(folder / "values" / "flow.dat")), 1 + 2 * kLinesAt600);
+TEST_F(RecordTest, NothingIsWrittenThroughALinkOrIntoAnythingButARegularFile) {
+    // What a planted name could point at, outside the folder: it must stay as it is.
+    const std::filesystem::path outside = folder / "p.txt";
+    const struct {
+        const char* what;
+        const char* name; // under the folder
+        std::function<void(const std::filesystem::path&)> plant;
+        const char* says; // empty: the run goes on, recording beside it
+    } cases[] = {
+        {"a link at the write test's old name", ".quorvan-sim-write-test",
+         [&](const std::filesystem::path& at) { std::filesystem::create_symlink(outside, at); },
+         ""},
+        {"a link as a value file", "flow.dat",
+         [&](const std::filesystem::path& at) { std::filesystem::create_symlink(outside, at); },
+         "a symbolic link"},
+        {"a link to nowhere", "cca.dat",
+         [&](const std::filesystem::path& at) {
+             std::filesystem::create_symlink(folder / "nowhere", at);
+         },
+         "a symbolic link"},
+        {"a FIFO", "volume.dat",
+         [](const std::filesystem::path& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0644), 0); },
+         "not a regular file"},
+        {"a folder", "pressure.dat",
+         [](const std::filesystem::path& at) { std::filesystem::create_directory(at); },
+         "not a regular file"},
+    };
+    for (const auto& c : cases) {
+        const std::filesystem::path values = folder / "values";
+        std::filesystem::remove_all(values);
+        std::filesystem::remove_all(folder / "nowhere");
+        std::filesystem::create_directories(values);
+        std::ofstream(outside, std::ios::binary) << "keep";
+        c.plant(values / c.name);
+        const SimRun run = Sim("--cycles 1 --record " + values.string());
+        EXPECT_EQ(Read(outside), "keep") << c.what;
+        EXPECT_FALSE(std::filesystem::exists(folder / "nowhere")) << c.what;
+        if (*c.says == '\0') {
+            EXPECT_EQ(run.status, 0) << c.what << ": " << run.err;
+            EXPECT_EQ(CountLines(Read(values / "flow.dat")), 1 + kLinesAt600) << c.what;
+            continue;
+        }
+        // Refused before the run: one line naming the file, and no file written.
+        EXPECT_EQ(run.status, 1) << c.what;
+        EXPECT_EQ(CountLines(run.err), 1) << c.what << ": " << run.err;
+        EXPECT_NE(run.err.find((values / c.name).string() + "\": " + c.says), std::string::npos)
+            << c.what << ": " << run.err;
+        EXPECT_FALSE(std::filesystem::exists(values / "Ik.dat")) << c.what;
+    }
 }
 
 #ifdef QUORVAN_PYTHON

@@ -25,8 +25,23 @@ std::string JoinHeader(const char* const* names, int count) {
     return header;
 }
 
+// An error of our own beside errno's: the name is there, but not as a regular file.
+constexpr int kNotARegularFile = -1;
+
+std::string Why(int error) {
+    switch (error) {
+    case ELOOP: // O_NOFOLLOW met a link
+        return "a symbolic link, which value files are never written through";
+    case kNotARegularFile:
+    case ENXIO: // a FIFO nobody reads
+        return "not a regular file";
+    default:
+        return std::generic_category().message(error);
+    }
+}
+
 std::string CannotWrite(const std::filesystem::path& path, int error) {
-    return "cannot write \"" + path.string() + "\": " + std::generic_category().message(error);
+    return "cannot write \"" + path.string() + "\": " + Why(error);
 }
 
 } // namespace
@@ -79,8 +94,11 @@ namespace {
 // The file of one append, locked against every other process appending to it.
 class LockedValueFile {
 public:
+    // A link is never written through, and a FIFO or device never waited on: only a
+    // regular file of the folder itself takes a cycle.
     explicit LockedValueFile(const std::filesystem::path& path)
-        : m_fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666)) {
+        : m_fd(::open(path.c_str(),
+                      O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666)) {
         if (m_fd < 0) {
             m_error = errno;
             return;
@@ -96,6 +114,10 @@ public:
         struct stat file {};
         if (::fstat(m_fd, &file) != 0) {
             m_error = errno;
+            return;
+        }
+        if (!S_ISREG(file.st_mode)) {
+            m_error = kNotARegularFile;
             return;
         }
         m_size = file.st_size;
@@ -174,6 +196,17 @@ std::string AppendValueFile(const std::filesystem::path& path, std::string_view 
 
     const int error = file.Append(begin, static_cast<size_t>(p - begin));
     return error != 0 ? CannotWrite(path, error) : std::string();
+}
+
+std::string RefuseValueFile(const std::filesystem::path& path) {
+    struct stat entry {};
+    if (::lstat(path.c_str(), &entry) != 0) {
+        return errno == ENOENT ? std::string() : CannotWrite(path, errno);
+    }
+    if (S_ISLNK(entry.st_mode)) {
+        return CannotWrite(path, ELOOP);
+    }
+    return S_ISREG(entry.st_mode) ? std::string() : CannotWrite(path, kNotARegularFile);
 }
 
 void DeleteValueFiles(const std::filesystem::path& folder) {

@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -173,4 +175,23 @@ TEST(ValueFiles, AFailedAppendLeavesTheFileAsItWasAndAnEmptyFileGetsItsHeader) {
         }
         EXPECT_EQ(lines.size(), c.before && !c.before->empty() ? 5u : 3u) << c.what;
     }
+}
+
+TEST(ValueFiles, ALinkOrFifoIsReportedAndNothingIsWrittenThroughIt) {
+    TempFolder folder;
+    const auto outside = folder.path() / "outside.txt";
+    std::ofstream(outside, std::ios::binary) << "keep";
+    std::filesystem::create_symlink(outside, folder.path() / "link.dat");
+    std::filesystem::create_symlink(folder.path() / "nowhere", folder.path() / "dangling.dat");
+    ASSERT_EQ(::mkfifo((folder.path() / "fifo.dat").c_str(), 0644), 0);
+    const std::vector<double> rows = {1, 2};
+    for (const char* name : {"link.dat", "dangling.dat", "fifo.dat"}) {
+        const std::string report = Append(folder.path() / name, rows, 2, 1, 0);
+        EXPECT_NE(report.find(name), std::string::npos) << report;
+        EXPECT_NE(RefuseValueFile(folder.path() / name), "") << name;
+    }
+    EXPECT_EQ(ReadFile(outside), "keep");
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "nowhere"));
+    EXPECT_EQ(RefuseValueFile(folder.path() / "missing.dat"), "");
+    EXPECT_EQ(RefuseValueFile(outside), "");
 }
