@@ -1,5 +1,6 @@
 #include "RecordFolder.h"
 
+#include "ReportStream.h"
 #include "run/ValueFiles.h"
 
 #include <cerrno>
@@ -61,6 +62,18 @@ std::string PrepareRecordFolder(const std::filesystem::path& folder) {
     for (const ValueFile& file : kValueFiles) {
         if (std::string why = RefuseValueFile(folder / file.fileName); !why.empty()) {
             return why;
+        }
+    }
+    // Only once every file may be recorded into is anything cut.
+    for (const ValueFile& file : kValueFiles) {
+        std::string mended;
+        if (std::string why = MendValueFile(folder / file.fileName, ValueFileHeader(file.array),
+                                            file.columns, mended);
+            !why.empty()) {
+            return why;
+        }
+        if (!mended.empty()) {
+            SayOnStderr(mended.c_str());
         }
     }
     return {};

@@ -5,6 +5,7 @@
 #include <string>
 
 // Makes the folder (and its parents) if missing and checks that files can be created in
-// it and that each value file already there is a regular file. Returns an empty text, or
-// one line saying why the run cannot record there.
+// it and that each value file already there is a regular file; a value file whose end is
+// torn is then cut back to its last whole cycle, with one line on stderr saying so.
+// Returns an empty text, or one line saying why the run cannot record there.
 std::string PrepareRecordFolder(const std::filesystem::path& folder);

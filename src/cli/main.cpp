@@ -37,6 +37,24 @@ int Fail(const std::string& message) {
     return kExitFileError;
 }
 
+BatchStop g_stop;
+
+extern "C" void AskToStop(int signal) {
+    g_stop.signal.store(signal, std::memory_order_relaxed);
+}
+
+// SIGTERM (a scheduler's time limit) and SIGINT (Ctrl-C) end a run between two appends of
+// its value files and outside its save, never inside one: the run stops soon after, with
+// its report, its value files of whole cycles and its save.
+void StopOnTermAndInt() {
+    struct sigaction action {};
+    action.sa_handler = AskToStop;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -64,6 +82,7 @@ int main(int argc, char** argv) {
         return RunStudy(options);
     }
 
+    StopOnTermAndInt();
     std::string openError;
     const std::unique_ptr<CPacientDoc> doc = OpenPatient(options.patientFile, openError);
     if (!doc) {
@@ -102,10 +121,12 @@ int main(int argc, char** argv) {
     // Without a report there is nothing left to run for, unless files are asked for.
     const bool runWithoutReport = !options.saveFile.empty() || !options.recordFolder.empty();
     int firstNotFinite = 0;
+    int cyclesRun = 0;
     Progress progress(options.cycles);
     const uint64_t unrecorded = RunCycles(
         patient, options.cycles,
         [&](const CycleRecord& record) {
+            cyclesRun = record.cycle;
             if (!record.finite && firstNotFinite == 0) {
                 firstNotFinite = record.cycle;
                 progress.Clear();
@@ -120,13 +141,21 @@ int main(int argc, char** argv) {
             progress.Update(record.cycle);
             return !report.FailedOnce() || runWithoutReport;
         },
-        recording, [&](double cyclesDone) { progress.Update(cyclesDone); });
+        recording, [&](double cyclesDone) { progress.Update(cyclesDone); }, &g_stop);
     progress.Clear();
     report.Close();
+    const int stoppedBy = g_stop.signal.load(std::memory_order_relaxed);
+    if (stoppedBy != 0) {
+        Say(std::string("stopped by ") + (stoppedBy == SIGTERM ? "SIGTERM" : "SIGINT") + " after " +
+            std::to_string(cyclesRun) + " of " + std::to_string(options.cycles) + " cycles" +
+            (g_stop.midCycle ? "; the cycle in hand was dropped" : ""));
+    }
 
     bool fileFailed = unrecorded != 0; // a cycle missing from the value files
     if (!options.saveFile.empty()) {
-        if (const std::string error = SavePatient(*doc, options.saveFile, options.cycles);
+        // Stopped inside a cycle, the stored cycle start is where the dropped cycle began.
+        if (const std::string error =
+                SavePatient(*doc, options.saveFile, g_stop.midCycle ? 0 : cyclesRun);
             !error.empty()) {
             Say(error);
             fileFailed = true;
@@ -138,5 +167,8 @@ int main(int argc, char** argv) {
     if (report.FailedOnce()) {
         return kExitReportError;
     }
-    return firstNotFinite != 0 ? kExitNotFinite : 0;
+    if (firstNotFinite != 0) {
+        return kExitNotFinite;
+    }
+    return stoppedBy != 0 ? kExitSignalBase + stoppedBy : 0;
 }
