@@ -218,3 +218,25 @@ TEST_F(RunnerFaults, AnOptionIsNeverTakenForTheValueOfTheOneBefore) {
     EXPECT_FALSE(std::filesystem::exists("--save"));
     EXPECT_FALSE(std::filesystem::exists(Path("out.ptn")));
 }
+
+TEST_F(RunnerFaults, APatientThatIsNoLongerFiniteIsNotSaved) {
+    std::ofstream(Path("old.ptn"), std::ios::binary) << "the patient before";
+    const struct {
+        std::string target;
+        const char* says;
+    } cases[] = {
+        {Path("old.ptn"), "is as it was"},
+        {Path("new.ptn"), "was not written"},
+    };
+    for (const auto& c : cases) {
+        const SimRun run = Sim("--set 'R[9]=0' --cycles 2 --save " + c.target);
+        EXPECT_EQ(run.status, 1) << run.err;
+        const std::vector<std::string> said = Lines(run.err);
+        ASSERT_EQ(said.size(), 2u) << run.err;
+        EXPECT_EQ(said[1],
+                  "quorvan-sim: the model is no longer finite, so the save was not made: \"" +
+                      c.target + "\" " + c.says);
+    }
+    EXPECT_EQ(Read(Path("old.ptn")), "the patient before");
+    EXPECT_FALSE(std::filesystem::exists(Path("new.ptn")));
+}
