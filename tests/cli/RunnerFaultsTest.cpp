@@ -240,3 +240,22 @@ TEST_F(RunnerFaults, APatientThatIsNoLongerFiniteIsNotSaved) {
     EXPECT_EQ(Read(Path("old.ptn")), "the patient before");
     EXPECT_FALSE(std::filesystem::exists(Path("new.ptn")));
 }
+
+TEST_F(RunnerFaults, ALineEndInAnArgumentDoesNotSplitTheMessage) {
+    const struct {
+        std::string arguments;
+        std::string says;
+    } cases[] = {
+        {"--set 'Fre\nquency=60'", "Fre\\nquency"},
+        {"--set 'Frequency=6\r0'", "6\\r0"},
+        {"--format 'csv\n'", "csv\\n"},
+        {"--cycles '1\n2'", "1\\n2"},
+        {"'no\nsuch.ptn'", "no\\nsuch.ptn"},
+        {"--save '" + Path("no folder\n") + "/p.ptn'", "no folder\\n/p.ptn"},
+    };
+    for (const auto& c : cases) {
+        const SimRun run = Sim(c.arguments + " --cycles 1");
+        EXPECT_NE(run.status, 0) << c.arguments;
+        ExpectOneLine(run, c.says, c.arguments);
+    }
+}
