@@ -71,6 +71,17 @@ CliParse ParseCommandLine(const std::vector<std::string>& arguments) {
         parse.error = std::move(message);
         return parse;
     };
+    bool recordGiven = false;
+    bool saveGiven = false;
+    // An option that takes one value, given again: the last would win unseen.
+    auto again = [&fail](bool& given, const char* option) {
+        const bool twice = given;
+        given = true;
+        if (twice) {
+            fail(std::string(option) + " is given twice; give it once");
+        }
+        return twice;
+    };
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         // An option's value is the next argument, unless that is another option: a
@@ -88,7 +99,9 @@ CliParse ParseCommandLine(const std::vector<std::string>& arguments) {
         } else if (argument == "--list-parameters") {
             options.listParameters = true;
         } else if (argument == "--cycles") {
-            cyclesGiven = true;
+            if (again(cyclesGiven, "--cycles")) {
+                return parse;
+            }
             if (!value(text)) {
                 return fail("--cycles needs a number of cycles, 0 to 1000000");
             }
@@ -120,12 +133,18 @@ CliParse ParseCommandLine(const std::vector<std::string>& arguments) {
                 return fail("--format " + Echoed(text) + " is unknown; use table, csv or jsonl");
             }
         } else if (argument == "--record") {
+            if (again(recordGiven, "--record")) {
+                return parse;
+            }
             if (!value(text) || text.empty()) {
                 return fail("--record needs the folder to write the value files into (a "
                             "folder whose name starts with \"--\" as ./--NAME)");
             }
             options.recordFolder = text;
         } else if (argument == "--save") {
+            if (again(saveGiven, "--save")) {
+                return parse;
+            }
             if (!value(text) || text.empty()) {
                 return fail("--save needs the file to store the patient into (a file whose "
                             "name starts with \"--\" as ./--NAME)");
