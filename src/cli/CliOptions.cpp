@@ -73,6 +73,7 @@ CliParse ParseCommandLine(const std::vector<std::string>& arguments) {
     };
     bool recordGiven = false;
     bool saveGiven = false;
+    bool jobsGiven = false;
     // An option that takes one value, given again: the last would win unseen.
     auto again = [&fail](bool& given, const char* option) {
         const bool twice = given;
@@ -170,6 +171,7 @@ CliParse ParseCommandLine(const std::vector<std::string>& arguments) {
             }
             options.sweeps.push_back(std::move(sweep.axis));
         } else if (argument == "--jobs") {
+            jobsGiven = true;
             int jobs = 0;
             if (!value(text) || !ParseCycles(text, jobs) || jobs < 1 || jobs > kMaxJobs) {
                 return fail("--jobs needs a whole number of points to run at once, 1 to " +
@@ -201,6 +203,10 @@ CliParse ParseCommandLine(const std::vector<std::string>& arguments) {
         }
     } else if (options.shard) {
         return fail("--shard splits a study: it needs --sweep");
+    }
+    if (jobsGiven && !options.IsStudy()) {
+        return fail("--jobs runs the points of a study at once: it needs --sweep or "
+                    "--until-settled");
     }
     if (options.settleTolerance && !cyclesGiven) {
         options.cycles = kDefaultSettleLimit;
