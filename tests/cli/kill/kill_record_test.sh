@@ -22,7 +22,8 @@ run --cycles "$cycles" --record "$work/reference" >/dev/null || exit 1
 counts="KILL:0 TERM:0 INT:0"
 torn=0
 for i in $(seq "$iterations"); do
-    rm -rf "$work/values" "$work/p.ptn"
+    # A save that SIGKILL ends leaves its temporary file: nothing can remove it.
+    rm -rf "$work/values" "$work/p.ptn" "$work"/.quorvan-*.tmp
     signals=(KILL TERM INT)
     signal=${signals[$((RANDOM % 3))]}
     # Not through run: the signal must reach the runner, not a subshell around it.
