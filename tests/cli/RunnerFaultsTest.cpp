@@ -8,11 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <random>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -258,4 +260,35 @@ TEST_F(RunnerFaults, ALineEndInAnArgumentDoesNotSplitTheMessage) {
         EXPECT_NE(run.status, 0) << c.arguments;
         ExpectOneLine(run, c.says, c.arguments);
     }
+}
+
+TEST_F(RunnerFaults, SigtermAndSigintDuringASaveLeaveNoTemporaryFile) {
+    // A short run and its save, stopped at moments spread over both; the save is made
+    // whole or the run has not reached it, and nothing of it is left behind.
+    std::mt19937 random(20261219);
+    const std::string save = Path("p.ptn");
+    for (int i = 0; i < 80; ++i) {
+        const int signal = i % 2 == 0 ? SIGTERM : SIGINT;
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            std::freopen("/dev/null", "w", stdout);
+            std::freopen("/dev/null", "w", stderr);
+            ::execl(QUORVAN_SIM_PATH, QUORVAN_SIM_PATH, "--set", "Frequency=600", "--cycles", "1",
+                    "--save", save.c_str(), nullptr);
+            ::_exit(127);
+        }
+        ::usleep(std::uniform_int_distribution<useconds_t>(0, 12000)(random));
+        ::kill(pid, signal);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        // Before its handlers are in place (as it starts) the signal ends it: it has
+        // written nothing yet.
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        EXPECT_EQ(entry.path().filename().string().rfind(".quorvan-", 0), std::string::npos)
+            << entry.path();
+    }
+    std::string error;
+    EXPECT_NE(CPacientDoc::Open(save, error), nullptr) << error;
 }
