@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -267,6 +268,13 @@ TEST_F(RunnerFaults, SigtermAndSigintDuringASaveLeaveNoTemporaryFile) {
     // whole or the run has not reached it, and nothing of it is left behind.
     std::mt19937 random(20261219);
     const std::string save = Path("p.ptn");
+    // The moments spread over as long as the whole takes in this build.
+    const auto begin = std::chrono::steady_clock::now();
+    ASSERT_EQ(Sim("--set Frequency=600 --cycles 1 --save " + save).status, 0);
+    const auto took = std::chrono::duration_cast<std::chrono::microseconds>(
+                          std::chrono::steady_clock::now() - begin)
+                          .count();
+    std::filesystem::remove(save);
     for (int i = 0; i < 80; ++i) {
         const int signal = i % 2 == 0 ? SIGTERM : SIGINT;
         const pid_t pid = ::fork();
@@ -278,7 +286,8 @@ TEST_F(RunnerFaults, SigtermAndSigintDuringASaveLeaveNoTemporaryFile) {
                     "--save", save.c_str(), nullptr);
             ::_exit(127);
         }
-        ::usleep(std::uniform_int_distribution<useconds_t>(0, 12000)(random));
+        ::usleep(
+            std::uniform_int_distribution<useconds_t>(0, static_cast<useconds_t>(took))(random));
         ::kill(pid, signal);
         int status = 0;
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);
@@ -289,6 +298,8 @@ TEST_F(RunnerFaults, SigtermAndSigintDuringASaveLeaveNoTemporaryFile) {
         EXPECT_EQ(entry.path().filename().string().rfind(".quorvan-", 0), std::string::npos)
             << entry.path();
     }
-    std::string error;
-    EXPECT_NE(CPacientDoc::Open(save, error), nullptr) << error;
+    if (std::filesystem::exists(save)) {
+        std::string error;
+        EXPECT_NE(CPacientDoc::Open(save, error), nullptr) << error;
+    }
 }
