@@ -60,7 +60,9 @@ for i in $(seq "$iterations"); do
         [ -n "${KEEP:-}" ] && cp -r "$work" "$KEEP"
         exit 1
     fi
-    if [ "${signal%-APPEND}" != KILL ] && [ "$status" != 0 ]; then
+    # A signal that comes before the runner's handlers (as it starts) ends it at once,
+    # before anything is written; one that the run took says so.
+    if grep -q "stopped by" "$work/first.err"; then
         if ! "$sim" "$work/p.ptn" --cycles 0 >/dev/null 2>"$work/open.err"; then
             echo "iteration $i: the save after $signal is not a patient: $(cat "$work/open.err")"
             exit 1
