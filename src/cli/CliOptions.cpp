@@ -102,6 +102,18 @@ CliParse ParseCommandLine(const std::vector<std::string>& given) {
         parse.error = std::move(message);
         return parse;
     };
+    bool recordGiven = false;
+    bool saveGiven = false;
+    bool jobsGiven = false;
+    // An option that takes one value, given again: the last would win unseen.
+    auto again = [&fail](bool& given, const char* option) {
+        const bool twice = given;
+        given = true;
+        if (twice) {
+            fail(std::string(option) + " is given twice; give it once");
+        }
+        return twice;
+    };
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         // An option's value is the next argument, unless that is another option: a
@@ -128,7 +140,9 @@ CliParse ParseCommandLine(const std::vector<std::string>& given) {
                             "--list-scenarios");
             }
         } else if (argument == "--cycles") {
-            cyclesGiven = true;
+            if (again(cyclesGiven, "--cycles")) {
+                return parse;
+            }
             if (!value(text)) {
                 return fail("--cycles needs a number of cycles, 0 to 1000000");
             }
@@ -160,12 +174,18 @@ CliParse ParseCommandLine(const std::vector<std::string>& given) {
                 return fail("--format " + Echoed(text) + " is unknown; use table, csv or jsonl");
             }
         } else if (argument == "--record") {
+            if (again(recordGiven, "--record")) {
+                return parse;
+            }
             if (!value(text) || text.empty()) {
                 return fail("--record needs the folder to write the value files into (a "
                             "folder whose name starts with \"--\" as ./--NAME)");
             }
             options.recordFolder = text;
         } else if (argument == "--save") {
+            if (again(saveGiven, "--save")) {
+                return parse;
+            }
             if (!value(text) || text.empty()) {
                 return fail("--save needs the file to store the patient into (a file whose "
                             "name starts with \"--\" as ./--NAME)");
@@ -191,6 +211,7 @@ CliParse ParseCommandLine(const std::vector<std::string>& given) {
             }
             options.sweeps.push_back(std::move(sweep.axis));
         } else if (argument == "--jobs") {
+            jobsGiven = true;
             int jobs = 0;
             if (!value(text) || !ParseCycles(text, jobs) || jobs < 1 || jobs > kMaxJobs) {
                 return fail("--jobs needs a whole number of points to run at once, 1 to " +
@@ -225,6 +246,10 @@ CliParse ParseCommandLine(const std::vector<std::string>& given) {
         }
     } else if (options.shard) {
         return fail("--shard splits a study: it needs --sweep");
+    }
+    if (jobsGiven && !options.IsStudy()) {
+        return fail("--jobs runs the points of a study at once: it needs --sweep or "
+                    "--until-settled");
     }
     if (options.settleTolerance && !cyclesGiven) {
         options.cycles = kDefaultSettleLimit;

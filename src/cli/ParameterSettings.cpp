@@ -34,8 +34,14 @@ std::string WriteSettings(PatientModel& patient, const std::vector<ParameterSett
             return echo + " is not a number; give a finite decimal value such as 1.5e8";
         }
         if (lookup.target.integer != nullptr) {
-            if (value != std::trunc(value) || value < std::numeric_limits<int32_t>::min() ||
+            // A whole number too large to hold is out of range, not a fraction.
+            if (value < std::numeric_limits<int32_t>::min() ||
                 value > std::numeric_limits<int32_t>::max()) {
+                return echo + " is out of range; this parameter takes a whole number from " +
+                       std::to_string(std::numeric_limits<int32_t>::min()) + " to " +
+                       std::to_string(std::numeric_limits<int32_t>::max());
+            }
+            if (value != std::trunc(value)) {
                 return echo + " is not allowed; this parameter takes a whole number";
             }
             *lookup.target.integer = static_cast<int32_t>(value);

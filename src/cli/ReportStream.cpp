@@ -6,7 +6,25 @@
 #include <string>
 
 void SayOnStderr(const char* message) {
-    std::fprintf(stderr, "quorvan-sim: %s\n", message);
+    // A line end or other control character from an argument or a file name would split
+    // the message or garble the terminal: it is shown as an escape instead.
+    std::string line = "quorvan-sim: ";
+    for (const char* c = message; *c != '\0'; ++c) {
+        const auto byte = static_cast<unsigned char>(*c);
+        if (byte == '\n') {
+            line += "\\n";
+        } else if (byte == '\r') {
+            line += "\\r";
+        } else if (byte < 0x20 && byte != '\t') {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\x%02x", byte);
+            line += escape;
+        } else {
+            line += *c;
+        }
+    }
+    line += '\n';
+    std::fputs(line.c_str(), stderr);
 }
 
 bool ReportStream::Check() {

@@ -16,5 +16,5 @@ private:
     bool m_failed = false;
 };
 
-// One line "quorvan-sim: message" on stderr.
+// One line "quorvan-sim: message" on stderr, whatever characters message holds.
 void SayOnStderr(const char* message);

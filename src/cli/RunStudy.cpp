@@ -108,7 +108,9 @@ int RunStudy(const CliOptions& options) {
         }
     }
     if (!options.recordFolder.empty()) {
-        if (const std::string error = PrepareRecordFolder(options.recordFolder); !error.empty()) {
+        if (const std::string error = PrepareRecordFolder(
+                options.recordFolder, [](const std::string& line) { SayOnStderr(line.c_str()); });
+            !error.empty()) {
             SayOnStderr(error.c_str());
             return kExitFileError;
         }

@@ -43,6 +43,24 @@ int Fail(const std::string& message) {
     return kExitFileError;
 }
 
+BatchStop g_stop;
+
+extern "C" void AskToStop(int signal) {
+    g_stop.signal.store(signal, std::memory_order_relaxed);
+}
+
+// SIGTERM (a scheduler's time limit) and SIGINT (Ctrl-C) end a run between two appends of
+// its value files and outside its save, never inside one: the run stops soon after, with
+// its report, its value files of whole cycles and its save.
+void StopOnTermAndInt() {
+    struct sigaction action {};
+    action.sa_handler = AskToStop;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -98,6 +116,7 @@ int main(int argc, char** argv) {
         return RunStudy(options);
     }
 
+    StopOnTermAndInt();
     std::string openError;
     const std::unique_ptr<CPacientDoc> doc = OpenPatient(options.patientFile, openError);
     if (!doc) {
@@ -125,7 +144,9 @@ int main(int argc, char** argv) {
 
     BatchRecording recording;
     if (!options.recordFolder.empty()) {
-        if (const std::string error = PrepareRecordFolder(options.recordFolder); !error.empty()) {
+        if (const std::string error = PrepareRecordFolder(
+                options.recordFolder, [](const std::string& line) { SayOnStderr(line.c_str()); });
+            !error.empty()) {
             return Fail(error);
         }
         recording.folder = options.recordFolder;
@@ -140,10 +161,12 @@ int main(int argc, char** argv) {
     const bool runWithoutReport = !options.saveFile.empty() || !options.recordFolder.empty();
     int firstNotFinite = 0;
     std::set<std::string> warned; // each cause is told once, at its first cycle
+    int cyclesRun = 0;
     Progress progress(options.cycles);
     const uint64_t unrecorded = RunCycles(
         patient, options.cycles,
         [&](const CycleRecord& record) {
+            cyclesRun = record.cycle;
             if (!record.finite && firstNotFinite == 0) {
                 firstNotFinite = record.cycle;
                 progress.Clear();
@@ -164,13 +187,21 @@ int main(int argc, char** argv) {
             progress.Update(record.cycle);
             return !report.FailedOnce() || runWithoutReport;
         },
-        recording, [&](double cyclesDone) { progress.Update(cyclesDone); });
+        recording, [&](double cyclesDone) { progress.Update(cyclesDone); }, &g_stop);
     progress.Clear();
     report.Close();
+    const int stoppedBy = g_stop.signal.load(std::memory_order_relaxed);
+    if (stoppedBy != 0) {
+        Say(std::string("stopped by ") + (stoppedBy == SIGTERM ? "SIGTERM" : "SIGINT") + " after " +
+            std::to_string(cyclesRun) + " of " + std::to_string(options.cycles) + " cycles" +
+            (g_stop.midCycle ? "; the cycle in hand was dropped" : ""));
+    }
 
     bool fileFailed = unrecorded != 0; // a cycle missing from the value files
     if (!options.saveFile.empty()) {
-        if (const std::string error = SavePatient(*doc, options.saveFile, options.cycles);
+        // Stopped inside a cycle, the stored cycle start is where the dropped cycle began.
+        if (const std::string error =
+                SavePatient(*doc, options.saveFile, g_stop.midCycle ? 0 : cyclesRun);
             !error.empty()) {
             Say(error);
             fileFailed = true;
@@ -182,5 +213,8 @@ int main(int argc, char** argv) {
     if (report.FailedOnce()) {
         return kExitReportError;
     }
-    return firstNotFinite != 0 ? kExitNotFinite : 0;
+    if (firstNotFinite != 0) {
+        return kExitNotFinite;
+    }
+    return stoppedBy != 0 ? kExitSignalBase + stoppedBy : 0;
 }

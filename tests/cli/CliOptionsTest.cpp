@@ -98,3 +98,28 @@ TEST(CliOptions, AnEchoedArgumentIsCutToAReadableLength) {
     EXPECT_EQ(Echoed("R[9]"), "\"R[9]\"");
     EXPECT_EQ(Echoed(std::string(kEchoMost, 'y')), "\"" + std::string(kEchoMost, 'y') + "\"");
 }
+
+TEST(CliOptions, AnOptionGivenTwiceOrJobsWithoutAStudyIsRefused) {
+    const struct {
+        std::vector<std::string> arguments;
+        const char* says; // empty: accepted
+    } cases[] = {
+        {{"--save", "a.ptn", "--save", "b.ptn"}, "--save is given twice; give it once"},
+        {{"--record", "a", "--cycles", "2", "--record", "b"}, "--record is given twice"},
+        {{"--cycles", "2", "--cycles", "3"}, "--cycles is given twice"},
+        {{"--cycles", "2", "--until-settled", "--cycles", "3"}, "--cycles is given twice"},
+        {{"--jobs", "2"}, "--jobs runs the points of a study at once: it needs --sweep or"},
+        {{"--jobs", "2", "--cycles", "3", "--save", "p.ptn"}, "--jobs runs the points"},
+        {{"--jobs", "2", "--sweep", "Frequency=60,70"}, ""},
+        {{"--until-settled", "--jobs", "2"}, ""},
+        {{"--set", "R[9]=1", "--set", "R[9]=2"}, ""}, // in order, each applied
+    };
+    for (const auto& c : cases) {
+        const CliParse parse = ParseCommandLine(c.arguments);
+        if (*c.says == '\0') {
+            EXPECT_EQ(parse.error, "") << c.arguments.front();
+        } else {
+            EXPECT_EQ(parse.error.rfind(c.says, 0), 0u) << parse.error;
+        }
+    }
+}

@@ -43,7 +43,13 @@ TEST(ParameterSettings, RefusesWithAMessageNamingTheProblem) {
         {{"R[9]", "1e8x"}, "not a number"},
         {{"R[9]", ""}, "not a number"},
         {{"Speed", "1.5"}, "whole number"},
-        {{"Speed", "3e9"}, "whole number"},
+        {{"Speed", "1.5"}, "is not allowed; this parameter takes a whole number"},
+        // Whole, but too large to hold: out of range, not "not a whole number".
+        {{"Speed", "3e9"},
+         "is out of range; this parameter takes a whole number from -2147483648 to 2147483647"},
+        {{"Activate[0]", "1e10"}, "\"1e10\" is out of range"},
+        {{"Activate[0]", "-1e10"}, "\"-1e10\" is out of range"},
+        {{"Activate[0]", "2147483648"}, "is out of range"},
         // Decimal only, as the message says.
         {{"R[9]", "0x10"}, "not a number"},
         {{"R[9]", "0x1p27"}, "not a number"},

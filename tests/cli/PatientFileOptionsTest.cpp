@@ -99,6 +99,35 @@ TEST_F(PatientFileOptions, ARunFromASavedPatientContinuesWhereTheRunEnded) {
                   .replace(straightLines[2].find("\"cycle\": 3"), 10, "\"cycle\": 1"));
 }
 
+TEST_F(PatientFileOptions, TheFileKeepsAllButTheSimulatedTimeWhichOnlyTheDialysisPumpFollows) {
+    // Each device runs on from the file exactly; the dialysis pump's pressure follows the
+    // simulated time, which a run of the file starts again at 0: after 3 beats of 0.8 s
+    // its 1 s period is out of step, and the next cycle differs.
+    const struct {
+        const char* set;
+        bool same;
+    } cases[] = {
+        {"--set 'Activate[0]=1'", true},
+        {"--set 'Activate[1]=1'", true},
+        {"--set 'Activate[2]=1'", false},
+    };
+    for (const auto& c : cases) {
+        const std::string set = c.set;
+        ASSERT_EQ(Sim(set + " --cycles 3 --save " + Path("p.ptn")).status, 0) << set;
+        const SimRun next = Sim(Path("p.ptn") + " --cycles 1 --format jsonl");
+        const SimRun straight = Sim(set + " --cycles 4 --format jsonl");
+        const auto nextLines = Lines(next.out);
+        const auto straightLines = Lines(straight.out);
+        ASSERT_EQ(nextLines.size(), 1u) << set;
+        ASSERT_EQ(straightLines.size(), 4u) << set;
+        EXPECT_NE(nextLines[0].find("\"start\": 0,"), std::string::npos) << nextLines[0];
+        const std::string expected =
+            WithoutStart(straightLines[3])
+                .replace(straightLines[3].find("\"cycle\": 4"), 10, "\"cycle\": 1");
+        EXPECT_EQ(WithoutStart(nextLines[0]) == expected, c.same) << set;
+    }
+}
+
 TEST_F(PatientFileOptions, FilesThatCannotBeReadOrWrittenGiveOneLineAndStatus1) {
     {
         std::ofstream junk(folder / "junk.ptn", std::ios::binary);

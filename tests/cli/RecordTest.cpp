@@ -5,12 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -41,7 +45,8 @@ protected:
 
     SimRun Sim(const std::string& arguments) const {
         const std::filesystem::path err = folder / "stderr.txt";
-        std::string command = QUORVAN_SIM_PATH;
+        // A runner that hangs (on a FIFO, say) is ended after a minute.
+        std::string command = "timeout 60 " + std::string(QUORVAN_SIM_PATH);
         command += " --format csv --set Frequency=600 ";
         command += arguments;
         command += " >/dev/null 2>";
@@ -85,13 +90,55 @@ TEST_F(RecordTest, FolderThatCannotBeMadeOrWrittenIsOneLineAndStatus1) {
     }
 }
 
-TEST_F(RecordTest, FileThatCannotBeWrittenIsReportedPerCycleAndFailsTheRun) {
-    std::filesystem::create_directories(folder / "values" / "pressure.dat");
-    const SimRun run = Sim("--cycles 2 --record " + (folder / "values").string());
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(CountLines(run.err), 2) << run.err;
-    EXPECT_NE(run.err.find("pressure.dat"), std::string::npos) << run.err;
-    EXPECT_EQ(CountLines(Read(folder / "values" / "flow.dat")), 1 + 2 * kLinesAt600);
+TEST_F(RecordTest, NothingIsWrittenThroughALinkOrIntoAnythingButARegularFile) {
+    // What a planted name could point at, outside the folder: it must stay as it is.
+    const std::filesystem::path outside = folder / "p.txt";
+    const struct {
+        const char* what;
+        const char* name; // under the folder
+        std::function<void(const std::filesystem::path&)> plant;
+        const char* says; // empty: the run goes on, recording beside it
+    } cases[] = {
+        {"a link at the write test's old name", ".quorvan-sim-write-test",
+         [&](const std::filesystem::path& at) { std::filesystem::create_symlink(outside, at); },
+         ""},
+        {"a link as a value file", "flow.dat",
+         [&](const std::filesystem::path& at) { std::filesystem::create_symlink(outside, at); },
+         "a symbolic link"},
+        {"a link to nowhere", "cca.dat",
+         [&](const std::filesystem::path& at) {
+             std::filesystem::create_symlink(folder / "nowhere", at);
+         },
+         "a symbolic link"},
+        {"a FIFO", "volume.dat",
+         [](const std::filesystem::path& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0644), 0); },
+         "not a regular file"},
+        {"a folder", "pressure.dat",
+         [](const std::filesystem::path& at) { std::filesystem::create_directory(at); },
+         "not a regular file"},
+    };
+    for (const auto& c : cases) {
+        const std::filesystem::path values = folder / "values";
+        std::filesystem::remove_all(values);
+        std::filesystem::remove_all(folder / "nowhere");
+        std::filesystem::create_directories(values);
+        std::ofstream(outside, std::ios::binary) << "keep";
+        c.plant(values / c.name);
+        const SimRun run = Sim("--cycles 1 --record " + values.string());
+        EXPECT_EQ(Read(outside), "keep") << c.what;
+        EXPECT_FALSE(std::filesystem::exists(folder / "nowhere")) << c.what;
+        if (*c.says == '\0') {
+            EXPECT_EQ(run.status, 0) << c.what << ": " << run.err;
+            EXPECT_EQ(CountLines(Read(values / "flow.dat")), 1 + kLinesAt600) << c.what;
+            continue;
+        }
+        // Refused before the run: one line naming the file, and no file written.
+        EXPECT_EQ(run.status, 1) << c.what;
+        EXPECT_EQ(CountLines(run.err), 1) << c.what << ": " << run.err;
+        EXPECT_NE(run.err.find((values / c.name).string() + "\": " + c.says), std::string::npos)
+            << c.what << ": " << run.err;
+        EXPECT_FALSE(std::filesystem::exists(values / "Ik.dat")) << c.what;
+    }
 }
 
 #ifdef QUORVAN_PYTHON
@@ -128,3 +175,95 @@ TEST_F(RecordTest, SeveralRunnersRecordingIntoOneFolderAppendWholeCycles) {
     EXPECT_EQ(said, "ok\n");
 }
 #endif
+
+TEST_F(RecordTest, ATornValueFileIsCutBackToItsLastWholeCycleBeforeTheRunAppends) {
+    const std::filesystem::path values = folder / "values";
+    const struct {
+        const char* what;
+        size_t cut;      // bytes cut off the end of volume.dat after two cycles
+        size_t zeros;    // zero bytes put after them, as a run killed inside an append
+        int cyclesAfter; // whole cycles of volume.dat after one more
+        const char* says;
+    } cases[] = {
+        {"cut by hand", 100, 0, -1, "ended inside a line: cut back by"},
+        {"a run killed as it appended", 0, 5000, 3,
+         "ended inside a cycle: cut back by 5000 bytes to its last whole cycle"},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove_all(values);
+        ASSERT_EQ(Sim("--cycles 2 --record " + values.string()).status, 0);
+        const std::string volume = Read(values / "volume.dat");
+        std::ofstream(values / "volume.dat", std::ios::binary | std::ios::trunc)
+            << volume.substr(0, volume.size() - c.cut) << std::string(c.zeros, '\0');
+        const SimRun run = Sim("--cycles 1 --record " + values.string());
+        EXPECT_EQ(run.status, 0) << c.what << ": " << run.err;
+        EXPECT_EQ(CountLines(run.err), 1) << c.what << ": " << run.err;
+        EXPECT_NE(run.err.find("volume.dat\" " + std::string(c.says)), std::string::npos)
+            << c.what << ": " << run.err;
+        // Whole rows of 21 fields, none glued to the next run's first.
+        const std::string after = Read(values / "volume.dat");
+        std::istringstream lines(after);
+        for (std::string line; std::getline(lines, line);) {
+            ASSERT_EQ(std::count(line.begin(), line.end(), ';'), 20) << c.what << ": " << line;
+            ASSERT_EQ(line.back(), '\r') << c.what;
+        }
+        if (c.cyclesAfter > 0) {
+            EXPECT_EQ(CountLines(after), 1 + c.cyclesAfter * kLinesAt600) << c.what;
+        }
+        // The next run finds nothing to cut.
+        const SimRun again = Sim("--cycles 1 --record " + values.string());
+        EXPECT_EQ(again.status, 0) << c.what;
+        EXPECT_EQ(again.err, "") << c.what;
+    }
+}
+
+TEST_F(RecordTest, SigtermAndSigintStopARunWithWholeCyclesItsSaveAndAStatusOfTheirOwn) {
+    for (const int signal : {SIGTERM, SIGINT}) {
+        const std::filesystem::path values = folder / "values";
+        const std::filesystem::path save = folder / "p.ptn";
+        const std::filesystem::path err = folder / "stderr.txt";
+        std::filesystem::remove_all(values);
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            std::freopen("/dev/null", "w", stdout);
+            std::freopen(err.c_str(), "w", stderr);
+            ::execl(QUORVAN_SIM_PATH, QUORVAN_SIM_PATH, "--set", "Frequency=600", "--cycles",
+                    "1000000", "--record", values.c_str(), "--save", save.c_str(), nullptr);
+            ::_exit(127);
+        }
+        // Some cycles in, at a moment the run chooses: between or inside appends.
+        for (int wait = 0; wait < 600 && CountLines(Read(values / "cca.dat")) < 1 + 3 * kLinesAt600;
+             ++wait) {
+            ::usleep(10000);
+        }
+        ::kill(pid, signal);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal itself";
+        EXPECT_EQ(WEXITSTATUS(status), 128 + signal);
+        const std::string said = Read(err);
+        EXPECT_EQ(CountLines(said), 1) << said;
+        EXPECT_EQ(said.rfind(std::string("quorvan-sim: stopped by ") +
+                                 (signal == SIGTERM ? "SIGTERM" : "SIGINT") + " after ",
+                             0),
+                  0u)
+            << said;
+        // Every file holds the same whole cycles: the cycle in hand went in whole or not at all.
+        const int lines = CountLines(Read(values / "flow.dat"));
+        EXPECT_EQ((lines - 1) % kLinesAt600, 0) << lines;
+        EXPECT_GE(lines, 1 + 3 * kLinesAt600);
+        for (const char* name : kFileNames) {
+            const std::string text = Read(values / name);
+            EXPECT_EQ(CountLines(text), lines) << name;
+            EXPECT_EQ(text.substr(text.size() - 2), "\r\n") << name;
+        }
+        // The save is made, and nothing of it is left behind.
+        const SimRun reopened = Sim(save.string() + " --cycles 1");
+        EXPECT_EQ(reopened.status, 0) << reopened.err;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            EXPECT_EQ(entry.path().filename().string().rfind(".quorvan-", 0), std::string::npos)
+                << entry.path();
+        }
+    }
+}

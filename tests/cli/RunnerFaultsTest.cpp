@@ -7,12 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <random>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -217,4 +220,86 @@ TEST_F(RunnerFaults, AnOptionIsNeverTakenForTheValueOfTheOneBefore) {
     ExpectOneLine(run, "--record needs the folder", "--record --save");
     EXPECT_FALSE(std::filesystem::exists("--save"));
     EXPECT_FALSE(std::filesystem::exists(Path("out.ptn")));
+}
+
+TEST_F(RunnerFaults, APatientThatIsNoLongerFiniteIsNotSaved) {
+    std::ofstream(Path("old.ptn"), std::ios::binary) << "the patient before";
+    const struct {
+        std::string target;
+        const char* says;
+    } cases[] = {
+        {Path("old.ptn"), "is as it was"},
+        {Path("new.ptn"), "was not written"},
+    };
+    for (const auto& c : cases) {
+        const SimRun run = Sim("--set 'R[9]=0' --cycles 2 --save " + c.target);
+        EXPECT_EQ(run.status, 1) << run.err;
+        const std::vector<std::string> said = Lines(run.err);
+        ASSERT_EQ(said.size(), 2u) << run.err;
+        EXPECT_EQ(said[1],
+                  "quorvan-sim: the model is no longer finite, so the save was not made: \"" +
+                      c.target + "\" " + c.says);
+    }
+    EXPECT_EQ(Read(Path("old.ptn")), "the patient before");
+    EXPECT_FALSE(std::filesystem::exists(Path("new.ptn")));
+}
+
+TEST_F(RunnerFaults, ALineEndInAnArgumentDoesNotSplitTheMessage) {
+    const struct {
+        std::string arguments;
+        std::string says;
+    } cases[] = {
+        {"--set 'Fre\nquency=60'", "Fre\\nquency"},
+        {"--set 'Frequency=6\r0'", "6\\r0"},
+        {"--format 'csv\n'", "csv\\n"},
+        {"--cycles '1\n2'", "1\\n2"},
+        {"'no\nsuch.ptn'", "no\\nsuch.ptn"},
+        {"--save '" + Path("no folder\n") + "/p.ptn'", "no folder\\n/p.ptn"},
+    };
+    for (const auto& c : cases) {
+        const SimRun run = Sim(c.arguments + " --cycles 1");
+        EXPECT_NE(run.status, 0) << c.arguments;
+        ExpectOneLine(run, c.says, c.arguments);
+    }
+}
+
+TEST_F(RunnerFaults, SigtermAndSigintDuringASaveLeaveNoTemporaryFile) {
+    // A short run and its save, stopped at moments spread over both; the save is made
+    // whole or the run has not reached it, and nothing of it is left behind.
+    std::mt19937 random(20261219);
+    const std::string save = Path("p.ptn");
+    // The moments spread over as long as the whole takes in this build.
+    const auto begin = std::chrono::steady_clock::now();
+    ASSERT_EQ(Sim("--set Frequency=600 --cycles 1 --save " + save).status, 0);
+    const auto took = std::chrono::duration_cast<std::chrono::microseconds>(
+                          std::chrono::steady_clock::now() - begin)
+                          .count();
+    std::filesystem::remove(save);
+    for (int i = 0; i < 80; ++i) {
+        const int signal = i % 2 == 0 ? SIGTERM : SIGINT;
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            std::freopen("/dev/null", "w", stdout);
+            std::freopen("/dev/null", "w", stderr);
+            ::execl(QUORVAN_SIM_PATH, QUORVAN_SIM_PATH, "--set", "Frequency=600", "--cycles", "1",
+                    "--save", save.c_str(), nullptr);
+            ::_exit(127);
+        }
+        ::usleep(
+            std::uniform_int_distribution<useconds_t>(0, static_cast<useconds_t>(took))(random));
+        ::kill(pid, signal);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        // Before its handlers are in place (as it starts) the signal ends it: it has
+        // written nothing yet.
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        EXPECT_EQ(entry.path().filename().string().rfind(".quorvan-", 0), std::string::npos)
+            << entry.path();
+    }
+    if (std::filesystem::exists(save)) {
+        std::string error;
+        EXPECT_NE(CPacientDoc::Open(save, error), nullptr) << error;
+    }
 }

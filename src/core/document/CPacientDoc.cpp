@@ -189,6 +189,9 @@ void CPacientDoc::Load(Archive& archive) {
         (void)m_pPersonalPage->TakePersonalData(m_personal);
     }
     const LoadRollback rollback(m_patient);
+    if (m_nFormatVersion == kCurrentFormatVersion) {
+        m_strVersion.clear(); // so that only a label read from this file counts below
+    }
     bool read = false;
     std::optional<ArchiveException> systemError; // the file system failed, not the layout
     try {
@@ -208,6 +211,11 @@ void CPacientDoc::Load(Archive& archive) {
         return;
     }
 
+    // A file that begins with the label this program writes is of the current layout: cut
+    // short, it could still read as the older one with every field shifted.
+    const bool labelled =
+        m_nFormatVersion == kCurrentFormatVersion && m_strVersion == kPatientVersionLabel;
+
     // Back to what the document held before the attempt, then the same bytes again in
     // the older layout.
     ResetPersonalData();
@@ -220,7 +228,7 @@ void CPacientDoc::Load(Archive& archive) {
         throw *systemError;
     }
     m_nFormatVersion -= 1;
-    if (m_nFormatVersion < 0) {
+    if (m_nFormatVersion < 0 || labelled) {
         throw ArchiveException(ArchiveException::Cause::NotAPatientFile,
                                "not a readable patient file");
     }

@@ -56,14 +56,29 @@ private:
 std::mutex& ValueFilesLock();
 
 // Appends one cycle to the file at path, creating it when it does not exist; a file that
-// is empty gets the header line first. The append holds an advisory lock on the file, so
-// that other processes appending to it (several runners recording into one folder) never
-// interleave their lines with it, and is whole or nothing: a failed write is cut off
-// again. rows holds the ValueLineCount(n) rows that are written, `columns` values each;
-// the time of line i is t0 + i * stride * Dt. text is room kept by the caller. Returns an
-// empty text, or what went wrong.
+// is empty gets the header line first. Only a regular file is written: a symbolic link is
+// not followed and a FIFO or device is not opened, each reported instead. The append holds
+// an advisory lock on the file, so that other processes appending to it (several runners
+// recording into one folder) never interleave their lines with it, and is whole or
+// nothing: a failed write is cut off again, and a torn end left by a run killed as it
+// appended is cut back first (MendValueFile). rows holds the ValueLineCount(n) rows that
+// are written, `columns` values each; the time of line i is t0 + i * stride * Dt. text is
+// room kept by the caller. Returns an empty text, or what went wrong.
 std::string AppendValueFile(const std::filesystem::path& path, std::string_view header, int columns,
                             const double* rows, int32_t n, double t0, TextBuffer& text);
+
+// A value file whose end is not a whole row (a run was killed as it appended) is cut
+// back to the end of its last whole cycle, or, torn by something else, to its last whole
+// line; every append does so first, and this does it alone, before a run, so that what
+// was cut can be told: mended gets one line saying so, empty when nothing was cut.
+// Returns an empty text, or one line saying why the file cannot be recorded into.
+std::string MendValueFile(const std::filesystem::path& path, std::string_view header, int columns,
+                          std::string& mended);
+
+// Empty when path is missing or a regular file, otherwise one line saying why no cycle
+// would be appended to it (a symbolic link, a FIFO, a folder); for refusing a run that
+// would record there before it starts.
+std::string RefuseValueFile(const std::filesystem::path& path);
 
 // Deletes the ten files in folder; one that cannot be deleted is skipped silently.
 void DeleteValueFiles(const std::filesystem::path& folder = kValueFolder);

@@ -16,6 +16,9 @@ bool AllFinite(const Values& values) {
     return true;
 }
 
+// Steps between two looks at a stop: a fraction of a millisecond.
+constexpr int64_t kStopCheckSteps = 4096;
+
 } // namespace
 
 bool CycleStayedFinite(const CCirculationModel& model) {
@@ -29,7 +32,7 @@ bool CycleStayedFinite(const CCirculationModel& model) {
 uint64_t RunCycles(PatientModel& patient, int cycles,
                    const std::function<bool(const CycleRecord&)>& onCycle,
                    const BatchRecording& recording,
-                   const std::function<void(double cyclesDone)>& onProgress) {
+                   const std::function<void(double cyclesDone)>& onProgress, BatchStop* stop) {
     // The worker's pass without a thread, graphs or info bar: with recording off it is
     // the model's pass alone.
     SimulationRun run(patient, recording.folder);
@@ -45,7 +48,10 @@ uint64_t RunCycles(PatientModel& patient, int cycles,
             }
         }
     };
-    for (int cycle = 1; cycle <= cycles; ++cycle) {
+    auto stopAsked = [stop] {
+        return stop != nullptr && stop->signal.load(std::memory_order_relaxed) != 0;
+    };
+    for (int cycle = 1; cycle <= cycles && !stopAsked(); ++cycle) {
         const double start = patient.Model.State.CycleStartTime;
         int64_t steps = 1;
         while (!run.Pass().cycleEnded) {
@@ -53,6 +59,12 @@ uint64_t RunCycles(PatientModel& patient, int cycles,
             if (steps % kProgressSteps == 0 && onProgress) {
                 const ModelState& s = patient.Model.State;
                 onProgress(cycle - 1 + s.Time / s.CycleLength);
+            }
+            if (steps % kStopCheckSteps == 0 && stopAsked()) {
+                // This cycle's start appended the one before; this one is dropped.
+                stop->midCycle = true;
+                tellFailures();
+                return failed;
             }
         }
         tellFailures(); // this cycle's start appended the cycle before

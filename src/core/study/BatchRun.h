@@ -4,6 +4,7 @@
 #include "CycleRecord.h"
 #include "model/PatientModel.h"
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -17,6 +18,13 @@ struct BatchRecording {
     std::function<void(const std::string& report)> onFailure;
 };
 
+// A stop asked from outside the run, by a signal: seen within a few thousand steps. The
+// cycles already appended stay whole; the cycle in hand is dropped, not appended in part.
+struct BatchStop {
+    std::atomic<int> signal{0}; // the number of the signal that asked, set by its handler
+    bool midCycle = false;      // the run stopped inside a cycle, not at a cycle end
+};
+
 // Steps between two calls of a run's progress inside a cycle: many times a second, and
 // rare enough to cost nothing.
 inline constexpr int64_t kProgressSteps = int64_t{1} << 16;
@@ -28,12 +36,14 @@ inline constexpr int kMaxCycles = 1000000;
 // that cycle are computed and onCycle receives it; the run ends early when onCycle
 // returns false. With recording, every cycle run is appended to the value files, the
 // last one when the run ends. onProgress, when given, is told the cycles done so far,
-// a fraction within a cycle, every kProgressSteps steps of a long cycle. Returns the
-// number of cycles that could not be written.
+// a fraction within a cycle, every kProgressSteps steps of a long cycle. With stop, a
+// signal it is given ends the run early. Returns the number of cycles that could not be
+// written.
 uint64_t RunCycles(PatientModel& patient, int cycles,
                    const std::function<bool(const CycleRecord&)>& onCycle,
                    const BatchRecording& recording = {},
-                   const std::function<void(double cyclesDone)>& onProgress = {});
+                   const std::function<void(double cyclesDone)>& onProgress = {},
+                   BatchStop* stop = nullptr);
 
 // Whether a cycle that has just ended gives numbers: its end state and its extremes are
 // finite. Once the model is no longer finite its extremes and indices mean nothing.

@@ -1,6 +1,9 @@
 #include "PatientFile.h"
 
+#include "BatchRun.h"
 #include "document/AtomicFile.h"
+
+#include <filesystem>
 
 std::unique_ptr<CPacientDoc> OpenPatient(const std::string& file, std::string& error) {
     if (file.empty()) {
@@ -19,6 +22,13 @@ std::string CheckSaveFile(const std::string& file) {
 }
 
 std::string SavePatient(CPacientDoc& doc, const std::string& file, int cyclesRun) {
+    // Such a patient stays so forever: it would only replace one that still runs.
+    if (!CycleStayedFinite(doc.Patient().Model)) {
+        std::error_code error;
+        const bool there = std::filesystem::exists(file, error);
+        return "the model is no longer finite, so the save was not made: \"" + file + "\" " +
+               (there ? "is as it was" : "was not written");
+    }
     if (cyclesRun > 0) {
         // What the model's next step would take as the start of the next cycle.
         PatientModel& patient = doc.Patient();

@@ -17,6 +17,6 @@ std::string CheckSaveFile(const std::string& file);
 // Stores the patient into file with the document's own writer, replacing the file only
 // once it is complete. After cyclesRun cycles the state at the end of the last of them,
 // where the next cycle would start, is what is stored as the cycle start, so a run from
-// the file continues from there. Returns an empty text, or one line saying why the file
-// could not be written.
+// the file continues from there. A patient whose values are no longer finite is not
+// stored. Returns an empty text, or one line saying why the file was not written.
 std::string SavePatient(CPacientDoc& doc, const std::string& file, int cyclesRun);

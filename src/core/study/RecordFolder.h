@@ -2,8 +2,12 @@
 // The folder a batch run records its value files into.
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 // Makes the folder (and its parents) if missing and checks that files can be created in
-// it. Returns an empty text, or one line saying why the run cannot record there.
-std::string PrepareRecordFolder(const std::filesystem::path& folder);
+// it and that each value file already there is a regular file; a value file whose end is
+// torn is then cut back to its last whole cycle, and onMended told in one line what was
+// cut. Returns an empty text, or one line saying why the run cannot record there.
+std::string PrepareRecordFolder(const std::filesystem::path& folder,
+                                const std::function<void(const std::string&)>& onMended);

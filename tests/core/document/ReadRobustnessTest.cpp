@@ -2,8 +2,8 @@
 // cleanly or give a working patient, never crash or hang, and never allocate more than
 // the file could hold.
 
-#include "HandMadeBytes.h"
 #include "AllocationWatch.h"
+#include "HandMadeBytes.h"
 #include "TempDir.h"
 #include "document/Archive.h"
 #include "document/ArchiveException.h"
@@ -61,12 +61,12 @@ TEST(ReadRobustness, AFileCutShortAtAnyLengthIsRefused) {
     EXPECT_NE(CPacientDoc::Open(dir / "cut.ptn", error), nullptr) << error;
 }
 
-TEST(ReadRobustness, ANewerFileCutShortIsNotTakenForAnOlderOneWithBytesLeftOver) {
+TEST(ReadRobustness, ANewerFileCutShortIsNeverTakenForAnOlderOne) {
     // Comments of three characters and a date whose low byte is 3 make the older
     // layout's reading line up again after one shifted field: read that way, the file
     // is the newer header without its last string, then the older blocks, which are 152
-    // bytes shorter. Cut short by fewer than that, it would read as an older patient
-    // with every field shifted.
+    // bytes shorter. Cut short there, it would read as an older patient with every field
+    // shifted; it begins with the newer layout's label, so it is not read as the older.
     TempDir dir;
     auto doc = CPacientDoc::CreateNew();
     doc->Personal().Comments = "abc";
@@ -77,11 +77,11 @@ TEST(ReadRobustness, ANewerFileCutShortIsNotTakenForAnOlderOneWithBytesLeftOver)
     const Bytes full = ReadBytes(dir / "p.ptn");
     const std::size_t header = full.size() - 880 - 4 * 152;
     const std::size_t olderEnd = header - 3 + 728 + 4 * 152; // without the age string
-    for (std::size_t length = olderEnd; length < full.size(); ++length) {
-        const bool loads = Loads(Bytes(full.begin(), full.begin() + length));
-        // Where the older layout ends exactly nothing tells the two apart.
-        EXPECT_EQ(loads, length == olderEnd) << length;
+    ASSERT_LT(olderEnd, full.size());
+    for (std::size_t length = 0; length < full.size(); ++length) {
+        EXPECT_FALSE(Loads(Bytes(full.begin(), full.begin() + length))) << length;
     }
+    EXPECT_TRUE(Loads(full));
 }
 
 TEST(ReadRobustness, CorruptedFilesFailCleanlyWithinTheMemoryTheFileCouldHold) {

@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -173,4 +175,95 @@ TEST(ValueFiles, AFailedAppendLeavesTheFileAsItWasAndAnEmptyFileGetsItsHeader) {
         }
         EXPECT_EQ(lines.size(), c.before && !c.before->empty() ? 5u : 3u) << c.what;
     }
+}
+
+TEST(ValueFiles, ALinkOrFifoIsReportedAndNothingIsWrittenThroughIt) {
+    TempFolder folder;
+    const auto outside = folder.path() / "outside.txt";
+    std::ofstream(outside, std::ios::binary) << "keep";
+    std::filesystem::create_symlink(outside, folder.path() / "link.dat");
+    std::filesystem::create_symlink(folder.path() / "nowhere", folder.path() / "dangling.dat");
+    ASSERT_EQ(::mkfifo((folder.path() / "fifo.dat").c_str(), 0644), 0);
+    const std::vector<double> rows = {1, 2};
+    for (const char* name : {"link.dat", "dangling.dat", "fifo.dat"}) {
+        const std::string report = Append(folder.path() / name, rows, 2, 1, 0);
+        EXPECT_NE(report.find(name), std::string::npos) << report;
+        EXPECT_NE(RefuseValueFile(folder.path() / name), "") << name;
+    }
+    EXPECT_EQ(ReadFile(outside), "keep");
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "nowhere"));
+    EXPECT_EQ(RefuseValueFile(folder.path() / "missing.dat"), "");
+    EXPECT_EQ(RefuseValueFile(outside), "");
+}
+
+TEST(ValueFiles, ATornEndIsCutBackToItsLastWholeCycleBeforeTheNextAppend) {
+    TempFolder folder;
+    const auto path = folder.path() / "x.dat";
+    std::vector<double> rows(2 * 40);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        rows[i] = 0.5 + static_cast<double>(i);
+    }
+    // W: the header and a whole cycle; T: the next cycle's text, as its append writes it;
+    // C: the text of the append after that.
+    ASSERT_EQ(Append(path, rows, 2, 40, 0), "");
+    const std::string whole = ReadFile(path);
+    ASSERT_EQ(Append(path, rows, 2, 40, 1), "");
+    const std::string next = ReadFile(path).substr(whole.size());
+    ASSERT_EQ(Append(path, rows, 2, 3, 2), "");
+    const std::string after = ReadFile(path).substr(whole.size() + next.size());
+    const size_t first = next.find('\n') + 1; // the length of its first line
+    const std::string zeros(next.size(), '\0');
+
+    struct Case {
+        const char* what;
+        std::string file;     // as a killed append, or something else, left it
+        std::string expected; // after mending
+        const char* says;
+    };
+    const Case cases[] = {
+        // A kill at each stage of an append: its room made, the lines after the first
+        // partly written, the first line partly written, all but its last byte.
+        {"room only", whole + zeros, whole, "ended inside a cycle: cut back by"},
+        {"the rest partly",
+         whole + zeros.substr(0, first) + next.substr(first, 70) +
+             zeros.substr(0, next.size() - first - 70),
+         whole, "to its last whole cycle"},
+        {"the first line partly",
+         whole + next.substr(0, 3) + zeros.substr(0, first - 3) +
+             next.substr(first, next.size() - first - 1) + '\0',
+         whole, "to its last whole cycle"},
+        {"all but the last byte", whole + next.substr(0, next.size() - 1) + '\0', whole + next,
+         "one byte short of its last cycle: the cycle was completed"},
+        {"a first append killed", zeros.substr(0, 50), "", "cut back by 50 bytes"},
+        // Torn otherwise: cut by hand, or by an older version's append.
+        {"cut by hand", whole.substr(0, whole.size() - 30),
+         whole.substr(0, whole.rfind("\r\n", whole.size() - 32) + 2),
+         "ended inside a line: cut back by"},
+        {"glued", whole + "0.1;2", whole, "to its last whole line"},
+        {"not a whole row", whole + "0.1;2;3;4\r\n", whole, "to its last whole line"},
+    };
+    for (const Case& c : cases) {
+        for (const bool alone : {true, false}) {
+            std::ofstream(path, std::ios::binary | std::ios::trunc) << c.file;
+            if (alone) {
+                std::string mended;
+                EXPECT_EQ(MendValueFile(path, "time;a;b", 2, mended), "") << c.what;
+                EXPECT_NE(mended.find(c.says), std::string::npos) << c.what << ": " << mended;
+                EXPECT_EQ(mended.find(path.string()), 1u) << mended;
+                EXPECT_EQ(ReadFile(path), c.expected) << c.what;
+            }
+            // Every append mends first, whether or not a run did so before.
+            ASSERT_EQ(Append(path, rows, 2, 3, 2), "") << c.what;
+            const std::string header = c.expected.empty() ? "time;a;b\r\n" : "";
+            EXPECT_EQ(ReadFile(path), c.expected + header + after) << c.what << ", alone " << alone;
+        }
+    }
+    // A whole file is left as it is, and a missing one missing.
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << whole;
+    std::string mended = "x";
+    EXPECT_EQ(MendValueFile(path, "time;a;b", 2, mended), "");
+    EXPECT_EQ(mended, "");
+    EXPECT_EQ(ReadFile(path), whole);
+    EXPECT_EQ(MendValueFile(folder.path() / "missing.dat", "time;a;b", 2, mended), "");
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "missing.dat"));
 }

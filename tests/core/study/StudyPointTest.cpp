@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -32,14 +33,27 @@ TEST(StudyPointTest, TheDefaultsSettleWithPeriodOne) {
     EXPECT_FALSE(outcome.Failed(true));
 }
 
-TEST(StudyPointTest, TheDefaultDialysisCircuitDriftsAndNeverSettles) {
-    // With the built-in dialysis values the pump's compartment loses volume every beat:
-    // no period of up to ten beats repeats, and the point is reported as not settled.
+TEST(StudyPointTest, TheDefaultDialysisCircuitIsFarFromSettledAfterFifteenCycles) {
+    // The pump's 1 s against the 0.8 s beat repeats every 4 s, five beats; the pump's
+    // compartment takes over a thousand beats to reach that cycle (the test below).
     auto patient = Patient([](ModelParameters& p) { p.Activate[2] = 1; });
     const PointOutcome outcome = RunStudyPoint(*patient, {15, 1e-4, {}}, [](const CycleRecord&) {});
     EXPECT_FALSE(outcome.settled);
     EXPECT_EQ(outcome.cyclesRun, 15);
     EXPECT_TRUE(outcome.Failed(true));
+}
+
+// Some 75 s in a release build, so only when asked: QUORVAN_LONG_TESTS=1.
+TEST(StudyPointTest, TheDefaultDialysisCircuitSettlesAfter1122CyclesWithPeriodFive) {
+    if (std::getenv("QUORVAN_LONG_TESTS") == nullptr) {
+        GTEST_SKIP() << "set QUORVAN_LONG_TESTS=1 to run the 1122 cycles";
+    }
+    auto patient = Patient([](ModelParameters& p) { p.Activate[2] = 1; });
+    const PointOutcome outcome =
+        RunStudyPoint(*patient, {2000, 1e-4, {}}, [](const CycleRecord&) {});
+    EXPECT_TRUE(outcome.settled);
+    EXPECT_EQ(outcome.period, 5);
+    EXPECT_EQ(outcome.cyclesRun, 1122);
 }
 
 TEST(StudyPointTest, LimitsAndFailures) {
