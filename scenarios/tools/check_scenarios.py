@@ -121,7 +121,9 @@ def measure(sim, scenario, work):
     sets = [arg for s in scenario.sets for arg in ("--set", s)]
     study = json.loads(
         run([sim, *sets, f"--until-settled={scenario.tol:g}", "--cycles", str(scenario.limit),
-             "--format", "jsonl", "--save", patient], allowed=(0, 5)))
+             "--format", "jsonl", "--save", patient], allowed=(0, 4, 5)))
+    if study["status"] == "not finite":
+        raise RuntimeError(f"{scenario.name}: the model's values stopped being finite")
     # Not settled: the last cycle run is measured and the run counts as a failed target.
     period = study["period"] if study["settled"] else 1
 
@@ -243,14 +245,24 @@ def main():
     values = {}
     with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
         futures = {n: pool.submit(measure, args.sim, scenarios[n], args.work) for n in needed}
+        errors = {}
         for n, f in futures.items():
-            values[n] = f.result()
+            try:
+                values[n] = f.result()
+            except RuntimeError as e:
+                errors[n] = str(e)
     if args.json:
         with open(args.json, "w") as f:
             json.dump(values, f, indent=1, sort_keys=True)
 
     failed = 0
     for name in names:
+        missing = [n for n in [name] + [t[3] for t in scenarios[name].targets if t[3]]
+                   if n in errors]
+        if missing:
+            print(f"{name}: FAILED: " + "; ".join(errors[n] for n in missing))
+            failed += 1
+            continue
         results = check(scenarios[name], values[name], values)
         v = values[name]
         if args.markdown:
