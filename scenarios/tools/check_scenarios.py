@@ -36,6 +36,7 @@ VESSEL_COUNT = 14  # the heart chambers and vessels: compartments 0..13
 VALVES = {"Tricuspid": 0, "Pulmonary": 1, "Mitral": 6, "Aortic": 7}
 F_LV_AO, F_AO_SAA, F_AO_HAA, F_ORP_AO, F_SAA_DIALYSIS = 7, 8, 12, 16, 23
 DRIFT_BEATS = 300
+COMPARTMENTS = ["RA", "RV", "Pa", "Paa", "Pc", "PV", "LA", "LV", "Ao", "Saa", "Sc", "Sv", "Haa", "Hv"]
 
 
 class Scenario:
@@ -139,10 +140,11 @@ def measure(sim, scenario, work):
     start, end = cycles[0]["start"], cycles[-1]["start"] + cycle_length
     _, flow = read_values(os.path.join(record, "flow.dat"))
     _, pressure = read_values(os.path.join(record, "pressure.dat"))
-    _, volume = read_values(os.path.join(record, "volume.dat"))
     t = flow[:, 0]
-    keep = t >= start - 1e-9
-    t, flow, pressure, volume = t[keep], flow[keep, 1:], pressure[keep, 1:], volume[keep, 1:]
+    # The files print times with six digits: the cycle's first row may read a little early.
+    keep = t >= start - 1e-4
+    t, flow, pressure = t[keep], flow[keep, 1:], pressure[keep, 1:]
+    t[0] = start
     # Each sample stands for the time to the next one (the last: to the cycle's end).
     dt = np.diff(np.append(t, end))
     span = end - start
@@ -266,15 +268,23 @@ def main():
         results = check(scenarios[name], values[name], values)
         v = values[name]
         if args.markdown:
-            reached = "; ".join(
-                f"{q} {op} {n:g}{' * ' + o if o else ''}: {val:.4g}" + ("" if ok else " FAILED")
-                for q, op, n, o, bound, val, ok in results)
+            targets = "; ".join(
+                f"{q} {op} {n:g}" + (f" * {o} ({bound:.4g})" if o else "") + ("" if ok else " FAILED")
+                for q, op, n, o, bound, val, ok in results if q != "Vmin.All")
+            shown = []
+            for q, *_ in results:
+                if q not in shown and q != "Vmin.All":
+                    shown.append(q)
+            reached = "; ".join(f"{q} {v[q]:.4g}" for q in shown)
             cycles = v["Cycles"] if v["Settled"] else f"not settled in {v['Cycles']}"
-            print(f"| `{name}` | {reached} | {v['Vmin.All']:.3g} | {cycles} |")
+            if v["Period"] != 1:
+                cycles = f"{cycles} (period {v['Period']})"
+            print(f"| `{name}` | {targets} | {reached} | {v['Vmin.All']:.3g} "
+                  f"({COMPARTMENTS[v['Vmin.Which']]}) | {cycles} |")
         else:
             how = "settled after" if v["Settled"] else "NOT SETTLED in"
             print(f"{name}: {how} {v['Cycles']} cycles (period {v['Period']}), "
-                  f"smallest volume {v['Vmin.All']:.4g} ml (compartment {v['Vmin.Which']})")
+                  f"smallest volume {v['Vmin.All']:.4g} ml ({COMPARTMENTS[v['Vmin.Which']]})")
             for q, op, n, o, bound, val, ok in results:
                 rel = f" ({n:g} * {o})" if o else ""
                 print(f"  {'ok  ' if ok else 'FAIL'} {q} {op} {bound:.4g}{rel}: {val:.4g}")
