@@ -36,7 +36,8 @@ VESSEL_COUNT = 14  # the heart chambers and vessels: compartments 0..13
 VALVES = {"Tricuspid": 0, "Pulmonary": 1, "Mitral": 6, "Aortic": 7}
 F_LV_AO, F_AO_SAA, F_AO_HAA, F_ORP_AO, F_SAA_DIALYSIS = 7, 8, 12, 16, 23
 DRIFT_BEATS = 300
-COMPARTMENTS = ["RA", "RV", "Pa", "Paa", "Pc", "PV", "LA", "LV", "Ao", "Saa", "Sc", "Sv", "Haa", "Hv"]
+COMPARTMENTS = ["RA", "RV", "Pa", "Paa", "Pc", "PV", "LA", "LV", "Ao", "Saa", "Sc", "Sv", "Haa",
+                "Hv"]
 
 
 class Scenario:
@@ -48,7 +49,7 @@ class Scenario:
         self.sets = []
         self.tol = 1e-6
         self.limit = 1000
-        self.targets = []  # (quantity, op, value or None, factor, other scenario or None)
+        self.targets = []  # (quantity, op, value or factor, other scenario or None)
         self._read()
 
     def _read(self):
@@ -105,15 +106,14 @@ def parse_target(text, path):
 def run(cmd, allowed=(0,)):
     result = subprocess.run(cmd, capture_output=True, text=True)
     if result.returncode not in allowed:
-        raise RuntimeError(f"{' '.join(cmd)}: status {result.returncode}: {result.stderr.strip()}")
+        raise RuntimeError(
+            f"{' '.join(cmd)}: status {result.returncode}: {result.stderr.strip()}")
     return result.stdout
 
 
 def read_values(path):
-    with open(path, newline="") as f:
-        header = f.readline().rstrip("\r\n").split(";")
-    data = np.loadtxt(path, delimiter=";", skiprows=1)
-    return header, data
+    """A value file's rows (its header line, the column names, left out)."""
+    return np.loadtxt(path, delimiter=";", skiprows=1)
 
 
 def measure(sim, scenario, work):
@@ -138,8 +138,8 @@ def measure(sim, scenario, work):
     cycles = rows[1:]
     cycle_length = (cycles[-1]["start"] - rows[0]["start"]) / period
     start, end = cycles[0]["start"], cycles[-1]["start"] + cycle_length
-    _, flow = read_values(os.path.join(record, "flow.dat"))
-    _, pressure = read_values(os.path.join(record, "pressure.dat"))
+    flow = read_values(os.path.join(record, "flow.dat"))
+    pressure = read_values(os.path.join(record, "pressure.dat"))
     t = flow[:, 0]
     # The files print times with six digits: the cycle's first row may read a little early.
     keep = t >= start - 1e-4
@@ -186,7 +186,6 @@ def measure(sim, scenario, work):
         q["Backward." + valve] = per_beat(np.maximum(-flow[:, k], 0.0)) * ML_PER_M3
     q["ForwardSV"] = per_beat(flow[:, F_AO_SAA] + flow[:, F_AO_HAA]) * ML_PER_M3
     q["ForwardCO"] = mean(flow[:, F_AO_SAA] + flow[:, F_AO_HAA]) * LPM_PER_M3S
-    q["AorticValveSV"] = per_beat(flow[:, F_LV_AO]) * ML_PER_M3
     q["PumpFlow"] = mean(flow[:, F_ORP_AO]) * LPM_PER_M3S
     q["CircuitFlow"] = mean(flow[:, F_SAA_DIALYSIS]) * LPM_PER_M3S
     vmins = [min(c["V"]["min"][:VESSEL_COUNT]) * ML_PER_M3 for c in cycles]
@@ -198,7 +197,8 @@ def measure(sim, scenario, work):
 
     if any(s.startswith("Activate[2]=1") for s in scenario.sets):
         drift = [json.loads(line) for line in
-                 run([sim, patient, "--cycles", str(DRIFT_BEATS), "--format", "jsonl"]).splitlines()]
+                 run([sim, patient, "--cycles", str(DRIFT_BEATS), "--format", "jsonl"])
+                 .splitlines()]
         before = study["last"]["end"]["V"][DIALYSIS_PUMP]
         after = drift[-1]["end"]["V"][DIALYSIS_PUMP]
         q["CircuitDrift"] = abs(after - before) * ML_PER_M3
@@ -242,7 +242,12 @@ def main():
         if name not in scenarios:
             print(f"no scenario {name}", file=sys.stderr)
             return 2
-        needed += [t[3] for t in scenarios[name].targets if t[3] and t[3] not in needed]
+        for other in (t[3] for t in scenarios[name].targets if t[3]):
+            if other not in scenarios:
+                print(f"{name}: no scenario {other}", file=sys.stderr)
+                return 2
+            if other not in needed:
+                needed.append(other)
 
     values = {}
     with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
@@ -269,7 +274,8 @@ def main():
         v = values[name]
         if args.markdown:
             targets = "; ".join(
-                f"{q} {op} {n:g}" + (f" * {o} ({bound:.4g})" if o else "") + ("" if ok else " FAILED")
+                f"{q} {op} {n:g}" + (f" * {o} ({bound:.4g})" if o else "")
+                + ("" if ok else " FAILED")
                 for q, op, n, o, bound, val, ok in results if q != "Vmin.All")
             shown = []
             for q, *_ in results:
