@@ -26,6 +26,10 @@ CycleRow MakeCycleRow(const CycleRecord& record, int64_t cycleOffset) {
     row.VRI = h.VRI;
     row.endV = m.State.V;
     row.endF = m.State.F;
+    row.Fmean = record.measured.Fmean;
+    row.Pmean = record.measured.Pmean;
+    row.backward = record.measured.backward;
+    row.forwardCO = record.measured.forwardCO;
     if (!record.finite) {
         // As the runner's report: a cycle that gave no numbers has no extremes or indices.
         constexpr double none = std::numeric_limits<double>::quiet_NaN();
@@ -38,6 +42,10 @@ CycleRow MakeCycleRow(const CycleRecord& record, int64_t cycleOffset) {
             values->fill(none);
         }
         row.MeanP.fill(none);
+        row.Fmean.fill(none);
+        row.Pmean.fill(none);
+        row.backward.fill(none);
+        row.forwardCO = none;
     }
     return row;
 }

@@ -30,11 +30,17 @@ struct CycleRow {
     std::array<double, 2> VRI;
     std::array<double, kCompartmentCount> endV; // m3
     std::array<double, kConnectionCount> endF;  // m3/s
+    // The measured flows of the cycle, in the report's clinical units.
+    std::array<double, kConnectionCount> Fmean;  // l/min
+    std::array<double, kCompartmentCount> Pmean; // mmHg
+    std::array<double, kValveCount> backward;    // ml per beat
+    double forwardCO;                            // l/min
 };
 
 // Every field is eight bytes wide: the record has no padding.
 inline constexpr int kCycleRowFields = 3 + 4 * kCompartmentCount + 1 + 5 * kCompartmentCount + 4 +
-                                       4 * 2 + kCompartmentCount + kConnectionCount;
+                                       4 * 2 + kCompartmentCount + kConnectionCount +
+                                       kConnectionCount + kCompartmentCount + kValveCount + 1;
 static_assert(sizeof(CycleRow) == 8 * kCycleRowFields);
 
 // The record of a completed cycle; cycleOffset is the cycles the patient ran before.

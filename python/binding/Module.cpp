@@ -8,12 +8,12 @@
 #include "ResultArrays.h"
 #include "SignalWatch.h"
 #include "TraceRows.h"
-#include "study/UsableCores.h"
 #include "model/ParameterNames.h"
 #include "model/ParameterTable.h"
 #include "model/RunPass.h"
 #include "study/SettleDetector.h"
 #include "study/SweepSpec.h"
+#include "study/UsableCores.h"
 
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
@@ -49,8 +49,8 @@ std::string ToLatin1(const char* field, const py::str& text) {
     return std::string(py::reinterpret_steal<py::bytes>(bytes));
 }
 
-void Warn(const std::string& message) {
-    if (PyErr_WarnEx(PyExc_RuntimeWarning, message.c_str(), 2) != 0) {
+void Warn(const std::string& message, PyObject* category = PyExc_RuntimeWarning) {
+    if (PyErr_WarnEx(category, message.c_str(), 2) != 0) {
         throw py::error_already_set();
     }
 }
@@ -161,6 +161,10 @@ py::array RunWatched(PatientSession& self, const PointRun& run) {
         watch.Raise(reports);
     }
     WarnAboutOutcome(result.outcome, run.settleTolerance.has_value(), run.maxCycles);
+    // Where a cycle left what the model can represent.
+    for (const std::string& warning : result.warnings) {
+        Warn(warning, PyExc_UserWarning);
+    }
     return reports;
 }
 

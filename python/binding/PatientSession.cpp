@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <set>
 
 namespace {
 
@@ -203,10 +204,17 @@ RunResult PatientSession::Run(const PointRun& run, const CycleCheck& check) {
         RunResult result;
         const int64_t before = m_counters.cyclesRun;
         result.reports.reserve(static_cast<size_t>(run.maxCycles));
+        std::set<std::string> warned;
         struct Stop {};
         try {
             result.outcome = RunStudyPoint(m_doc->Patient(), run, [&](const CycleRecord& record) {
                 result.reports.push_back(MakeCycleRow(record, before));
+                for (const CycleWarning& warning : record.warnings) {
+                    if (warned.insert(warning.key).second) {
+                        result.warnings.push_back("cycle " + std::to_string(before + record.cycle) +
+                                                  ": " + warning.text);
+                    }
+                }
                 if (check && record.cycle < run.maxCycles && check()) {
                     throw Stop{};
                 }

@@ -14,12 +14,15 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <string_view>
 #include <vector>
 
 struct RunResult {
     std::vector<CycleRow> reports;
     PointOutcome outcome;
+    // Each cause of a cycle warning once, at its first cycle: "cycle 3: the volume of ...".
+    std::vector<std::string> warnings;
     bool interrupted = false; // stopped by the check after its last cycle
 };
 

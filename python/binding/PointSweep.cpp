@@ -1,8 +1,8 @@
 #include "PointSweep.h"
 
 #include "BindingErrors.h"
-#include "study/UsableCores.h"
 #include "study/OrderedRun.h"
+#include "study/UsableCores.h"
 
 #include <atomic>
 #include <chrono>

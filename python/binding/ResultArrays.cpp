@@ -34,6 +34,8 @@ py::dtype MakeCycleDtype() {
                           Field("SVI", n), Field("COI", n), Field("MeanP", 4), Field("VR", 2),
                           Field("SW", 2), Field("SWI", 2), Field("VRI", 2)}));
     fields.append(Group("end", {Field("V", n), Field("F", kConnectionCount)}));
+    fields.append(Group("measured", {Field("Fmean", kConnectionCount), Field("Pmean", n),
+                                     Field("backward", kValveCount), Field("forwardCO")}));
     py::dtype dtype = py::dtype::from_args(fields);
     if (dtype.itemsize() != static_cast<py::ssize_t>(sizeof(CycleRow))) {
         throw std::logic_error("the cycle report's NumPy type does not match its record");

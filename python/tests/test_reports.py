@@ -12,6 +12,8 @@ def assert_equals_jsonl(report, obj, path="report"):
     """report (a record or a field of one) equals the JSON value to the bit; null stands
     for a value that is not finite."""
     if isinstance(obj, dict):
+        # A cycle's warnings are Python warnings, not part of the record.
+        obj = {key: value for key, value in obj.items() if key != "warnings"}
         assert set(obj) == set(report.dtype.names), path
         for key, value in obj.items():
             assert_equals_jsonl(report[key], value, f"{path}.{key}")
