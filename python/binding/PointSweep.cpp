@@ -2,6 +2,7 @@
 
 #include "BindingErrors.h"
 #include "study/OrderedRun.h"
+#include "study/RepeatedParameter.h"
 
 #include <thread>
 
@@ -24,9 +25,16 @@ std::vector<PointResult> RunSweep(const PatientSource& base, const std::vector<P
         // Every name and value once on the base, so that a bad one is refused before a
         // long study has begun.
         std::unique_ptr<PatientSession> probe = base.Make();
+        PatientModel names;
         for (const PointEdits& edits : points) {
+            std::vector<std::string> pointNames;
             for (const auto& [name, value] : edits) {
                 probe->Set(name, value);
+                pointNames.push_back(name);
+            }
+            if (const std::string repeated = FindRepeatedParameter(names, pointNames);
+                !repeated.empty()) {
+                throw BadValue(repeated);
             }
         }
     }

@@ -65,3 +65,11 @@ def test_bad_points_are_refused_before_anything_runs_and_unrunnable_ones_reporte
     assert "heart rate" in results[0].refusal and results[0].failed
     assert results[0].cycles_run == 0 and len(results[0].reports) == 0
     assert not results[1].failed and len(results[1].reports) == 1
+
+
+def test_a_parameter_named_twice_in_a_point_is_refused_before_anything_runs():
+    # "R[09]" is "R[9]": one of the two values would never run, yet label the result.
+    with pytest.raises(ValueError, match='"R\\[9\\]" and "R\\[09\\]" are the same parameter'):
+        quorvan.sweep([{"Frequency": 70}, {"R[9]": 1.5e8, "R[09]": 2e8}], cycles=1000)
+    with pytest.raises(ValueError, match="same parameter"):
+        quorvan.sweep(quorvan.grid({"R[09]": [1.5e8], "R[9]": [2e8, 3e8]}), cycles=1000)

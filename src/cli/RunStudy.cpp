@@ -8,12 +8,14 @@
 #include "study/OrderedRun.h"
 #include "study/PatientFile.h"
 #include "study/RecordFolder.h"
+#include "study/RepeatedParameter.h"
 #include "study/UsableCores.h"
 
 #include <cstdio>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -51,6 +53,14 @@ std::string CheckAxes(const CliOptions& options) {
                 return "--sweep" + error.substr(error.rfind("--set", 0) == 0 ? 5 : 0);
             }
         }
+    }
+    std::vector<std::string> names;
+    for (const SweepAxis& axis : options.sweeps) {
+        names.push_back(axis.name);
+    }
+    if (const std::string repeated = FindRepeatedParameter(doc->Patient(), names);
+        !repeated.empty()) {
+        return "--sweep: " + repeated;
     }
     return {};
 }

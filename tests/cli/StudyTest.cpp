@@ -113,6 +113,9 @@ TEST(StudyTest, BadStudiesAreRefusedBeforeAnythingRuns) {
         "--until-settled=abc",
         "--jobs 0",
         "--sweep",
+        // The same parameter twice: rows would be labelled with values that never ran.
+        "--sweep Frequency=60,80 --sweep Frequency=100,120",
+        "--sweep R[9]=1e8 --sweep Weight=70 --sweep R[09]=2e8",
     };
     for (const char* arguments : refused) {
         const RunResult result = RunSim(arguments);

@@ -2,6 +2,7 @@
 // shards, the ordered hand-over of results, and when a run counts as settled.
 
 #include "study/OrderedRun.h"
+#include "study/RepeatedParameter.h"
 #include "study/SettleDetector.h"
 #include "study/SweepSpec.h"
 
@@ -82,6 +83,28 @@ TEST(SweepSpecTest, ExactNumberTextReadsBackTheSameDouble) {
         EXPECT_EQ(std::stod(ExactNumberText(value)), value);
     }
     EXPECT_EQ(ExactNumberText(75), "75");
+}
+
+TEST(RepeatedParameterTest, NamesAreComparedAsTheFieldsTheyEdit) {
+    PatientModel patient;
+    struct Case {
+        std::vector<std::string> names;
+        std::string repeated;
+    };
+    const Case cases[] = {
+        {{}, ""},
+        {{"Frequency", "R[9]", "R[10]", "LV.E", "RV.E", "C[3]"}, ""},
+        {{"Bogus", "Bogus"}, ""}, // not a parameter: the name check refuses it
+        {{"Frequency", "Weight", "Frequency"},
+         "\"Frequency\" is given twice; a study takes each parameter once"},
+        {{"R[9]", "R[09]"},
+         "\"R[9]\" and \"R[09]\" are the same parameter; a study takes each parameter once"},
+        {{"LV.kChem", "R[9]", "LV.kChem"},
+         "\"LV.kChem\" is given twice; a study takes each parameter once"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FindRepeatedParameter(patient, c.names), c.repeated) << c.names.size();
+    }
 }
 
 TEST(OrderedRunTest, ResultsComeInTaskOrderWhateverTheFinishingOrder) {
