@@ -100,6 +100,7 @@ TEST(StudyTest, BadStudiesAreRefusedBeforeAnythingRuns) {
         "--sweep Bogus=1,2",
         "--sweep Frequency=60:80:0",
         "--sweep Frequency=60:80",
+        "--sweep Frequency=60:80:1", // one value: 80 would be dropped
         "--sweep Frequency=a:80:3",
         "--sweep Frequency=",
         "--sweep Speed=1.5",
