@@ -65,9 +65,11 @@ std::string CheckAxes(const CliOptions& options) {
     return {};
 }
 
-PointResult RunPoint(const CliOptions& options, uint64_t index) {
+PointResult RunPoint(const CliOptions& options, const std::vector<int>& valueWidths,
+                     uint64_t index) {
     StudyRow row;
     row.point = index;
+    row.valueWidths = &valueWidths;
     row.values =
         options.sweeps.empty() ? std::vector<double>{} : PointValues(options.sweeps, index);
     row.untilSettled = options.settleTolerance.has_value();
@@ -128,6 +130,7 @@ int RunStudy(const CliOptions& options) {
     const uint64_t count = shard.Count(total);
     const int jobs = options.jobs > 0 ? options.jobs : UsableCores();
 
+    const std::vector<int> valueWidths = TableValueWidths(options.sweeps);
     ReportStream report;
     WriteStudyHeader(stdout, options.format, options.sweeps);
     report.Check();
@@ -139,7 +142,8 @@ int RunStudy(const CliOptions& options) {
     uint64_t done = 0;
     try {
         RunInOrder<PointResult>(
-            count, jobs, [&](uint64_t j) { return RunPoint(options, shard.k + j * shard.n); },
+            count, jobs,
+            [&](uint64_t j) { return RunPoint(options, valueWidths, shard.k + j * shard.n); },
             [&](uint64_t, PointResult result) {
                 progress.Clear();
                 std::fputs(result.row.c_str(), stdout);

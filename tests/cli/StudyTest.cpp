@@ -64,6 +64,21 @@ TEST(StudyTest, ShardsTogetherAreTheStudyInPointOrderAndJobsChangeNothing) {
     }
 }
 
+TEST(StudyTest, TheTableShowsEverySweptValueAsItRan) {
+    // Six digits where they hold the value; every digit where they do not, in a column
+    // as wide as its longest value.
+    const RunResult study = RunSim(
+        "--sweep Frequency=60.123456789,80 --sweep Weight=70:71:4 --sweep Incompetence[3]=0.05 "
+        "--cycles 1");
+    ASSERT_EQ(study.status, 0) << study.err;
+    const std::vector<std::string> lines = Lines(study.out);
+    ASSERT_EQ(lines.size(), 10u);
+    EXPECT_EQ(lines[0].substr(0, 53), " point    Frequency            Weight ompetence[3] cy");
+    EXPECT_EQ(lines[2].substr(0, 53), "     0 60.123456789                70         0.05   ");
+    EXPECT_EQ(lines[3].substr(0, 53), "     1 60.123456789 70.33333333333333         0.05   ");
+    EXPECT_EQ(lines[9].substr(0, 53), "     7           80                71         0.05   ");
+}
+
 TEST(StudyTest, RunsUntilSettledSayHowTheyEnded) {
     const RunResult settled = RunSim("--until-settled=1e-4 --format csv");
     ASSERT_EQ(settled.status, 0) << settled.err;
