@@ -5,6 +5,7 @@
 #include "Progress.h"
 #include "ReportStream.h"
 #include "StudyReport.h"
+#include "study/BasePatient.h"
 #include "study/OrderedRun.h"
 #include "study/PatientFile.h"
 #include "study/RecordFolder.h"
@@ -39,12 +40,9 @@ std::vector<ParameterSetting> PointSettings(const CliOptions& options,
 
 // Every swept name and value on a patient of the study, so that a bad one is refused
 // before anything runs.
-std::string CheckAxes(const CliOptions& options) {
+std::string CheckAxes(const CliOptions& options, const BasePatient& base) {
     std::string error;
-    const std::unique_ptr<CPacientDoc> doc = OpenPatient(options.patientFile, error);
-    if (!doc) {
-        return error;
-    }
+    const std::unique_ptr<CPacientDoc> doc = base.Make();
     for (const SweepAxis& axis : options.sweeps) {
         for (const double value : axis.values) {
             error = WriteSettings(doc->Patient(), {{axis.name, ExactNumberText(value)}});
@@ -65,21 +63,17 @@ std::string CheckAxes(const CliOptions& options) {
     return {};
 }
 
-PointResult RunPoint(const CliOptions& options, const std::vector<int>& valueWidths,
-                     uint64_t index) {
+PointResult RunPoint(const CliOptions& options, const BasePatient& base,
+                     const std::vector<int>& valueWidths, uint64_t index) {
     StudyRow row;
     row.point = index;
     row.valueWidths = &valueWidths;
     row.values =
         options.sweeps.empty() ? std::vector<double>{} : PointValues(options.sweeps, index);
     row.untilSettled = options.settleTolerance.has_value();
-    std::string error;
-    const std::unique_ptr<CPacientDoc> doc = OpenPatient(options.patientFile, error);
-    if (!doc) {
-        throw std::runtime_error(error);
-    }
+    const std::unique_ptr<CPacientDoc> doc = base.Make();
     PatientModel& patient = doc->Patient();
-    error = WriteSettings(patient, PointSettings(options, row.values));
+    const std::string error = WriteSettings(patient, PointSettings(options, row.values));
     if (!error.empty()) {
         throw std::runtime_error(error);
     }
@@ -108,9 +102,15 @@ PointResult RunPoint(const CliOptions& options, const std::vector<int>& valueWid
 } // namespace
 
 int RunStudy(const CliOptions& options) {
-    if (const std::string error = CheckAxes(options); !error.empty()) {
+    std::string openError;
+    const std::optional<BasePatient> base = BasePatient::Open(options.patientFile, openError);
+    if (!base) {
+        SayOnStderr(openError.c_str());
+        return kExitFileError;
+    }
+    if (const std::string error = CheckAxes(options, *base); !error.empty()) {
         SayOnStderr(error.c_str());
-        return error.rfind("--", 0) == 0 ? kExitUsageError : kExitFileError;
+        return kExitUsageError;
     }
     // Before the run, which could take hours, rather than when it is over.
     if (!options.saveFile.empty()) {
@@ -143,7 +143,9 @@ int RunStudy(const CliOptions& options) {
     try {
         RunInOrder<PointResult>(
             count, jobs,
-            [&](uint64_t j) { return RunPoint(options, valueWidths, shard.k + j * shard.n); },
+            [&](uint64_t j) {
+                return RunPoint(options, *base, valueWidths, shard.k + j * shard.n);
+            },
             [&](uint64_t, PointResult result) {
                 progress.Clear();
                 std::fputs(result.row.c_str(), stdout);

@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <filesystem>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -61,6 +64,54 @@ TEST(StudyTest, ShardsTogetherAreTheStudyInPointOrderAndJobsChangeNothing) {
             merged.begin(), merged.end(),
             [](const std::string& a, const std::string& b) { return PointOf(a) < PointOf(b); });
         EXPECT_EQ(merged, Lines(whole.out)) << n << " shards";
+    }
+}
+
+// The fields of a CSV row.
+std::vector<std::string> Fields(const std::string& row) {
+    std::vector<std::string> fields;
+    std::istringstream in(row);
+    for (std::string field; std::getline(in, field, ';');) {
+        fields.push_back(field);
+    }
+    return fields;
+}
+
+class StudyFiles : public SimTestFolder {
+protected:
+    StudyFiles() : SimTestFolder("study_") {}
+};
+
+TEST_F(StudyFiles, ThePatientFileIsReadOnceBeforeAnythingRuns) {
+    const std::string base = (folder / "base.ptn").string();
+    const std::string other = (folder / "other.ptn").string();
+    ASSERT_EQ(RunSim("--cycles 1 --set Frequency=60 --save " + base).status, 0);
+    ASSERT_EQ(RunSim("--cycles 1 --set Frequency=90 --save " + other).status, 0);
+    // Point by point on one thread, so that most points start after the file has changed.
+    const std::string command = std::string(QUORVAN_SIM_PATH) + " " + base +
+                                " --sweep Weight=60:80:20 --cycles 1 --jobs 1 --format csv "
+                                "2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::vector<std::string> rows;
+    char line[4096];
+    while (std::fgets(line, sizeof line, pipe) != nullptr) {
+        rows.emplace_back(line);
+        if (rows.size() == 2) {
+            // A file replaced during the study, then one removed.
+            std::filesystem::rename(other, base);
+        } else if (rows.size() == 4) {
+            std::filesystem::remove(base);
+        }
+    }
+    const int status = pclose(pipe);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_EQ(rows.size(), 21u);
+    for (size_t i = 1; i < rows.size(); ++i) {
+        const std::vector<std::string> fields = Fields(rows[i]);
+        ASSERT_GT(fields.size(), 6u) << rows[i];
+        EXPECT_EQ(fields[5], "ok") << rows[i];
+        EXPECT_EQ(fields[6], "60") << rows[i]; // the heart rate of the file as it was
     }
 }
 
