@@ -18,13 +18,19 @@ std::unique_ptr<PatientSession> PatientSource::Make() const {
     return std::make_unique<PatientSession>();
 }
 
-std::vector<PointResult> RunSweep(const PatientSource& base, const std::vector<PointEdits>& points,
-                                  const PointRun& run, int jobs) {
+std::vector<PointResult> RunSweep(const PatientSource& source,
+                                  const std::vector<PointEdits>& points, const PointRun& run,
+                                  int jobs) {
     CheckCycleCount(run.maxCycles, "cycles");
+    PatientSource base = source;
     {
         // Every name and value once on the base, so that a bad one is refused before a
         // long study has begun.
         std::unique_ptr<PatientSession> probe = base.Make();
+        if (base.kind == PatientSource::Kind::File) {
+            // The file is read once: one replaced or removed meanwhile changes no point.
+            base = {PatientSource::Kind::Bytes, {}, probe->ToBytes()};
+        }
         PatientModel names;
         for (const PointEdits& edits : points) {
             std::vector<std::string> pointNames;
