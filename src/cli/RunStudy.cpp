@@ -26,6 +26,26 @@ struct PointResult {
     std::string saveError;
 };
 
+// The points that failed in one way: how many, and the first of them in point order with
+// what its failure said.
+struct Failures {
+    uint64_t count = 0;
+    uint64_t firstPoint = 0;
+    std::string firstDetail;
+
+    void Add(uint64_t point, std::string detail) {
+        if (count++ == 0) {
+            firstPoint = point;
+            firstDetail = std::move(detail);
+        }
+    }
+    // "2 of 6; the first, point 1", or "1 of 6: point 1".
+    std::string Share(uint64_t points) const {
+        return std::to_string(count) + " of " + std::to_string(points) +
+               (count == 1 ? ": point " : "; the first, point ") + std::to_string(firstPoint);
+    }
+};
+
 // The report could not be written: the study ends there.
 struct ReportGone {};
 
@@ -135,9 +155,9 @@ int RunStudy(const CliOptions& options) {
     WriteStudyHeader(stdout, options.format, options.sweeps);
     report.Check();
     Progress progress(static_cast<int>(count), "point");
-    bool notFinite = false;
-    bool notSettled = false;
-    bool refused = false;
+    Failures notFinite;
+    Failures notSettled;
+    Failures refused;
     bool fileFailed = false;
     uint64_t done = 0;
     try {
@@ -146,7 +166,7 @@ int RunStudy(const CliOptions& options) {
             [&](uint64_t j) {
                 return RunPoint(options, *base, valueWidths, shard.k + j * shard.n);
             },
-            [&](uint64_t, PointResult result) {
+            [&](uint64_t j, PointResult result) {
                 progress.Clear();
                 std::fputs(result.row.c_str(), stdout);
                 if (!report.Check()) {
@@ -156,11 +176,15 @@ int RunStudy(const CliOptions& options) {
                 if (!result.saveError.empty()) {
                     SayOnStderr(result.saveError.c_str());
                 }
+                const uint64_t point = shard.k + j * shard.n;
                 fileFailed = fileFailed || !result.saveError.empty() || o.unrecorded != 0;
-                refused = refused || !o.refusal.empty();
-                notFinite = notFinite || o.firstNonFiniteCycle != 0;
-                notSettled = notSettled || (options.settleTolerance && o.refusal.empty() &&
-                                            o.firstNonFiniteCycle == 0 && !o.settled);
+                if (!o.refusal.empty()) {
+                    refused.Add(point, o.refusal);
+                } else if (o.firstNonFiniteCycle != 0) {
+                    notFinite.Add(point, std::to_string(o.firstNonFiniteCycle));
+                } else if (options.settleTolerance && !o.settled) {
+                    notSettled.Add(point, {});
+                }
                 progress.Update(static_cast<double>(++done));
             });
     } catch (const ReportGone&) {
@@ -171,25 +195,44 @@ int RunStudy(const CliOptions& options) {
         return kExitFileError;
     }
     progress.Clear();
+    const bool reportClosed = report.Close();
+    // Every cause its own line, whichever of them gives the status.
+    const bool onePoint = options.sweeps.empty();
+    if (notFinite.count != 0) {
+        SayOnStderr((onePoint
+                         ? "the model is no longer finite from cycle " + notFinite.firstDetail +
+                               " on: its extremes and indices are not numbers"
+                         : "some points are no longer finite (" + notFinite.Share(count) +
+                               ", from cycle " + notFinite.firstDetail + " on): see their rows")
+                        .c_str());
+    }
+    if (notSettled.count != 0) {
+        const std::string within =
+            " did not settle within " + std::to_string(options.cycles) + " cycles";
+        SayOnStderr(
+            (onePoint ? "the run" + within + ": see its row"
+                      : "some runs" + within + " (" + notSettled.Share(count) + "): see their rows")
+                .c_str());
+    }
+    if (refused.count != 0) {
+        SayOnStderr((onePoint ? refused.firstDetail
+                              : "some points could not run (" + refused.Share(count) + ": " +
+                                    refused.firstDetail + "): see their rows")
+                        .c_str());
+    }
     if (fileFailed) {
-        report.Close();
         return kExitFileError;
     }
-    if (!report.Close()) {
+    if (!reportClosed) {
         return kExitReportError;
     }
-    if (notFinite) {
-        SayOnStderr("some points are no longer finite: see their rows");
+    if (notFinite.count != 0) {
         return kExitNotFinite;
     }
-    if (notSettled) {
-        const std::string message = "some runs did not settle within " +
-                                    std::to_string(options.cycles) + " cycles: see their rows";
-        SayOnStderr(message.c_str());
+    if (notSettled.count != 0) {
         return kExitNotSettled;
     }
-    if (refused) {
-        SayOnStderr("some points could not run: see their rows");
+    if (refused.count != 0) {
         return kExitPointRefused;
     }
     return 0;

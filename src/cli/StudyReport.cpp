@@ -21,6 +21,17 @@ void JsonNumber(std::FILE* out, double x) {
     }
 }
 
+void CsvQuoted(std::FILE* out, const std::string& text) {
+    std::fputc('"', out);
+    for (const char c : text) {
+        if (c == '"') {
+            std::fputc('"', out);
+        }
+        std::fputc(c, out);
+    }
+    std::fputc('"', out);
+}
+
 const char* Settled(const StudyRow& row) {
     if (!row.untilSettled) {
         return "-";
@@ -49,6 +60,11 @@ void WriteTableRow(std::FILE* out, const StudyRow& row) {
     }
     std::fprintf(out, " %6d %7s %6d %-11s", row.outcome.cyclesRun, Settled(row), row.outcome.period,
                  StudyStatus(row));
+    if (!row.outcome.refusal.empty()) {
+        // Nothing ran, so the reason stands where the summary would.
+        std::fprintf(out, " %s\n", row.outcome.refusal.c_str());
+        return;
+    }
     for (int column = 0; column < SummaryColumnCount(); ++column) {
         if (row.last != nullptr) {
             std::fprintf(out, " %9.2f", SummaryValue(column, *row.last));
@@ -64,8 +80,13 @@ void WriteCsvRow(std::FILE* out, const StudyRow& row) {
     for (const double value : row.values) {
         std::fprintf(out, ";%.17g", value);
     }
-    std::fprintf(out, ";%d;%s;%d;%s", row.outcome.cyclesRun, Settled(row), row.outcome.period,
-                 StudyStatus(row));
+    std::fprintf(out, ";%d;%s;%d;", row.outcome.cyclesRun, Settled(row), row.outcome.period);
+    if (row.outcome.refusal.empty()) {
+        std::fputs(StudyStatus(row), out);
+    } else {
+        // The reason with the status, quoted as it holds the separator.
+        CsvQuoted(out, std::string(StudyStatus(row)) + ": " + row.outcome.refusal);
+    }
     for (int column = 0; column < SummaryColumnCount(); ++column) {
         if (row.last != nullptr) {
             std::fprintf(out, ";%.10g", SummaryValue(column, *row.last));

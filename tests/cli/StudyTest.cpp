@@ -158,7 +158,45 @@ TEST(StudyTest, AFailingPointIsReportedAndTheOthersComplete) {
     // A swept heart rate that never ends a cycle: its row says refused.
     const RunResult refused = RunSim("--sweep Frequency=0,75 --cycles 1 --format csv");
     EXPECT_EQ(refused.status, 6);
-    EXPECT_NE(Lines(refused.out)[1].find(";refused;"), std::string::npos);
+    EXPECT_NE(Lines(refused.out)[1].find(";\"refused: the heart rate"), std::string::npos);
+}
+
+TEST(StudyTest, EveryFailureIsNamedOnStderrAndInItsRow) {
+    // Point 0 and 2 cannot run, 1 goes non-finite, 3 does not settle in 3 cycles.
+    const std::string study =
+        "--sweep R[9]=0,1e8 --sweep Frequency=0,70 --cycles 3 --until-settled";
+    const RunResult csv = RunSim(study + " --format csv");
+    EXPECT_EQ(csv.status, 4); // the lowest of the causes
+    const std::vector<std::string> err = Lines(csv.err);
+    ASSERT_EQ(err.size(), 3u) << csv.err;
+    EXPECT_EQ(err[0],
+              "quorvan-sim: some points are no longer finite (1 of 4: point 1, from cycle 1 "
+              "on): see their rows");
+    EXPECT_EQ(
+        err[1],
+        "quorvan-sim: some runs did not settle within 3 cycles (1 of 4: point 3): see their rows");
+    const std::string heartRate = "the heart rate (Frequency) is 0; a patient runs only with a "
+                                  "finite heart rate of at least 0.001 beats per minute";
+    EXPECT_EQ(err[2], "quorvan-sim: some points could not run (2 of 4; the first, point 0: " +
+                          heartRate + "): see their rows");
+    // A row that could not run gives its reason, as the JSONL row's "message" does.
+    const std::vector<std::string> rows = Lines(csv.out);
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(rows[1], "0;0;0;0;no;0;\"refused: " + heartRate + "\";;;;;;;;;;;");
+    EXPECT_NE(rows[2].find(";not finite;"), std::string::npos) << rows[2];
+    EXPECT_NE(rows[4].find(";not settled;"), std::string::npos) << rows[4];
+    const RunResult table = RunSim(study);
+    EXPECT_EQ(table.err, csv.err);
+    EXPECT_NE(Lines(table.out)[2].find(" refused     " + heartRate), std::string::npos)
+        << Lines(table.out)[2];
+
+    // A study of one point says why as a run alone does.
+    for (const std::string edit : {"--set Frequency=0", "--set R[9]=0 --cycles 4"}) {
+        const RunResult alone = RunSim(edit);
+        const RunResult settling = RunSim("--until-settled " + edit);
+        EXPECT_NE(settling.status, 0) << edit;
+        EXPECT_EQ(settling.err, alone.err) << edit;
+    }
 }
 
 TEST(StudyTest, BadStudiesAreRefusedBeforeAnythingRuns) {
