@@ -150,7 +150,10 @@ int RunStudy(const CliOptions& options) {
     const uint64_t count = shard.Count(total);
     const int jobs = options.jobs > 0 ? options.jobs : UsableCores();
 
-    const std::vector<int> valueWidths = TableValueWidths(options.sweeps);
+    // Only the table aligns its values.
+    const std::vector<int> valueWidths = options.format == ReportFormat::Table
+                                             ? TableValueWidths(options.sweeps)
+                                             : std::vector<int>(options.sweeps.size(), 0);
     ReportStream report;
     WriteStudyHeader(stdout, options.format, options.sweeps);
     report.Check();
