@@ -2,6 +2,7 @@
 
 #include "BindingErrors.h"
 #include "study/OrderedRun.h"
+#include "study/RepeatedParameter.h"
 #include "study/UsableCores.h"
 
 #include <atomic>
@@ -22,20 +23,32 @@ std::unique_ptr<PatientSession> PatientSource::Make() const {
     return std::make_unique<PatientSession>();
 }
 
-SweepResult RunSweep(const PatientSource& base, const std::vector<PointEdits>& points,
+SweepResult RunSweep(const PatientSource& source, const std::vector<PointEdits>& points,
                      const PointRun& run, int jobs, const SweepPoll& poll) {
     CheckCycleCount(run.maxCycles, "cycles");
     if (jobs < 1 || jobs > kMaxJobs) {
         throw BadValue("jobs must be 1 to " + std::to_string(kMaxJobs) + ", not " +
                        std::to_string(jobs));
     }
+    PatientSource base = source;
     {
         // Every name and value once on the base, so that a bad one is refused before a
         // long study has begun.
         std::unique_ptr<PatientSession> probe = base.Make();
+        if (base.kind == PatientSource::Kind::File) {
+            // The file is read once: one replaced or removed meanwhile changes no point.
+            base = {PatientSource::Kind::Bytes, {}, probe->ToBytes()};
+        }
+        PatientModel names;
         for (const PointEdits& edits : points) {
+            std::vector<std::string> pointNames;
             for (const auto& [name, value] : edits) {
                 probe->Set(name, value);
+                pointNames.push_back(name);
+            }
+            if (const std::string repeated = FindRepeatedParameter(names, pointNames);
+                !repeated.empty()) {
+                throw BadValue(repeated);
             }
         }
     }

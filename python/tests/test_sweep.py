@@ -1,5 +1,8 @@
 """Studies: every point equals the same patient run alone, whichever way the points ran."""
 
+import os
+import threading
+
 import pytest
 
 import quorvan
@@ -65,3 +68,32 @@ def test_bad_points_are_refused_before_anything_runs_and_unrunnable_ones_reporte
     assert "heart rate" in results[0].refusal and results[0].failed
     assert results[0].cycles_run == 0 and len(results[0].reports) == 0
     assert not results[1].failed and len(results[1].reports) == 1
+
+
+def test_a_parameter_named_twice_in_a_point_is_refused_before_anything_runs():
+    # "R[09]" is "R[9]": one of the two values would never run, yet label the result.
+    with pytest.raises(ValueError, match='"R\\[9\\]" and "R\\[09\\]" are the same parameter'):
+        quorvan.sweep([{"Frequency": 70}, {"R[9]": 1.5e8, "R[09]": 2e8}], cycles=1000)
+    with pytest.raises(ValueError, match="same parameter"):
+        quorvan.sweep(quorvan.grid({"R[09]": [1.5e8], "R[9]": [2e8, 3e8]}), cycles=1000)
+
+
+def test_the_base_file_is_read_once_before_anything_runs(tmp_path):
+    base = tmp_path / "base.ptn"
+    other = tmp_path / "other.ptn"
+    for path, rate in ((base, 60), (other, 90)):
+        patient = quorvan.Patient()
+        patient["Frequency"] = rate
+        patient.save(path)
+    # The file is replaced while the points run one after another: every point is still
+    # the patient the file held when the study began.
+    replace = threading.Timer(0.3, os.replace, (other, base))
+    replace.start()
+    try:
+        results = quorvan.sweep([{"Weight": 60 + w} for w in range(40)], cycles=1, jobs=1,
+                                patient=base)
+    finally:
+        replace.join()
+    # A cycle's steps are its heart rate's: one length for all, of one patient.
+    lengths = {int(r.reports["steps"][0]) for r in results}
+    assert len(lengths) == 1, lengths

@@ -5,15 +5,18 @@
 #include "Progress.h"
 #include "ReportStream.h"
 #include "StudyReport.h"
+#include "study/BasePatient.h"
 #include "study/OrderedRun.h"
 #include "study/PatientFile.h"
 #include "study/RecordFolder.h"
+#include "study/RepeatedParameter.h"
 #include "study/UsableCores.h"
 
 #include <cstdio>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -21,6 +24,26 @@ struct PointResult {
     std::string row;
     PointOutcome outcome;
     std::string saveError;
+};
+
+// The points that failed in one way: how many, and the first of them in point order with
+// what its failure said.
+struct Failures {
+    uint64_t count = 0;
+    uint64_t firstPoint = 0;
+    std::string firstDetail;
+
+    void Add(uint64_t point, std::string detail) {
+        if (count++ == 0) {
+            firstPoint = point;
+            firstDetail = std::move(detail);
+        }
+    }
+    // "2 of 6; the first, point 1", or "1 of 6: point 1".
+    std::string Share(uint64_t points) const {
+        return std::to_string(count) + " of " + std::to_string(points) +
+               (count == 1 ? ": point " : "; the first, point ") + std::to_string(firstPoint);
+    }
 };
 
 // The report could not be written: the study ends there.
@@ -37,12 +60,9 @@ std::vector<ParameterSetting> PointSettings(const CliOptions& options,
 
 // Every swept name and value on a patient of the study, so that a bad one is refused
 // before anything runs.
-std::string CheckAxes(const CliOptions& options) {
+std::string CheckAxes(const CliOptions& options, const BasePatient& base) {
     std::string error;
-    const std::unique_ptr<CPacientDoc> doc = OpenPatient(options.patientFile, error);
-    if (!doc) {
-        return error;
-    }
+    const std::unique_ptr<CPacientDoc> doc = base.Make();
     for (const SweepAxis& axis : options.sweeps) {
         for (const double value : axis.values) {
             error = WriteSettings(doc->Patient(), {{axis.name, ExactNumberText(value)}});
@@ -52,22 +72,28 @@ std::string CheckAxes(const CliOptions& options) {
             }
         }
     }
+    std::vector<std::string> names;
+    for (const SweepAxis& axis : options.sweeps) {
+        names.push_back(axis.name);
+    }
+    if (const std::string repeated = FindRepeatedParameter(doc->Patient(), names);
+        !repeated.empty()) {
+        return "--sweep: " + repeated;
+    }
     return {};
 }
 
-PointResult RunPoint(const CliOptions& options, uint64_t index) {
+PointResult RunPoint(const CliOptions& options, const BasePatient& base,
+                     const std::vector<int>& valueWidths, uint64_t index) {
     StudyRow row;
     row.point = index;
+    row.valueWidths = &valueWidths;
     row.values =
         options.sweeps.empty() ? std::vector<double>{} : PointValues(options.sweeps, index);
     row.untilSettled = options.settleTolerance.has_value();
-    std::string error;
-    const std::unique_ptr<CPacientDoc> doc = OpenPatient(options.patientFile, error);
-    if (!doc) {
-        throw std::runtime_error(error);
-    }
+    const std::unique_ptr<CPacientDoc> doc = base.Make();
     PatientModel& patient = doc->Patient();
-    error = WriteSettings(patient, PointSettings(options, row.values));
+    const std::string error = WriteSettings(patient, PointSettings(options, row.values));
     if (!error.empty()) {
         throw std::runtime_error(error);
     }
@@ -96,9 +122,15 @@ PointResult RunPoint(const CliOptions& options, uint64_t index) {
 } // namespace
 
 int RunStudy(const CliOptions& options) {
-    if (const std::string error = CheckAxes(options); !error.empty()) {
+    std::string openError;
+    const std::optional<BasePatient> base = BasePatient::Open(options.patientFile, openError);
+    if (!base) {
+        SayOnStderr(openError.c_str());
+        return kExitFileError;
+    }
+    if (const std::string error = CheckAxes(options, *base); !error.empty()) {
         SayOnStderr(error.c_str());
-        return error.rfind("--", 0) == 0 ? kExitUsageError : kExitFileError;
+        return kExitUsageError;
     }
     // Before the run, which could take hours, rather than when it is over.
     if (!options.saveFile.empty()) {
@@ -120,19 +152,26 @@ int RunStudy(const CliOptions& options) {
     const uint64_t count = shard.Count(total);
     const int jobs = options.jobs > 0 ? options.jobs : UsableCores();
 
+    // Only the table aligns its values.
+    const std::vector<int> valueWidths = options.format == ReportFormat::Table
+                                             ? TableValueWidths(options.sweeps)
+                                             : std::vector<int>(options.sweeps.size(), 0);
     ReportStream report;
     WriteStudyHeader(stdout, options.format, options.sweeps);
     report.Check();
     Progress progress(static_cast<int>(count), "point");
-    bool notFinite = false;
-    bool notSettled = false;
-    bool refused = false;
+    Failures notFinite;
+    Failures notSettled;
+    Failures refused;
     bool fileFailed = false;
     uint64_t done = 0;
     try {
         RunInOrder<PointResult>(
-            count, jobs, [&](uint64_t j) { return RunPoint(options, shard.k + j * shard.n); },
-            [&](uint64_t, PointResult result) {
+            count, jobs,
+            [&](uint64_t j) {
+                return RunPoint(options, *base, valueWidths, shard.k + j * shard.n);
+            },
+            [&](uint64_t j, PointResult result) {
                 progress.Clear();
                 std::fputs(result.row.c_str(), stdout);
                 if (!report.Check()) {
@@ -142,11 +181,15 @@ int RunStudy(const CliOptions& options) {
                 if (!result.saveError.empty()) {
                     SayOnStderr(result.saveError.c_str());
                 }
+                const uint64_t point = shard.k + j * shard.n;
                 fileFailed = fileFailed || !result.saveError.empty() || o.unrecorded != 0;
-                refused = refused || !o.refusal.empty();
-                notFinite = notFinite || o.firstNonFiniteCycle != 0;
-                notSettled = notSettled || (options.settleTolerance && o.refusal.empty() &&
-                                            o.firstNonFiniteCycle == 0 && !o.settled);
+                if (!o.refusal.empty()) {
+                    refused.Add(point, o.refusal);
+                } else if (o.firstNonFiniteCycle != 0) {
+                    notFinite.Add(point, std::to_string(o.firstNonFiniteCycle));
+                } else if (options.settleTolerance && !o.settled) {
+                    notSettled.Add(point, {});
+                }
                 progress.Update(static_cast<double>(++done));
             });
     } catch (const ReportGone&) {
@@ -157,25 +200,44 @@ int RunStudy(const CliOptions& options) {
         return kExitFileError;
     }
     progress.Clear();
+    const bool reportClosed = report.Close();
+    // Every cause its own line, whichever of them gives the status.
+    const bool onePoint = options.sweeps.empty();
+    if (notFinite.count != 0) {
+        SayOnStderr((onePoint
+                         ? "the model is no longer finite from cycle " + notFinite.firstDetail +
+                               " on: its extremes and indices are not numbers"
+                         : "some points are no longer finite (" + notFinite.Share(count) +
+                               ", from cycle " + notFinite.firstDetail + " on): see their rows")
+                        .c_str());
+    }
+    if (notSettled.count != 0) {
+        const std::string within =
+            " did not settle within " + std::to_string(options.cycles) + " cycles";
+        SayOnStderr(
+            (onePoint ? "the run" + within + ": see its row"
+                      : "some runs" + within + " (" + notSettled.Share(count) + "): see their rows")
+                .c_str());
+    }
+    if (refused.count != 0) {
+        SayOnStderr((onePoint ? refused.firstDetail
+                              : "some points could not run (" + refused.Share(count) + ": " +
+                                    refused.firstDetail + "): see their rows")
+                        .c_str());
+    }
     if (fileFailed) {
-        report.Close();
         return kExitFileError;
     }
-    if (!report.Close()) {
+    if (!reportClosed) {
         return kExitReportError;
     }
-    if (notFinite) {
-        SayOnStderr("some points are no longer finite: see their rows");
+    if (notFinite.count != 0) {
         return kExitNotFinite;
     }
-    if (notSettled) {
-        const std::string message = "some runs did not settle within " +
-                                    std::to_string(options.cycles) + " cycles: see their rows";
-        SayOnStderr(message.c_str());
+    if (notSettled.count != 0) {
         return kExitNotSettled;
     }
-    if (refused) {
-        SayOnStderr("some points could not run: see their rows");
+    if (refused.count != 0) {
         return kExitPointRefused;
     }
     return 0;

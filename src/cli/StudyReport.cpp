@@ -3,10 +3,16 @@
 #include "JsonText.h"
 #include "QuorvanVersion.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
+
+// The narrowest value column of the table.
+constexpr int kValueWidth = 12;
 
 void JsonNumber(std::FILE* out, double x) {
     if (std::isfinite(x)) {
@@ -16,6 +22,17 @@ void JsonNumber(std::FILE* out, double x) {
     }
 }
 
+void CsvQuoted(std::FILE* out, const std::string& text) {
+    std::fputc('"', out);
+    for (const char c : text) {
+        if (c == '"') {
+            std::fputc('"', out);
+        }
+        std::fputc(c, out);
+    }
+    std::fputc('"', out);
+}
+
 const char* Settled(const StudyRow& row) {
     if (!row.untilSettled) {
         return "-";
@@ -23,13 +40,32 @@ const char* Settled(const StudyRow& row) {
     return row.outcome.settled ? "yes" : "no";
 }
 
+// Six digits where they are the value exactly, as most typed values are; otherwise every
+// digit it takes, so that a row never shows a value other than the one that ran.
+std::string TableValueText(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6g", value);
+    double shown = 0;
+    const char* end = text + std::strlen(text);
+    if (std::from_chars(text, end, shown).ptr == end && shown == value) {
+        return text;
+    }
+    return ExactNumberText(value);
+}
+
 void WriteTableRow(std::FILE* out, const StudyRow& row) {
     std::fprintf(out, "%6llu", static_cast<unsigned long long>(row.point));
-    for (const double value : row.values) {
-        std::fprintf(out, " %12.6g", value);
+    for (size_t a = 0; a < row.values.size(); ++a) {
+        const int width = row.valueWidths != nullptr ? (*row.valueWidths)[a] : kValueWidth;
+        std::fprintf(out, " %*s", width, TableValueText(row.values[a]).c_str());
     }
     std::fprintf(out, " %6d %7s %6d %-11s", row.outcome.cyclesRun, Settled(row), row.outcome.period,
                  StudyStatus(row));
+    if (!row.outcome.refusal.empty()) {
+        // Nothing ran, so the reason stands where the summary would.
+        std::fprintf(out, " %s\n", row.outcome.refusal.c_str());
+        return;
+    }
     for (int column = 0; column < SummaryColumnCount(); ++column) {
         if (row.last != nullptr) {
             std::fprintf(out, " %9.2f", SummaryValue(column, *row.last));
@@ -45,8 +81,13 @@ void WriteCsvRow(std::FILE* out, const StudyRow& row) {
     for (const double value : row.values) {
         std::fprintf(out, ";%.17g", value);
     }
-    std::fprintf(out, ";%d;%s;%d;%s", row.outcome.cyclesRun, Settled(row), row.outcome.period,
-                 StudyStatus(row));
+    std::fprintf(out, ";%d;%s;%d;", row.outcome.cyclesRun, Settled(row), row.outcome.period);
+    if (row.outcome.refusal.empty()) {
+        std::fputs(StudyStatus(row), out);
+    } else {
+        // The reason with the status, quoted as it holds the separator.
+        CsvQuoted(out, std::string(StudyStatus(row)) + ": " + row.outcome.refusal);
+    }
     for (int column = 0; column < SummaryColumnCount(); ++column) {
         if (row.last != nullptr) {
             std::fprintf(out, ";%.10g", SummaryValue(column, *row.last));
@@ -96,6 +137,18 @@ void WriteJsonRow(std::FILE* out, const std::vector<SweepAxis>& axes, const Stud
 
 } // namespace
 
+std::vector<int> TableValueWidths(const std::vector<SweepAxis>& axes) {
+    std::vector<int> widths;
+    for (const SweepAxis& axis : axes) {
+        size_t width = kValueWidth;
+        for (const double value : axis.values) {
+            width = std::max(width, TableValueText(value).size());
+        }
+        widths.push_back(static_cast<int>(width));
+    }
+    return widths;
+}
+
 const char* StudyStatus(const StudyRow& row) {
     if (!row.outcome.refusal.empty()) {
         return "refused";
@@ -127,20 +180,22 @@ void WriteStudyHeader(std::FILE* out, ReportFormat format, const std::vector<Swe
     case ReportFormat::Table:
         break;
     }
+    const std::vector<int> widths = TableValueWidths(axes);
     std::fprintf(out, "%6s", "point");
-    for (const SweepAxis& axis : axes) {
+    for (size_t a = 0; a < axes.size(); ++a) {
         // Long names keep their end, where the index of an array field is.
-        const std::string& name = axis.name;
-        std::fprintf(out, " %12s",
-                     name.size() <= 12 ? name.c_str() : name.c_str() + name.size() - 12);
+        const std::string& name = axes[a].name;
+        const size_t width = static_cast<size_t>(widths[a]);
+        std::fprintf(out, " %*s", widths[a],
+                     name.size() <= width ? name.c_str() : name.c_str() + name.size() - width);
     }
     std::fprintf(out, " %6s %7s %6s %-11s", "cycles", "settled", "period", "status");
     for (int column = 0; column < SummaryColumnCount(); ++column) {
         std::fprintf(out, " %9s", SummaryTitle(column));
     }
     std::fprintf(out, "\n%6s", "");
-    for (size_t a = 0; a < axes.size(); ++a) {
-        std::fprintf(out, " %12s", "");
+    for (const int width : widths) {
+        std::fprintf(out, " %*s", width, "");
     }
     std::fprintf(out, " %6s %7s %6s %-11s", "", "", "", "");
     for (int column = 0; column < SummaryColumnCount(); ++column) {

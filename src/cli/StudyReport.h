@@ -17,7 +17,13 @@ struct StudyRow {
     PointOutcome outcome;
     bool untilSettled = false;
     const CycleRecord* last = nullptr; // the last cycle run; none when nothing ran
+    // The table's width of each value column (TableValueWidths); none: the narrowest.
+    const std::vector<int>* valueWidths = nullptr;
 };
+
+// The width of each value column of the table: enough for the longest value of its axis
+// as the table prints it.
+std::vector<int> TableValueWidths(const std::vector<SweepAxis>& axes);
 
 // "ok", "not settled", "not finite" or "refused".
 const char* StudyStatus(const StudyRow& row);

@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <filesystem>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -64,6 +67,69 @@ TEST(StudyTest, ShardsTogetherAreTheStudyInPointOrderAndJobsChangeNothing) {
     }
 }
 
+// The fields of a CSV row.
+std::vector<std::string> Fields(const std::string& row) {
+    std::vector<std::string> fields;
+    std::istringstream in(row);
+    for (std::string field; std::getline(in, field, ';');) {
+        fields.push_back(field);
+    }
+    return fields;
+}
+
+class StudyFiles : public SimTestFolder {
+protected:
+    StudyFiles() : SimTestFolder("study_") {}
+};
+
+TEST_F(StudyFiles, ThePatientFileIsReadOnceBeforeAnythingRuns) {
+    const std::string base = (folder / "base.ptn").string();
+    const std::string other = (folder / "other.ptn").string();
+    ASSERT_EQ(RunSim("--cycles 1 --set Frequency=60 --save " + base).status, 0);
+    ASSERT_EQ(RunSim("--cycles 1 --set Frequency=90 --save " + other).status, 0);
+    // Point by point on one thread, so that most points start after the file has changed.
+    const std::string command = std::string(QUORVAN_SIM_PATH) + " " + base +
+                                " --sweep Weight=60:80:20 --cycles 1 --jobs 1 --format csv "
+                                "2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::vector<std::string> rows;
+    char line[4096];
+    while (std::fgets(line, sizeof line, pipe) != nullptr) {
+        rows.emplace_back(line);
+        if (rows.size() == 2) {
+            // A file replaced during the study, then one removed.
+            std::filesystem::rename(other, base);
+        } else if (rows.size() == 4) {
+            std::filesystem::remove(base);
+        }
+    }
+    const int status = pclose(pipe);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_EQ(rows.size(), 21u);
+    for (size_t i = 1; i < rows.size(); ++i) {
+        const std::vector<std::string> fields = Fields(rows[i]);
+        ASSERT_GT(fields.size(), 6u) << rows[i];
+        EXPECT_EQ(fields[5], "ok") << rows[i];
+        EXPECT_EQ(fields[6], "60") << rows[i]; // the heart rate of the file as it was
+    }
+}
+
+TEST(StudyTest, TheTableShowsEverySweptValueAsItRan) {
+    // Six digits where they hold the value; every digit where they do not, in a column
+    // as wide as its longest value.
+    const RunResult study = RunSim(
+        "--sweep Frequency=60.123456789,80 --sweep Weight=70:71:4 --sweep Incompetence[3]=0.05 "
+        "--cycles 1");
+    ASSERT_EQ(study.status, 0) << study.err;
+    const std::vector<std::string> lines = Lines(study.out);
+    ASSERT_EQ(lines.size(), 10u);
+    EXPECT_EQ(lines[0].substr(0, 53), " point    Frequency            Weight ompetence[3] cy");
+    EXPECT_EQ(lines[2].substr(0, 53), "     0 60.123456789                70         0.05   ");
+    EXPECT_EQ(lines[3].substr(0, 53), "     1 60.123456789 70.33333333333333         0.05   ");
+    EXPECT_EQ(lines[9].substr(0, 53), "     7           80                71         0.05   ");
+}
+
 TEST(StudyTest, RunsUntilSettledSayHowTheyEnded) {
     const RunResult settled = RunSim("--until-settled=1e-4 --format csv");
     ASSERT_EQ(settled.status, 0) << settled.err;
@@ -92,7 +158,45 @@ TEST(StudyTest, AFailingPointIsReportedAndTheOthersComplete) {
     // A swept heart rate that never ends a cycle: its row says refused.
     const RunResult refused = RunSim("--sweep Frequency=0,75 --cycles 1 --format csv");
     EXPECT_EQ(refused.status, 6);
-    EXPECT_NE(Lines(refused.out)[1].find(";refused;"), std::string::npos);
+    EXPECT_NE(Lines(refused.out)[1].find(";\"refused: the heart rate"), std::string::npos);
+}
+
+TEST(StudyTest, EveryFailureIsNamedOnStderrAndInItsRow) {
+    // Point 0 and 2 cannot run, 1 goes non-finite, 3 does not settle in 3 cycles.
+    const std::string study =
+        "--sweep R[9]=0,1e8 --sweep Frequency=0,70 --cycles 3 --until-settled";
+    const RunResult csv = RunSim(study + " --format csv");
+    EXPECT_EQ(csv.status, 4); // the lowest of the causes
+    const std::vector<std::string> err = Lines(csv.err);
+    ASSERT_EQ(err.size(), 3u) << csv.err;
+    EXPECT_EQ(err[0],
+              "quorvan-sim: some points are no longer finite (1 of 4: point 1, from cycle 1 "
+              "on): see their rows");
+    EXPECT_EQ(
+        err[1],
+        "quorvan-sim: some runs did not settle within 3 cycles (1 of 4: point 3): see their rows");
+    const std::string heartRate = "the heart rate (Frequency) is 0; a patient runs only with a "
+                                  "finite heart rate of at least 0.001 beats per minute";
+    EXPECT_EQ(err[2], "quorvan-sim: some points could not run (2 of 4; the first, point 0: " +
+                          heartRate + "): see their rows");
+    // A row that could not run gives its reason, as the JSONL row's "message" does.
+    const std::vector<std::string> rows = Lines(csv.out);
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(rows[1], "0;0;0;0;no;0;\"refused: " + heartRate + "\";;;;;;;;;;;");
+    EXPECT_NE(rows[2].find(";not finite;"), std::string::npos) << rows[2];
+    EXPECT_NE(rows[4].find(";not settled;"), std::string::npos) << rows[4];
+    const RunResult table = RunSim(study);
+    EXPECT_EQ(table.err, csv.err);
+    EXPECT_NE(Lines(table.out)[2].find(" refused     " + heartRate), std::string::npos)
+        << Lines(table.out)[2];
+
+    // A study of one point says why as a run alone does.
+    for (const std::string edit : {"--set Frequency=0", "--set R[9]=0 --cycles 4"}) {
+        const RunResult alone = RunSim(edit);
+        const RunResult settling = RunSim("--until-settled " + edit);
+        EXPECT_NE(settling.status, 0) << edit;
+        EXPECT_EQ(settling.err, alone.err) << edit;
+    }
 }
 
 TEST(StudyTest, BadStudiesAreRefusedBeforeAnythingRuns) {
@@ -100,6 +204,7 @@ TEST(StudyTest, BadStudiesAreRefusedBeforeAnythingRuns) {
         "--sweep Bogus=1,2",
         "--sweep Frequency=60:80:0",
         "--sweep Frequency=60:80",
+        "--sweep Frequency=60:80:1", // one value: 80 would be dropped
         "--sweep Frequency=a:80:3",
         "--sweep Frequency=",
         "--sweep Speed=1.5",
@@ -113,6 +218,9 @@ TEST(StudyTest, BadStudiesAreRefusedBeforeAnythingRuns) {
         "--until-settled=abc",
         "--jobs 0",
         "--sweep",
+        // The same parameter twice: rows would be labelled with values that never ran.
+        "--sweep Frequency=60,80 --sweep Frequency=100,120",
+        "--sweep R[9]=1e8 --sweep Weight=70 --sweep R[09]=2e8",
     };
     for (const char* arguments : refused) {
         const RunResult result = RunSim(arguments);

@@ -28,6 +28,13 @@ bool ParseCount(std::string_view text, uint64_t& count) {
     return error == std::errc() && end == text.data() + text.size();
 }
 
+// The value a share t of the way from `from` to `to`. Ends far apart (-1.7e308 to
+// 1.7e308) have a distance beyond the doubles, so there each end is weighed on its own.
+double Between(double from, double to, double t) {
+    const double value = from + (to - from) * t;
+    return std::isfinite(value) ? value : from * (1 - t) + to * t;
+}
+
 std::vector<std::string_view> Split(std::string_view text, char separator) {
     std::vector<std::string_view> parts;
     size_t start = 0;
@@ -68,12 +75,19 @@ SweepParse ParseSweep(std::string_view text) {
                           std::to_string(kMaxStudyPoints);
             return parse;
         }
+        if (count == 1 && from != to) {
+            // One value cannot be both ends: TO would be left out without a word.
+            parse.error = "--sweep " + parse.axis.name +
+                          ": COUNT 1 is one value, so FROM and TO must be equal; give a COUNT "
+                          "of 2 or more to include both";
+            return parse;
+        }
         parse.axis.values.reserve(count);
         for (uint64_t i = 0; i < count; ++i) {
             // Both ends exactly: the last value is TO itself, not FROM plus rounded steps.
             const double t =
                 count == 1 ? 0 : static_cast<double>(i) / static_cast<double>(count - 1);
-            parse.axis.values.push_back(i + 1 == count && count > 1 ? to : from + (to - from) * t);
+            parse.axis.values.push_back(i + 1 == count && count > 1 ? to : Between(from, to, t));
         }
         return parse;
     }

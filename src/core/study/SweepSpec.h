@@ -24,8 +24,8 @@ struct SweepParse {
 };
 
 // "NAME=FROM:TO:COUNT" (COUNT >= 1 evenly spaced values, both ends included; COUNT 1 is
-// FROM alone) or "NAME=V1,V2,..." (at least one value). Numbers are finite decimals. The
-// name is not checked here.
+// FROM alone, and refused when TO differs) or "NAME=V1,V2,..." (at least one value).
+// Numbers are finite decimals, ends of any distance apart. The name is not checked here.
 SweepParse ParseSweep(std::string_view text);
 
 // Points of the study; 0 when there is no axis. Saturates at UINT64_MAX.

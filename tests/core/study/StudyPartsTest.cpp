@@ -2,6 +2,7 @@
 // shards, the ordered hand-over of results, and when a run counts as settled.
 
 #include "study/OrderedRun.h"
+#include "study/RepeatedParameter.h"
 #include "study/SettleDetector.h"
 #include "study/SweepSpec.h"
 
@@ -23,8 +24,18 @@ TEST(SweepSpecTest, RangesIncludeBothEndsAndListsKeepTheirOrder) {
     ASSERT_EQ(range.error, "");
     EXPECT_EQ(range.axis.name, "LV.kChem");
     EXPECT_EQ(range.axis.values, (std::vector<double>{1e8, 1.25e8, 1.5e8, 1.75e8, 2e8}));
-    const SweepParse one = ParseSweep("Speed=3000:9000:1");
+    const SweepParse one = ParseSweep("Speed=3000:3000:1");
     EXPECT_EQ(one.axis.values, std::vector<double>{3000});
+    // Ends whose distance is beyond the doubles still give the values between them.
+    const SweepParse wide = ParseSweep("R[9]=-1.7e308:1.7e308:3");
+    ASSERT_EQ(wide.error, "");
+    EXPECT_EQ(wide.axis.values, (std::vector<double>{-1.7e308, 0, 1.7e308}));
+    const SweepParse wideDown = ParseSweep("R[9]=1.7e308:-1.7e308:5");
+    const double wideDownValues[] = {1.7e308, 0.85e308, 0, -0.85e308, -1.7e308};
+    ASSERT_EQ(wideDown.axis.values.size(), 5u);
+    for (size_t i = 0; i < 5; ++i) {
+        EXPECT_DOUBLE_EQ(wideDown.axis.values[i], wideDownValues[i]) << i;
+    }
     const SweepParse down = ParseSweep("Frequency=0.3:0.1:3");
     ASSERT_EQ(down.axis.values.size(), 3u);
     EXPECT_EQ(down.axis.values.back(), 0.1); // exactly TO, not FROM plus rounded steps
@@ -36,7 +47,8 @@ TEST(SweepSpecTest, RefusesWhatIsNotAnAxis) {
     for (const char* text :
          {"Frequency", "=1,2", "Frequency=", "Frequency=1,,2", "Frequency=1:2", "Frequency=1:2:0",
           "Frequency=1:2:x", "Frequency=a:2:3", "Frequency=1:2:3:4", "Frequency=inf,2",
-          "Frequency=0x10", "Frequency=1:2:-3", "Frequency=1:2:2000000", "Frequency=1e400"}) {
+          "Frequency=0x10", "Frequency=1:2:-3", "Frequency=1:2:2000000", "Frequency=1e400",
+          "Speed=3000:9000:1" /* one value, so TO would be dropped */}) {
         EXPECT_NE(ParseSweep(text).error, "") << text;
     }
 }
@@ -82,6 +94,28 @@ TEST(SweepSpecTest, ExactNumberTextReadsBackTheSameDouble) {
         EXPECT_EQ(std::stod(ExactNumberText(value)), value);
     }
     EXPECT_EQ(ExactNumberText(75), "75");
+}
+
+TEST(RepeatedParameterTest, NamesAreComparedAsTheFieldsTheyEdit) {
+    PatientModel patient;
+    struct Case {
+        std::vector<std::string> names;
+        std::string repeated;
+    };
+    const Case cases[] = {
+        {{}, ""},
+        {{"Frequency", "R[9]", "R[10]", "LV.E", "RV.E", "C[3]"}, ""},
+        {{"Bogus", "Bogus"}, ""}, // not a parameter: the name check refuses it
+        {{"Frequency", "Weight", "Frequency"},
+         "\"Frequency\" is given twice; a study takes each parameter once"},
+        {{"R[9]", "R[09]"},
+         "\"R[9]\" and \"R[09]\" are the same parameter; a study takes each parameter once"},
+        {{"LV.kChem", "R[9]", "LV.kChem"},
+         "\"LV.kChem\" is given twice; a study takes each parameter once"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FindRepeatedParameter(patient, c.names), c.repeated) << c.names.size();
+    }
 }
 
 TEST(OrderedRunTest, ResultsComeInTaskOrderWhateverTheFinishingOrder) {
