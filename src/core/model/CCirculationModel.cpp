@@ -142,6 +142,8 @@ void CCirculationModel::ApplyEditedParameters() {
         CopyIntegrated(Initial, CycleStart);
         CopyIntegrated(Initial, State);
     }
+    m_lastAppliedAt.store(State.CycleStartTime, std::memory_order_relaxed);
+    m_appliedCount.fetch_add(1, std::memory_order_release);
 }
 
 void CCirculationModel::RequestApplyEdits(bool restoreInitialValues) {

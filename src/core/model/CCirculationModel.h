@@ -47,6 +47,10 @@ public:
     // RequestRefreshVolumes puts State's volumes back to the cycle-start volumes, which
     // the user may have edited meanwhile.
     void RequestApplyEdits(bool restoreInitialValues);
+    // Any thread: how many applies the cycle starts have made, and the simulated time of
+    // the cycle start that made the last (-1 before the first).
+    int32_t AppliedCount() const { return m_appliedCount.load(std::memory_order_acquire); }
+    double LastAppliedAt() const { return m_lastAppliedAt.load(std::memory_order_relaxed); }
     void RequestRefreshVolumes();
     // Whether a request is pending (read with acquire, as the cycle start reads it), and
     // whether the last apply request asked for the restore.
@@ -163,6 +167,8 @@ private:
     // m_restoreInitialValues first and then m_applyPending with release; the simulation
     // thread reads the pending flags with acquire and clears them.
     std::atomic<int32_t> m_applyPending{0};
+    std::atomic<double> m_lastAppliedAt{-1};
+    std::atomic<int32_t> m_appliedCount{0};
     std::atomic<int32_t> m_refreshVolumesPending{0};
     std::atomic<int32_t> m_restoreInitialValues{0};
 };

@@ -39,6 +39,8 @@ public:
     // may be read. It may wait long on a busy machine: not for the user interface.
     void WaitUntilHeld() { m_gate.WaitUntilHeld(); }
     bool IsRunning() const { return m_gate.IsRunning(); }
+    // Any thread: what the last completed cycle measured.
+    MeasuredFlows LastMeasured() const { return m_run.LastMeasured(); }
     // Releases a pause and asks the loop to end, returning at once. The loop goes on,
     // removing one flagged graph link per pass, until the graph list is empty, so every
     // graph window must have marked its link removed.

@@ -28,7 +28,8 @@ struct MeasuredFlows {
     std::array<double, kCompartmentCount> Pmean{}; // mmHg
     std::array<double, kValveCount> backward{};    // ml per beat through valves 0..3
     double forwardCO = 0; // l/min: the mean flow from the aorta into the systemic and head arteries
-    int64_t samples = 0;  // steps of the cycle; 0 before the first cycle has ended
+    std::array<double, kCompartmentCount> Vmin{}; // m3, each volume's smallest of the cycle
+    int64_t samples = 0; // steps of the cycle; 0 before the first cycle has ended
 };
 
 // The devices whose connections carry blood, as the laws switch them.

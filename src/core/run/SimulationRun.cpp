@@ -70,7 +70,8 @@ struct SimulationRun::Hooks : NoPassHooks {
     }
 
     void AtCycleEnd() {
-        const MeasuredFlows measured = run.m_flowMeter.Finish(run.m_patient.Model.Dt);
+        MeasuredFlows measured = run.m_flowMeter.Finish(run.m_patient.Model.Dt);
+        measured.Vmin = run.m_patient.Model.State.Vmin;
         {
             std::lock_guard lock(run.m_measuredMutex);
             run.m_measured = measured;

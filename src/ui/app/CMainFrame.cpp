@@ -76,6 +76,12 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
     m_pInfoBar->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable |
                             QDockWidget::DockWidgetFloatable);
     addDockWidget(Qt::LeftDockWidgetArea, m_pInfoBar);
+    // What the shown patient's cycles tell, in the status bar until the next message.
+    connect(m_pInfoBar, &CInfoBar::ParametersApplied, this, [this](CPacientDoc*, double t) {
+        statusBar()->showMessage(tr("Parameters applied at t = %1 s").arg(t, 0, 'f', 1));
+    });
+    connect(m_pInfoBar, &CInfoBar::ModelWarning, this,
+            [this](CPacientDoc*, const QString& text) { statusBar()->showMessage(text); });
 
     m_pDocuments = std::make_unique<DocManager>(*m_pArea, m_pInfoBar, this);
     m_bRealSpeed = LoadRunAtRealSpeed();

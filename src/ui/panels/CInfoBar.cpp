@@ -98,12 +98,16 @@ void CInfoBar::SetDocument(CPacientDoc* doc) {
     // What an open editor holds belongs to the patient it was opened for.
     CommitOpenEditors();
     m_pDocument = doc;
+    m_appliedCountAsked = -1;
     m_pParamList->SetDocument(doc);
     m_pInfoList->SetDocument(doc);
     if (doc != nullptr) {
         m_pParamList->RefreshValues();
         m_pInfoList->UpdateVolumeRows();
         m_pInfoList->UpdateIndexRows();
+        if (const CQuorvanThread* thread = doc->Thread()) {
+            m_pInfoList->UpdateMeasuredRows(thread->LastMeasured());
+        }
     }
     UpdateRefreshVolumes();
 }
@@ -157,7 +161,28 @@ void CInfoBar::OnRefreshParameters() {
     if (m_pDocument == nullptr) {
         return;
     }
+    m_appliedCountAsked = m_pDocument->Model().AppliedCount();
     m_pDocument->Patient().RequestApplyEdits(m_pRestoreInitValues->isChecked());
+}
+
+void CInfoBar::CheckCycle() {
+    if (m_pDocument == nullptr) {
+        return;
+    }
+    const CCirculationModel& model = m_pDocument->Model();
+    if (m_appliedCountAsked >= 0 && model.AppliedCount() != m_appliedCountAsked) {
+        m_appliedCountAsked = -1;
+        emit ParametersApplied(m_pDocument, model.LastAppliedAt());
+    }
+    if (const CQuorvanThread* thread = m_pDocument->Thread()) {
+        const QStringList belowZero = m_pInfoList->UpdateMeasuredRows(thread->LastMeasured());
+        if (!belowZero.isEmpty()) {
+            emit ModelWarning(m_pDocument,
+                              tr("Warning: the volume of %1 went below zero in the last cycle; "
+                                 "its pressure and the indices built on it mean nothing")
+                                  .arg(belowZero.join(QStringLiteral(", "))));
+        }
+    }
 }
 
 void CInfoBar::OnRefreshVolumes() {
@@ -177,6 +202,7 @@ bool CInfoBar::event(QEvent* event) {
         m_pInfoList->UpdateIndexRows();
         // A cycle start may have applied the edits.
         m_pParamList->RefreshPendingMarks();
+        CheckCycle();
         return true;
     }
     if (QtWindowTarget::IsWindowMessage(*event, WM_CYCLE_VOLUMES)) {

@@ -54,6 +54,11 @@ public:
 signals:
     // An edit in one of the lists changed doc.
     void DocumentModified(CPacientDoc* doc);
+    // The shown patient's model has applied the edits "Refresh Parameters" asked for, at
+    // the cycle start of simulated time t (s).
+    void ParametersApplied(CPacientDoc* doc, double t);
+    // The shown patient's last cycle left what the model can represent.
+    void ModelWarning(CPacientDoc* doc, const QString& text);
 
 protected:
     bool event(QEvent* event) override;
@@ -65,6 +70,8 @@ private:
     void LayOut();
     void OnRefreshParameters();
     void OnRefreshVolumes();
+    // At a cycle message: the measured flows, the warnings, an apply asked for.
+    void CheckCycle();
 
     QTabBar* m_pTabs = nullptr;
     CParamListCtrl* m_pParamList = nullptr;
@@ -75,5 +82,8 @@ private:
     QWidget* m_pClient = nullptr;
     QWidget* m_pShownList = nullptr;
     CPacientDoc* m_pDocument = nullptr;
+    // The apply count of the shown patient's model when "Refresh Parameters" was pressed;
+    // -1 when no apply is awaited.
+    int32_t m_appliedCountAsked = -1;
     QtWindowTarget m_cycleTarget;
 };

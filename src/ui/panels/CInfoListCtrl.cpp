@@ -93,6 +93,35 @@ QString VolumeText(double liters, double totalLiters) {
 
 } // namespace
 
+namespace {
+
+// The heart chambers and vessels, whose volumes the model means to keep positive.
+constexpr int kPhysiologicalCompartmentCount = 14;
+
+struct MeasuredRow {
+    const char* label;
+    double (*value)(const MeasuredFlows&);
+};
+
+namespace cn = connection;
+
+const MeasuredRow kMeasuredRows[] = {
+    {"Forward Cardiac Output [l/min]", [](const MeasuredFlows& m) { return m.forwardCO; }},
+    {"Aortic Valve Flow [l/min]", [](const MeasuredFlows& m) { return m.Fmean[cn::LV_Ao]; }},
+    {"Backward Tricuspid [ml]", [](const MeasuredFlows& m) { return m.backward[0]; }},
+    {"Backward Pulmonary [ml]", [](const MeasuredFlows& m) { return m.backward[1]; }},
+    {"Backward Mitral [ml]", [](const MeasuredFlows& m) { return m.backward[2]; }},
+    {"Backward Aortic [ml]", [](const MeasuredFlows& m) { return m.backward[3]; }},
+    {"Mean Aortic Pressure [mmHg]", [](const MeasuredFlows& m) { return m.Pmean[Ao]; }},
+    {"Mean Left Atrial Pressure [mmHg]", [](const MeasuredFlows& m) { return m.Pmean[LA]; }},
+    {"Mean Right Atrial Pressure [mmHg]", [](const MeasuredFlows& m) { return m.Pmean[RA]; }},
+    {"Rotary Pump Flow [l/min]", [](const MeasuredFlows& m) { return m.Fmean[cn::LV_IRP]; }},
+    {"Dialysis Circuit Flow [l/min]",
+     [](const MeasuredFlows& m) { return m.Fmean[cn::Saa_DialysisPump]; }},
+};
+
+} // namespace
+
 CInfoListCtrl::CInfoListCtrl(QWidget* parent) : InfoBarList(parent) {}
 
 void CInfoListCtrl::BuildInfoTree() {
@@ -145,6 +174,47 @@ void CInfoListCtrl::BuildInfoTree() {
     rows(chamber(Pa), {{MeanP, 3}});
     rows(group(QStringLiteral("Pulmonary"), 101), {{VR, 0}, {VRI, 0}});
     rows(group(QStringLiteral("Systemic"), 101), {{VR, 1}, {VRI, 1}});
+
+    // Where the blood went in the last cycle, beside the indices built on volume swings.
+    CTreeListNode* measured =
+        InsertRoot(item(tr("Measured Flows"), kMeasuredRoot, icon::DevicePanel));
+    for (size_t r = 0; r < std::size(kMeasuredRows); ++r) {
+        auto row = item(tr(kMeasuredRows[r].label), 1000 + static_cast<int>(r), icon::TealBall);
+        row->SetCellKind(1, CELL_READONLY);
+        InsertChild(measured, std::move(row));
+    }
+}
+
+QStringList CInfoListCtrl::UpdateMeasuredRows(const MeasuredFlows& measured) {
+    QStringList belowZero;
+    CTreeListNode* root = Root(kMeasuredRoot);
+    if (m_pDocument == nullptr || root == nullptr) {
+        return belowZero;
+    }
+    const bool measuredYet = measured.samples > 0;
+    for (const auto& child : root->GetChildren()) {
+        const MeasuredRow& row =
+            kMeasuredRows[static_cast<size_t>(child->GetItem().GetCode() - 1000)];
+        SetValueText(*child, measuredYet
+                                 ? QString::fromStdString(FormatGeneral(row.value(measured)))
+                                 : QString());
+    }
+    for (int c = 0; c < kCompartmentCount; ++c) {
+        CTreeListNode* volume = VolumeRow(c);
+        const bool below =
+            measuredYet && c < kPhysiologicalCompartmentCount && measured.Vmin[c] < 0;
+        if (below) {
+            belowZero << QString::fromLatin1(CompartmentNames[c]);
+        }
+        if (volume != nullptr && volume->GetItem().IsEmphasized() != below) {
+            volume->GetItem().SetEmphasized(below);
+            const int row = RowOf(volume);
+            if (row >= 0) {
+                viewport()->update();
+            }
+        }
+    }
+    return belowZero;
 }
 
 CTreeListNode* CInfoListCtrl::Root(int code) const {

@@ -4,6 +4,9 @@
 // simulation is stopped, and the hemodynamic indices of the last cycle, read-only.
 
 #include "panels/InfoBarList.h"
+#include "run/MeasuredFlows.h"
+
+#include <QStringList>
 
 class CInfoListCtrl final : public InfoBarList {
     Q_OBJECT
@@ -12,6 +15,7 @@ public:
     // Root codes.
     static constexpr int kVolumesRoot = 0;
     static constexpr int kIndicesRoot = 1;
+    static constexpr int kMeasuredRoot = 2;
 
     explicit CInfoListCtrl(QWidget* parent = nullptr);
 
@@ -21,6 +25,10 @@ public:
     void UpdateVolumeRows();
     // Every index row from the last cycle's indices.
     void UpdateIndexRows();
+    // The "Measured Flows" rows from what the last cycle measured, and a bold mark on the
+    // volume row of every chamber or vessel whose volume went below zero in it. The
+    // compartments so marked, by their long names.
+    QStringList UpdateMeasuredRows(const MeasuredFlows& measured);
 
     // A volume row of the "Initial Volumes" root, looked up there alone: index rows share
     // its codes.

@@ -18,6 +18,7 @@
 #include <QMainWindow>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTabBar>
 
 #include <QDir>
@@ -73,6 +74,7 @@ private slots:
     void switchingPatientsShowsTheOtherAtOnceAndKeepsAnOpenEdit();
     void refreshParametersSetsTheFlagsTheModelApplies();
     void rowsSayWhatTheyAreAndEditsStayBoldUntilApplied();
+    void measuredFlowsFillAndAVolumeBelowZeroIsMarkedAndTold();
     void tabSwitchesKeepExpansionAndScrolling();
     void closingTheShownPatientLeavesOtherMessagesHarmless();
     void heartRateEditedInTheBarChangesLaterIndices();
@@ -458,10 +460,42 @@ void CInfoBarTest::rowsSayWhatTheyAreAndEditsStayBoldUntilApplied() {
     m_pDoc->Resume();
     QTest::qWait(300);
     QVERIFY(kChem->GetItem().IsEmphasized());
+    QSignalSpy applied(m_pBar, &CInfoBar::ParametersApplied);
     ClickButton(m_pBar->RefreshParametersButton());
     QTRY_VERIFY_WITH_TIMEOUT(!kChem->GetItem().IsEmphasized(), kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(applied.count(), 1, kWait);
     m_pDoc->Pause();
     QCOMPARE(m_pDoc->Chambers()[3]->Active.kChem, 1.2e8);
+    // The simulated time of the cycle start that applied them.
+    const double t = applied.first().at(1).toDouble();
+    QCOMPARE(t, m_pDoc->Model().LastAppliedAt());
+    QVERIFY(t > 0);
+}
+
+void CInfoBarTest::measuredFlowsFillAndAVolumeBelowZeroIsMarkedAndTold() {
+    CTreeListNode* forward =
+        FindByLabels(Info(), {"Measured Flows", "Forward Cardiac Output [l/min]"});
+    QVERIFY(forward != nullptr);
+    QVERIFY(forward->GetItem().GetText(1).isEmpty()); // nothing measured before a cycle
+    QSignalSpy warnings(m_pBar, &CInfoBar::ModelWarning);
+    m_pDoc->Resume();
+    QTRY_VERIFY_WITH_TIMEOUT(!forward->GetItem().GetText(1).isEmpty(), kWait);
+    const double flow = forward->GetItem().GetText(1).toDouble();
+    QVERIFY2(flow > 3 && flow < 6, qPrintable(forward->GetItem().GetText(1)));
+    QCOMPARE(warnings.count(), 0);
+
+    // At 180 beats a minute the ventricles are emptied below zero.
+    m_pDoc->Model().EditParameters([](ModelParameters& p) { p.Frequency = 180; });
+    ClickButton(m_pBar->RefreshParametersButton());
+    QTRY_VERIFY_WITH_TIMEOUT(warnings.count() > 0, kWait);
+    m_pDoc->Pause();
+    const QString text = warnings.last().at(1).toString();
+    QVERIFY2(text.contains(QStringLiteral("went below zero")), qPrintable(text));
+    bool marked = false;
+    for (int c = 0; c < 14; ++c) {
+        marked = marked || Info().VolumeRow(c)->GetItem().IsEmphasized();
+    }
+    QVERIFY(marked);
 }
 
 void CInfoBarTest::refreshParametersSetsTheFlagsTheModelApplies() {
