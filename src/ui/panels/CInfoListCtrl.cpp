@@ -100,23 +100,36 @@ constexpr int kPhysiologicalCompartmentCount = 14;
 
 struct MeasuredRow {
     const char* label;
+    const char* meaning; // the tool tip
     double (*value)(const MeasuredFlows&);
 };
 
 namespace cn = connection;
 
+// Short labels, to fit the list's first column; the tool tips say them in full.
 const MeasuredRow kMeasuredRows[] = {
-    {"Forward Cardiac Output [l/min]", [](const MeasuredFlows& m) { return m.forwardCO; }},
-    {"Aortic Valve Flow [l/min]", [](const MeasuredFlows& m) { return m.Fmean[cn::LV_Ao]; }},
-    {"Backward Tricuspid [ml]", [](const MeasuredFlows& m) { return m.backward[0]; }},
-    {"Backward Pulmonary [ml]", [](const MeasuredFlows& m) { return m.backward[1]; }},
-    {"Backward Mitral [ml]", [](const MeasuredFlows& m) { return m.backward[2]; }},
-    {"Backward Aortic [ml]", [](const MeasuredFlows& m) { return m.backward[3]; }},
-    {"Mean Aortic Pressure [mmHg]", [](const MeasuredFlows& m) { return m.Pmean[Ao]; }},
-    {"Mean Left Atrial Pressure [mmHg]", [](const MeasuredFlows& m) { return m.Pmean[LA]; }},
-    {"Mean Right Atrial Pressure [mmHg]", [](const MeasuredFlows& m) { return m.Pmean[RA]; }},
-    {"Rotary Pump Flow [l/min]", [](const MeasuredFlows& m) { return m.Fmean[cn::LV_IRP]; }},
-    {"Dialysis Circuit Flow [l/min]",
+    {"Forward CO [l/min]",
+     "Forward cardiac output: the mean flow from the aorta into the systemic and head arteries",
+     [](const MeasuredFlows& m) { return m.forwardCO; }},
+    {"Aortic Flow [l/min]", "Mean flow through the aortic valve",
+     [](const MeasuredFlows& m) { return m.Fmean[cn::LV_Ao]; }},
+    {"Back Tricuspid [ml]", "Blood let back through the tricuspid valve in the beat",
+     [](const MeasuredFlows& m) { return m.backward[0]; }},
+    {"Back Pulmonary [ml]", "Blood let back through the pulmonary valve in the beat",
+     [](const MeasuredFlows& m) { return m.backward[1]; }},
+    {"Back Mitral [ml]", "Blood let back through the mitral valve in the beat",
+     [](const MeasuredFlows& m) { return m.backward[2]; }},
+    {"Back Aortic [ml]", "Blood let back through the aortic valve in the beat",
+     [](const MeasuredFlows& m) { return m.backward[3]; }},
+    {"Mean P Aorta [mmHg]", "Mean aortic pressure over the cycle",
+     [](const MeasuredFlows& m) { return m.Pmean[Ao]; }},
+    {"Mean P LA [mmHg]", "Mean left atrial pressure over the cycle",
+     [](const MeasuredFlows& m) { return m.Pmean[LA]; }},
+    {"Mean P RA [mmHg]", "Mean right atrial pressure over the cycle",
+     [](const MeasuredFlows& m) { return m.Pmean[RA]; }},
+    {"Pump Flow [l/min]", "Mean flow of the rotary blood pump",
+     [](const MeasuredFlows& m) { return m.Fmean[cn::LV_IRP]; }},
+    {"Dialysis Flow [l/min]", "Mean flow into the dialysis circuit",
      [](const MeasuredFlows& m) { return m.Fmean[cn::Saa_DialysisPump]; }},
 };
 
@@ -180,6 +193,7 @@ void CInfoListCtrl::BuildInfoTree() {
         InsertRoot(item(tr("Measured Flows"), kMeasuredRoot, icon::DevicePanel));
     for (size_t r = 0; r < std::size(kMeasuredRows); ++r) {
         auto row = item(tr(kMeasuredRows[r].label), 1000 + static_cast<int>(r), icon::TealBall);
+        row->SetToolTip(tr(kMeasuredRows[r].meaning));
         row->SetCellKind(1, CELL_READONLY);
         InsertChild(measured, std::move(row));
     }

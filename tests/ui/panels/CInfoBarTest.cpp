@@ -473,8 +473,7 @@ void CInfoBarTest::rowsSayWhatTheyAreAndEditsStayBoldUntilApplied() {
 }
 
 void CInfoBarTest::measuredFlowsFillAndAVolumeBelowZeroIsMarkedAndTold() {
-    CTreeListNode* forward =
-        FindByLabels(Info(), {"Measured Flows", "Forward Cardiac Output [l/min]"});
+    CTreeListNode* forward = FindByLabels(Info(), {"Measured Flows", "Forward CO [l/min]"});
     QVERIFY(forward != nullptr);
     QVERIFY(forward->GetItem().GetText(1).isEmpty()); // nothing measured before a cycle
     QSignalSpy warnings(m_pBar, &CInfoBar::ModelWarning);
@@ -482,6 +481,9 @@ void CInfoBarTest::measuredFlowsFillAndAVolumeBelowZeroIsMarkedAndTold() {
     QTRY_VERIFY_WITH_TIMEOUT(!forward->GetItem().GetText(1).isEmpty(), kWait);
     const double flow = forward->GetItem().GetText(1).toDouble();
     QVERIFY2(flow > 3 && flow < 6, qPrintable(forward->GetItem().GetText(1)));
+    ClickTab(m_pBar->Tabs(), 1);
+    Reveal(Info(), FindByLabels(Info(), {"Measured Flows", "Dialysis Flow [l/min]"}));
+    SaveScreenshot(*m_pBar, QStringLiteral("infobar-measured"));
     QCOMPARE(warnings.count(), 0);
 
     // At 180 beats a minute the ventricles are emptied below zero.
