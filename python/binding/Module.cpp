@@ -11,6 +11,7 @@
 #include "model/ParameterNames.h"
 #include "model/ParameterTable.h"
 #include "model/RunPass.h"
+#include "study/Scenario.h"
 #include "study/SettleDetector.h"
 #include "study/SweepSpec.h"
 #include "study/UsableCores.h"
@@ -408,6 +409,24 @@ stopped.)");
                                        entry.defaultValue, kind.lowest, kind.highest, type));
         }
         return rows;
+    });
+    m.def("_scenarios", [](const std::string& programFolder) {
+        std::string error;
+        const std::vector<Scenario> scenarios = LoadScenarios(ScenarioFolder(programFolder), error);
+        py::list rows;
+        for (const Scenario& scenario : scenarios) {
+            py::list settings;
+            for (const ScenarioSetting& setting : scenario.settings) {
+                settings.append(py::make_tuple(setting.name, setting.value));
+            }
+            py::list targets;
+            for (const ScenarioTarget& target : scenario.targets) {
+                targets.append(target.text);
+            }
+            rows.append(py::make_tuple(scenario.name, scenario.title, scenario.text, settings,
+                                       targets, scenario.settleTolerance, scenario.settleLimit));
+        }
+        return py::make_tuple(rows, error);
     });
     m.attr("__version__") = kQuorvanVersion;
     m.attr("CYCLE_DTYPE") = CycleDtype();

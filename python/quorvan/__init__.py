@@ -72,6 +72,7 @@ __all__ = [
     "parameter_names",
     "parameters",
     "run_point",
+    "scenarios",
     "sweep",
 ]
 
@@ -88,6 +89,20 @@ def parameters() -> list[dict]:
     integer or switch). ``frame(parameters())`` gives them as a DataFrame."""
     keys = ("name", "label", "meaning", "unit", "default", "lowest", "highest", "type")
     return [dict(zip(keys, row)) for row in _quorvan._parameter_table()]
+
+
+def scenarios() -> list[dict]:
+    """The teaching scenarios shipped with the program (quorvan-sim --list-scenarios), in
+    name order: each a dict of name, title, text, settings ((name, value) pairs changing
+    the built-in patient), targets (what its settled cycle shows), settle_tolerance and
+    settle_limit. $QUORVAN_SCENARIOS names another library. Patient.scenario(name) makes
+    a patient of one."""
+    here = os.path.dirname(os.path.abspath(__file__))
+    rows, error = _quorvan._scenarios(here)
+    if not rows and error:
+        raise OSError(error)
+    keys = ("name", "title", "text", "settings", "targets", "settle_tolerance", "settle_limit")
+    return [dict(zip(keys, row)) for row in rows]
 
 
 def parameter_names() -> list[str]:

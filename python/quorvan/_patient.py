@@ -103,6 +103,23 @@ def _from_bytes(data: bytes) -> Patient:
     return _native_from_bytes(data)
 
 
+def _scenario(name: str) -> Patient:
+    """A new patient made from the teaching scenario of that name (quorvan.scenarios()):
+    the built-in patient with the scenario's settings, its paragraph as the comments.
+    ValueError when there is no such scenario."""
+    from . import scenarios
+
+    for found in scenarios():
+        if found["name"] == name:
+            patient = Patient()
+            for parameter, value in found["settings"]:
+                patient[parameter] = float(value)
+            patient.comments = found["text"]
+            return patient
+    names = ", ".join(s["name"] for s in scenarios())
+    raise ValueError(f"no scenario {name!r}; the scenarios are {names}")
+
+
 _native_open = Patient.open
 _native_from_bytes = Patient.from_bytes
 
@@ -114,7 +131,7 @@ for _name, _function in (
 ):
     setattr(Patient, _name, _function)
     _function.__qualname__ = "Patient." + _name
-for _name, _function in (("open", _open), ("from_bytes", _from_bytes)):
+for _name, _function in (("open", _open), ("from_bytes", _from_bytes), ("scenario", _scenario)):
     _function.__name__ = _name
     _function.__qualname__ = "Patient." + _name
     setattr(Patient, _name, staticmethod(_function))
