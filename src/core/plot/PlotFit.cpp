@@ -30,9 +30,10 @@ std::optional<ValueSpan> FitSpan(double lo, double hi) {
         hi += half;
     }
     const double margin = (hi - lo) * kMargin;
-    // The margin never takes values of one sign across zero: a pressure stays above it.
-    lo = lo >= 0 ? std::fmax(lo - margin, 0.0) : lo - margin;
-    hi = hi <= 0 ? std::fmin(hi + margin, 0.0) : hi + margin;
+    // The margin takes values of one sign across zero only when they come near it: a
+    // pressure stays above zero, a flow that rests at zero keeps its line off the axis.
+    lo = lo >= margin / 2 ? std::fmax(lo - margin, 0.0) : lo - margin;
+    hi = hi <= -margin / 2 ? std::fmin(hi + margin, 0.0) : hi + margin;
     const double step = RoundStep((hi - lo) / kFitSteps);
     ValueSpan span{std::floor(lo / step) * step, std::ceil(hi / step) * step};
     // A zero end written as "-0" could not be read back from the form.

@@ -14,7 +14,7 @@ struct ValueSpan {
 };
 
 // The span from lo to hi (display units, lo <= hi) widened by 5 % on each side, though not
-// across zero, and rounded outward to a multiple of a round step of about a twentieth of
-// it. A flat span (lo == hi) is widened around its value first. None for values that are
-// not finite.
+// across zero from values half a margin or more away from it, and rounded outward to a multiple of
+// a round step of about a twentieth of it. A flat span (lo == hi) is widened around its value
+// first. None for values that are not finite.
 std::optional<ValueSpan> FitSpan(double lo, double hi);

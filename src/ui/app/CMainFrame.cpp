@@ -77,6 +77,7 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
 
     m_pDocuments = std::make_unique<DocManager>(*m_pArea, m_pInfoBar, this);
     m_bRealSpeed = LoadRunAtRealSpeed();
+    m_bClassroom = LoadClassroomDisplay();
     m_pDocuments->SetRunAtRealSpeed(m_bRealSpeed);
 
     m_pInfoBarToggle = m_pInfoBar->toggleViewAction();
@@ -265,6 +266,15 @@ void CMainFrame::CreateMenus() {
     m_pViewMenuEmpty->addAction(m_pStatusBarToggle);
     m_pViewMenu = new QMenu(QStringLiteral("&View"), this);
     m_pViewMenu->addAction(m_pGraph);
+    m_pPresetMenu = m_pViewMenu->addMenu(QStringLiteral("Graph &Presets"));
+    const QStringList presets = GraphPresetNames();
+    for (qsizetype i = 0; i < presets.size(); ++i) {
+        QAction* preset = m_pPresetMenu->addAction(presets[i]);
+        preset->setStatusTip(
+            QStringLiteral("Open a graph window of the active patient with its curves fitted"));
+        connect(preset, &QAction::triggered, this,
+                [this, i] { OnGraphPreset(static_cast<int>(i)); });
+    }
     m_pViewMenu->addAction(m_pInfoBarToggle);
     m_pViewMenu->addSeparator();
     m_pViewMenu->addAction(m_pToolbarToggle);
@@ -283,6 +293,7 @@ void CMainFrame::UpdateMenus() {
     m_pSave->setEnabled(patient);
     m_pSaveAs->setEnabled(patient);
     m_pGraph->setEnabled(patient);
+    m_pPresetMenu->setEnabled(patient);
     m_pCascade->setEnabled(patient);
     m_pTile->setEnabled(patient);
     if (patient == m_bPatientMenus && !menuBar()->actions().isEmpty()) {
@@ -364,18 +375,35 @@ void CMainFrame::OnGraph() {
         return;
     }
     if (QMdiSubWindow* window =
-            RunGraphCommand(this, *doc, m_bBlackBackground, *m_pArea, m_pInfoBar)) {
+            RunGraphCommand(this, *doc, m_bBlackBackground, m_bClassroom, *m_pArea, m_pInfoBar)) {
+        m_pDocuments->AddGraphWindow(*doc, *window);
+        UpdateMenus();
+    }
+}
+
+void CMainFrame::OnGraphPreset(int index) {
+    CPacientDoc* doc = m_pDocuments->ActiveDocument();
+    if (doc == nullptr) {
+        return;
+    }
+    if (QMdiSubWindow* window = OpenGraphPresetWindow(index, *doc, m_bBlackBackground, m_bClassroom,
+                                                      *m_pArea, m_pInfoBar)) {
         m_pDocuments->AddGraphWindow(*doc, *window);
         UpdateMenus();
     }
 }
 
 void CMainFrame::OnSettings() {
-    CSettingsDlg dialog(m_bBlackBackground, m_bRealSpeed, this);
+    CSettingsDlg dialog(m_bBlackBackground, m_bRealSpeed, m_bClassroom, this);
     if (dialog.exec() != QDialog::Accepted) {
         return;
     }
     m_bBlackBackground = dialog.BlackBackground();
+    if (dialog.Classroom() != m_bClassroom) {
+        // Like the background, for graph windows opened from now on.
+        m_bClassroom = dialog.Classroom();
+        SaveClassroomDisplay(m_bClassroom);
+    }
     if (dialog.RunAtRealSpeed() != m_bRealSpeed) {
         m_bRealSpeed = dialog.RunAtRealSpeed();
         SaveRunAtRealSpeed(m_bRealSpeed);

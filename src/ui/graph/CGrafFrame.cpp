@@ -34,6 +34,7 @@ CGrafFrame::CGrafFrame(CPacientDoc& doc, bool blackBackground, DocumentInfoBar* 
     connect(m_pView, &CGrafView::Zoomed, m_pForm, &CInputView::SetAxes);
     connect(m_pView, &CGrafView::FocusEntered, this, &CGrafFrame::ShowInInfoBar);
     connect(m_pForm, &CInputView::RemapRequested, m_pView, &CGrafView::Remap);
+    connect(m_pForm, &CInputView::FitRequested, m_pView, &CGrafView::FitToCurves);
     setAttribute(Qt::WA_DeleteOnClose);
     m_pSplitter->addWidget(m_pForm);
     m_pSplitter->addWidget(m_pView);

@@ -29,10 +29,11 @@ TEST(PlotFit, SpanGetsAMarginAndRoundEnds) {
     } cases[] = {
         {5, 120, 0, 130},       // LV pressure over a cycle: not below zero, a step of 10
         {60, 130, 55, 135},     // an LV loop's volumes
-        {0, 0.8, 0, 0.85},      // a step of 0.05
+        {0, 0.8, -0.05, 0.85},  // a flow resting at zero keeps a margin below it
+        {0.02, 0.8, 0, 0.85},   // values above zero: not below it
         {-0.4, 0.6, -0.5, 0.7}, // flows both ways
         {-3, -1, -3.2, -0.8},   // all below zero
-        {-3, -0.1, -3.2, 0},    // its margin stops at zero
+        {-3, -0.3, -3.2, 0},    // its margin stops at zero
         {80, 80, 71, 89},       // a flat curve, widened around its value
         {0, 0, -1.2, 1.2},      // a flat zero
     };
@@ -47,7 +48,7 @@ TEST(PlotFit, SpanGetsAMarginAndRoundEnds) {
     EXPECT_FALSE(FitSpan(0, std::numeric_limits<double>::infinity()));
     EXPECT_FALSE(FitSpan(std::nan(""), 1));
     // A zero end never reads "-0".
-    const std::optional<ValueSpan> zero = FitSpan(0, 19.5);
+    const std::optional<ValueSpan> zero = FitSpan(0.6, 19.5);
     ASSERT_TRUE(zero);
     EXPECT_FALSE(std::signbit(zero->min));
 }

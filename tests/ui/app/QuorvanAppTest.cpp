@@ -217,7 +217,8 @@ void QuorvanAppTest::newTwiceGivesTwoDataWindowsAndThePatientMenus() {
              QStringList({QStringLiteral("&File"), QStringLiteral("&View"),
                           QStringLiteral("&Window"), QStringLiteral("&Help")}));
     QCOMPARE(MenuEntries(*Frame().menuBar(), 1),
-             QStringList({QStringLiteral("Graph"), QStringLiteral("&Info Bar"), QStringLiteral("-"),
+             QStringList({QStringLiteral("Graph"), QStringLiteral("Graph &Presets"),
+                          QStringLiteral("&Info Bar"), QStringLiteral("-"),
                           QStringLiteral("&Toolbar"), QStringLiteral("&Status Bar")}));
     QVERIFY(!Frame().PrintAction()->isEnabled());
     QVERIFY(!Frame().PrintPreviewAction()->isEnabled());
@@ -585,22 +586,30 @@ void QuorvanAppTest::settingsKeepRealSpeedInTheProfile() {
     CPacientDoc* doc = NewPatient();
     QVERIFY(doc);
     QVERIFY(!doc->Thread()->RealSpeed());
+    QVERIFY(!Frame().Classroom());
     QTimer::singleShot(0, this, [] {
         auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         QVERIFY(dialog);
         auto boxes = dialog->findChildren<QCheckBox*>();
-        QCOMPARE(boxes.size(), 2);
+        QCOMPARE(boxes.size(), 3);
         QCOMPARE(boxes[0]->text(), QStringLiteral("Black background"));
         QVERIFY(boxes[0]->isChecked());
+        // The classroom display is off until chosen.
+        QCOMPARE(boxes[2]->text(), QStringLiteral("Classroom display"));
+        QVERIFY(!boxes[2]->isChecked());
         QTest::mouseClick(boxes[1], Qt::LeftButton);
+        QTest::mouseClick(boxes[2], Qt::LeftButton);
         QTest::keyClick(dialog, Qt::Key_Return);
     });
     Frame().SettingsAction()->trigger();
     QVERIFY(Frame().RunAtRealSpeed());
+    QVERIFY(Frame().Classroom());
     QVERIFY(doc->Thread()->RealSpeed());
     QVERIFY(LoadRunAtRealSpeed());
+    QVERIFY(LoadClassroomDisplay());
     Restart();
     QVERIFY(Frame().RunAtRealSpeed());
+    QVERIFY(Frame().Classroom());
     QVERIFY(NewPatient()->Thread()->RealSpeed());
 }
 
