@@ -9,6 +9,7 @@
 #include "StatusTimeField.h"
 #include "UntrustedText.h"
 #include "document/CPacientDoc.h"
+#include "graph/SubWindowPlacement.h"
 #include "panels/CInfoBar.h"
 
 #include <QAction>
@@ -103,9 +104,10 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
     UpdateMenus();
     UpdateTitle();
     // Room for the data window and a graph window side by side where the screen has it.
+    // Never larger than the screen's free area, whatever its size and scale.
     QSize size(1100, 760);
     if (const QScreen* screen = this->screen()) {
-        size = size.expandedTo(screen->availableSize() * 0.9);
+        size = size.expandedTo(screen->availableSize() * 0.9).boundedTo(screen->availableSize());
     }
     resize(size);
 }
@@ -192,7 +194,7 @@ void CMainFrame::CreateActions() {
     connect(m_pExit, &QAction::triggered, this, &QWidget::close);
     connect(m_pGraph, &QAction::triggered, this, &CMainFrame::OnGraph);
     connect(m_pCascade, &QAction::triggered, m_pArea, &QMdiArea::cascadeSubWindows);
-    connect(m_pTile, &QAction::triggered, m_pArea, &QMdiArea::tileSubWindows);
+    connect(m_pTile, &QAction::triggered, this, [this] { TileInside(*m_pArea); });
     connect(m_pAbout, &QAction::triggered, this, &CMainFrame::OnAbout);
 }
 

@@ -91,7 +91,8 @@ CInputView::CInputView(QWidget* parent)
     connect(m_pClear, &QPushButton::clicked, this, &CInputView::OnClear);
     connect(m_pFit, &QPushButton::clicked, this, &CInputView::FitRequested);
     m_pFit->setToolTip(QStringLiteral("Fit the axes to the curves of the last sweep"));
-    setMinimumHeight(du.Y(74));
+    // Narrower than this the form scrolls instead of hiding its buttons.
+    setMinimumSize(du.X(458) + 8, du.Y(74));
     WriteFields();
 }
 
@@ -150,7 +151,12 @@ void CInputView::WriteFields() {
     for (size_t field = 0; field < FieldCount; ++field) {
         // A zero written as "-0" could not be read back.
         const double value = m_values[field] == 0 ? 0.0 : m_values[field];
-        m_edits[field]->setText(QString::fromStdString(FormatGeneral(value)));
+        QLineEdit* edit = m_edits[field];
+        edit->setText(QString::fromStdString(FormatGeneral(value)));
+        // From its first character: a field narrower than its number shows how it starts.
+        if (!edit->hasFocus()) {
+            edit->setCursorPosition(0);
+        }
     }
 }
 

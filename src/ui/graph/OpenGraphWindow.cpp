@@ -39,6 +39,8 @@ CGrafFrame* OpenGraphWindow(CPacientDoc& doc, int typeX, int typeY, bool blackBa
         }
     }
     area.addSubWindow(frame);
+    // No larger than the workspace: the form scrolls where the window is too small for it.
+    frame->resize(frame->size().boundedTo(area.viewport()->size()));
     frame->move(PlaceFor(frame->size(), taken, area.viewport()->size()));
 
     // Not yet registered: no other thread reads the plot.

@@ -8,6 +8,7 @@
 #include "plot/NumberText.h"
 #include "run/CQuorvanThread.h"
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <optional>
@@ -145,6 +146,17 @@ void CInfoListCtrl::BuildInfoTree() {
     rows(chamber(Pa), {{MeanP, 3}});
     rows(group(QStringLiteral("Pulmonary"), 101), {{VR, 0}, {VRI, 0}});
     rows(group(QStringLiteral("Systemic"), 101), {{VR, 1}, {VRI, 1}});
+
+    // The Name column as wide as its longest label at the deepest level, so that labels
+    // such as "Stroke Volume [ml]" and "Stroke Volume Index [ml/m2]" are never cut alike.
+    int longest = 0;
+    for (const char* label : kHemodynamicLabels) {
+        longest = std::max(longest, fontMetrics().horizontalAdvance(QString::fromLatin1(label)));
+    }
+    constexpr int kDeepestLevel = 2;
+    constexpr int kImageAndPadding = 16 + 16;
+    setColumnWidth(
+        0, std::max(160, longest + (kDeepestLevel + 1) * GetIndentUnit() + kImageAndPadding));
 }
 
 CTreeListNode* CInfoListCtrl::Root(int code) const {

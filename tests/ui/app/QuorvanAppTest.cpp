@@ -143,6 +143,9 @@ void QuorvanAppTest::init() {
     m_files = std::make_unique<QTemporaryDir>();
     m_app = std::make_unique<CQuorvanApp>();
     m_app->Start({QStringLiteral("quorvan")});
+    // The offscreen screen is small, and the frame keeps inside it; the lists these tests
+    // click need the room of a desktop.
+    m_app->Frame().resize(1100, 760);
     QVERIFY(QTest::qWaitForWindowExposed(&Frame()));
     Frame().activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&Frame()));
@@ -169,6 +172,9 @@ void QuorvanAppTest::Restart() {
     m_app.reset();
     m_app = std::make_unique<CQuorvanApp>();
     m_app->Start({QStringLiteral("quorvan")});
+    // The offscreen screen is small, and the frame keeps inside it; the lists these tests
+    // click need the room of a desktop.
+    m_app->Frame().resize(1100, 760);
     QVERIFY(QTest::qWaitForWindowExposed(&Frame()));
     Frame().activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&Frame()));
@@ -500,6 +506,9 @@ void QuorvanAppTest::aStoredLayoutThatDoesNotFitIsIgnored() {
     SaveBarState(BarState{QByteArray("not a layout at all"), CMainFrame::kBarStateVersion});
     m_app = std::make_unique<CQuorvanApp>();
     m_app->Start({QStringLiteral("quorvan")});
+    // The offscreen screen is small, and the frame keeps inside it; the lists these tests
+    // click need the room of a desktop.
+    m_app->Frame().resize(1100, 760);
     QVERIFY(QTest::qWaitForWindowExposed(&Frame()));
     QVERIFY(Frame().InfoBar()->isVisible());
     QVERIFY(!Frame().InfoBar()->isFloating());
