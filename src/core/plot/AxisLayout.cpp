@@ -1,7 +1,9 @@
 #include "AxisLayout.h"
 
 #include "NumberText.h"
+#include "PlotFit.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -100,5 +102,59 @@ AxisLayout LayoutYAxis(const PixelRect& r, double a, double b) {
         axis.ticks.push_back(AxisTick{r.top + static_cast<int32_t>(std::trunc(e * pixelStep)), v,
                                       AxisLabel(v, axis.decimals)});
     }
+    return axis;
+}
+
+namespace {
+
+// Ticks on the multiples of a round step between lo and hi; `place` turns a value into its
+// pixel. The decimals are those of the step, so that 0.05 and 0.1 read "0.05" and "0.10".
+template <typename Place>
+AxisLayout RoundTicks(double lo, double hi, int32_t pixels, int32_t pixelsPerDivision,
+                      Place place) {
+    AxisLayout axis;
+    if (pixels <= 0 || !(hi > lo) || !std::isfinite(lo) || !std::isfinite(hi)) {
+        return axis;
+    }
+    const int32_t most = Divisions(pixels, pixelsPerDivision < 1 ? 1 : pixelsPerDivision);
+    const double step = RoundStep((hi - lo) / most);
+    const auto first = static_cast<int64_t>(std::ceil(lo / step - 1e-9));
+    const auto last = static_cast<int64_t>(std::floor(hi / step + 1e-9));
+    axis.decimals = step >= 1 ? 0 : static_cast<int>(std::ceil(-std::log10(step) - 1e-9));
+    axis.divisions = static_cast<int32_t>(last - first);
+    for (int64_t k = first; k <= last; ++k) {
+        // A multiple of the step that lands on zero reads "0", never "-0".
+        const double v = k == 0 ? 0.0 : static_cast<double>(k) * step;
+        const double rounded = std::nearbyint(v * std::pow(10.0, axis.decimals));
+        const double half = rounded < 0 ? -0.5 : 0.5;
+        axis.ticks.push_back(
+            AxisTick{place(v), v,
+                     FormatFixed((rounded + half) / std::pow(10.0, axis.decimals), axis.decimals)});
+    }
+    return axis;
+}
+
+} // namespace
+
+AxisLayout LayoutRoundXAxis(const PixelRect& r, double a, double b, int32_t pixelsPerDivision) {
+    const int32_t width = r.right - r.left;
+    if (r.bottom <= r.top) {
+        return {};
+    }
+    return RoundTicks(a, b, width, pixelsPerDivision, [&](double v) {
+        return r.left + static_cast<int32_t>(std::trunc((v - a) / (b - a) * width));
+    });
+}
+
+AxisLayout LayoutRoundYAxis(const PixelRect& r, double a, double b, int32_t pixelsPerDivision) {
+    const int32_t height = r.bottom - r.top;
+    if (r.right <= r.left) {
+        return {};
+    }
+    AxisLayout axis = RoundTicks(a, b, height, pixelsPerDivision, [&](double v) {
+        return r.top + static_cast<int32_t>(std::trunc((b - v) / (b - a) * height));
+    });
+    // From the top down, as the other y axis runs.
+    std::reverse(axis.ticks.begin(), axis.ticks.end());
     return axis;
 }

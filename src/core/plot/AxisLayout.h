@@ -39,3 +39,10 @@ int AxisDecimals(double v0, double step, int32_t divisions);
 // value within 1e-9 of an integer counts as that integer, so that rounding noise in the
 // tick arithmetic never takes a digit off; "%.6g" for kGeneralLabels.
 std::string AxisLabel(double v, int decimals);
+
+// The classroom axes: ticks only on multiples of a round step (1, 2 or 5 times a power of
+// ten) chosen so that a division is at least `pixelsPerDivision` long, each labelled with
+// the decimals the step needs. The x axis runs from a (left) to b (right), the y axis from
+// b (top) down to a (bottom), in display units.
+AxisLayout LayoutRoundXAxis(const PixelRect& r, double a, double b, int32_t pixelsPerDivision);
+AxisLayout LayoutRoundYAxis(const PixelRect& r, double a, double b, int32_t pixelsPerDivision);

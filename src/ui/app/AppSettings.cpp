@@ -68,3 +68,12 @@ void SaveRunAtRealSpeed(bool on) {
     QSettings profile = Profile();
     profile.setValue(kSettingsSection + QStringLiteral("/RunAtRealSpeed"), on);
 }
+
+bool LoadClassroomDisplay() {
+    return Profile().value(kSettingsSection + QStringLiteral("/ClassroomDisplay"), false).toBool();
+}
+
+void SaveClassroomDisplay(bool on) {
+    QSettings profile = Profile();
+    profile.setValue(kSettingsSection + QStringLiteral("/ClassroomDisplay"), on);
+}

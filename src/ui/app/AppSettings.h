@@ -1,6 +1,7 @@
 #pragma once
 // What the program keeps in the user's profile, keyed by the company key and the
-// application title: the recent-file list, the bar layout and the real-speed switch.
+// application title: the recent-file list, the bar layout, the real-speed switch and the
+// classroom display.
 
 #include <QByteArray>
 #include <QStringList>
@@ -24,3 +25,7 @@ void SaveBarState(const BarState& bars);
 
 bool LoadRunAtRealSpeed();
 void SaveRunAtRealSpeed(bool on);
+
+// Graph windows with thick curves, large text and round ticks; off unless chosen.
+bool LoadClassroomDisplay();
+void SaveClassroomDisplay(bool on);

@@ -10,6 +10,7 @@
 #include "StatusTimeField.h"
 #include "UntrustedText.h"
 #include "document/CPacientDoc.h"
+#include "graph/SubWindowPlacement.h"
 #include "panels/CInfoBar.h"
 
 #include <QAction>
@@ -85,6 +86,7 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
 
     m_pDocuments = std::make_unique<DocManager>(*m_pArea, m_pInfoBar, this);
     m_bRealSpeed = LoadRunAtRealSpeed();
+    m_bClassroom = LoadClassroomDisplay();
     m_pDocuments->SetRunAtRealSpeed(m_bRealSpeed);
 
     m_pInfoBarToggle = m_pInfoBar->toggleViewAction();
@@ -110,9 +112,10 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
     UpdateMenus();
     UpdateTitle();
     // Room for the data window and a graph window side by side where the screen has it.
+    // Never larger than the screen's free area, whatever its size and scale.
     QSize size(1100, 760);
     if (const QScreen* screen = this->screen()) {
-        size = size.expandedTo(screen->availableSize() * 0.9);
+        size = size.expandedTo(screen->availableSize() * 0.9).boundedTo(screen->availableSize());
     }
     resize(size);
 }
@@ -202,7 +205,7 @@ void CMainFrame::CreateActions() {
     connect(m_pExit, &QAction::triggered, this, &QWidget::close);
     connect(m_pGraph, &QAction::triggered, this, &CMainFrame::OnGraph);
     connect(m_pCascade, &QAction::triggered, m_pArea, &QMdiArea::cascadeSubWindows);
-    connect(m_pTile, &QAction::triggered, m_pArea, &QMdiArea::tileSubWindows);
+    connect(m_pTile, &QAction::triggered, this, [this] { TileInside(*m_pArea); });
     connect(m_pAbout, &QAction::triggered, this, &CMainFrame::OnAbout);
 }
 
@@ -277,6 +280,15 @@ void CMainFrame::CreateMenus() {
     m_pViewMenuEmpty->addAction(m_pStatusBarToggle);
     m_pViewMenu = new QMenu(QStringLiteral("&View"), this);
     m_pViewMenu->addAction(m_pGraph);
+    m_pPresetMenu = m_pViewMenu->addMenu(QStringLiteral("Graph &Presets"));
+    const QStringList presets = GraphPresetNames();
+    for (qsizetype i = 0; i < presets.size(); ++i) {
+        QAction* preset = m_pPresetMenu->addAction(presets[i]);
+        preset->setStatusTip(
+            QStringLiteral("Open a graph window of the active patient with its curves fitted"));
+        connect(preset, &QAction::triggered, this,
+                [this, i] { OnGraphPreset(static_cast<int>(i)); });
+    }
     m_pViewMenu->addAction(m_pInfoBarToggle);
     m_pViewMenu->addSeparator();
     m_pViewMenu->addAction(m_pToolbarToggle);
@@ -295,6 +307,7 @@ void CMainFrame::UpdateMenus() {
     m_pSave->setEnabled(patient);
     m_pSaveAs->setEnabled(patient);
     m_pGraph->setEnabled(patient);
+    m_pPresetMenu->setEnabled(patient);
     m_pCascade->setEnabled(patient);
     m_pTile->setEnabled(patient);
     if (patient == m_bPatientMenus && !menuBar()->actions().isEmpty()) {
@@ -376,7 +389,19 @@ void CMainFrame::OnGraph() {
         return;
     }
     if (QMdiSubWindow* window =
-            RunGraphCommand(this, *doc, m_bBlackBackground, *m_pArea, m_pInfoBar)) {
+            RunGraphCommand(this, *doc, m_bBlackBackground, m_bClassroom, *m_pArea, m_pInfoBar)) {
+        m_pDocuments->AddGraphWindow(*doc, *window);
+        UpdateMenus();
+    }
+}
+
+void CMainFrame::OnGraphPreset(int index) {
+    CPacientDoc* doc = m_pDocuments->ActiveDocument();
+    if (doc == nullptr) {
+        return;
+    }
+    if (QMdiSubWindow* window = OpenGraphPresetWindow(index, *doc, m_bBlackBackground, m_bClassroom,
+                                                      *m_pArea, m_pInfoBar)) {
         m_pDocuments->AddGraphWindow(*doc, *window);
         UpdateMenus();
     }
@@ -398,11 +423,16 @@ void CMainFrame::OnNewFromScenario() {
 }
 
 void CMainFrame::OnSettings() {
-    CSettingsDlg dialog(m_bBlackBackground, m_bRealSpeed, this);
+    CSettingsDlg dialog(m_bBlackBackground, m_bRealSpeed, m_bClassroom, this);
     if (dialog.exec() != QDialog::Accepted) {
         return;
     }
     m_bBlackBackground = dialog.BlackBackground();
+    if (dialog.Classroom() != m_bClassroom) {
+        // Like the background, for graph windows opened from now on.
+        m_bClassroom = dialog.Classroom();
+        SaveClassroomDisplay(m_bClassroom);
+    }
     if (dialog.RunAtRealSpeed() != m_bRealSpeed) {
         m_bRealSpeed = dialog.RunAtRealSpeed();
         SaveRunAtRealSpeed(m_bRealSpeed);

@@ -48,6 +48,9 @@ public:
     QAction* SettingsAction() const { return m_pSettings; }
     QAction* ExitAction() const { return m_pExit; }
     QAction* GraphAction() const { return m_pGraph; }
+    QMenu* GraphPresetMenu() const { return m_pPresetMenu; }
+    // New graph windows on the classroom display (Program Settings, kept in the profile).
+    bool Classroom() const { return m_bClassroom; }
     QAction* InfoBarAction() const { return m_pInfoBarToggle; }
     QAction* CascadeAction() const { return m_pCascade; }
     QAction* TileAction() const { return m_pTile; }
@@ -75,6 +78,7 @@ private:
     void FollowFocus(QWidget* now);
     void OnGraph();
     void OnNewFromScenario();
+    void OnGraphPreset(int index);
     void OnSettings();
     void OnPrintSetup();
     void OnAbout();
@@ -86,12 +90,14 @@ private:
     std::unique_ptr<DocManager> m_pDocuments;
     bool m_bBlackBackground = true; // for one run only, like the program always did
     bool m_bRealSpeed = false;
+    bool m_bClassroom = false;
     bool m_bClosed = false;
 
     QMenu* m_pFileMenuEmpty = nullptr;
     QMenu* m_pViewMenuEmpty = nullptr;
     QMenu* m_pFileMenu = nullptr;
     QMenu* m_pViewMenu = nullptr;
+    QMenu* m_pPresetMenu = nullptr;
     QMenu* m_pWindowMenu = nullptr;
     QMenu* m_pHelpMenu = nullptr;
     bool m_bPatientMenus = false;

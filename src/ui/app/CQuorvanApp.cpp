@@ -11,7 +11,6 @@
 void CQuorvanApp::SetUpApplication(QApplication& app) {
     QApplication::setOrganizationName(QString::fromLatin1(kCompanyKey));
     QApplication::setApplicationName(QString::fromLatin1(kAppTitle));
-    QApplication::setApplicationDisplayName(QString::fromLatin1(kAppTitle));
     QApplication::setDesktopFileName(QStringLiteral("quorvan"));
     app.setWindowIcon(AppIcon());
 }

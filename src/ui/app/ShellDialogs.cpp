@@ -8,7 +8,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-CSettingsDlg::CSettingsDlg(bool blackBackground, bool realSpeed, QWidget* parent)
+CSettingsDlg::CSettingsDlg(bool blackBackground, bool realSpeed, bool classroom, QWidget* parent)
     : QDialog(parent) {
     setWindowTitle(QStringLiteral("Program Settings"));
     m_pBlack = new QCheckBox(QStringLiteral("Black background"), this);
@@ -17,12 +17,17 @@ CSettingsDlg::CSettingsDlg(bool blackBackground, bool realSpeed, QWidget* parent
     m_pRealSpeed->setChecked(realSpeed);
     m_pRealSpeed->setToolTip(QStringLiteral(
         "Every simulation keeps pace with the clock, so the heart beats at its real rate."));
+    m_pClassroom = new QCheckBox(QStringLiteral("Classroom display"), this);
+    m_pClassroom->setChecked(classroom);
+    m_pClassroom->setToolTip(QStringLiteral(
+        "New graph windows draw thick curves, large axis text and round tick values."));
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_pBlack);
     layout->addWidget(m_pRealSpeed);
+    layout->addWidget(m_pClassroom);
     layout->addStretch(1);
     layout->addWidget(buttons);
 }
@@ -33,6 +38,10 @@ bool CSettingsDlg::BlackBackground() const {
 
 bool CSettingsDlg::RunAtRealSpeed() const {
     return m_pRealSpeed->isChecked();
+}
+
+bool CSettingsDlg::Classroom() const {
+    return m_pClassroom->isChecked();
 }
 
 CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {

@@ -9,6 +9,7 @@
 #include "run/GraphLink.h"
 
 #include <QCloseEvent>
+#include <QScrollArea>
 #include <QSplitter>
 
 namespace {
@@ -34,8 +35,14 @@ CGrafFrame::CGrafFrame(CPacientDoc& doc, bool blackBackground, DocumentInfoBar* 
     connect(m_pView, &CGrafView::Zoomed, m_pForm, &CInputView::SetAxes);
     connect(m_pView, &CGrafView::FocusEntered, this, &CGrafFrame::ShowInInfoBar);
     connect(m_pForm, &CInputView::RemapRequested, m_pView, &CGrafView::Remap);
+    connect(m_pForm, &CInputView::FitRequested, m_pView, &CGrafView::FitToCurves);
     setAttribute(Qt::WA_DeleteOnClose);
-    m_pSplitter->addWidget(m_pForm);
+    // The form scrolls, its buttons in reach, where the window is smaller than it.
+    auto* formScroll = new QScrollArea;
+    formScroll->setFrameShape(QFrame::NoFrame);
+    formScroll->setWidgetResizable(true);
+    formScroll->setWidget(m_pForm);
+    m_pSplitter->addWidget(formScroll);
     m_pSplitter->addWidget(m_pView);
     m_pSplitter->setChildrenCollapsible(false);
     m_pSplitter->setStretchFactor(0, 0);

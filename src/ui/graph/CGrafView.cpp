@@ -1,7 +1,9 @@
 #include "CGrafView.h"
 
+#include "graph/CGraphListCtrl.h"
 #include "graph/PlotLock.h"
 #include "plot/AxisLayout.h"
+#include "plot/PlotFit.h"
 #include "plot/PlotQuantity.h"
 #include "run/CQuorvanThread.h"
 #include "run/GraphLink.h"
@@ -16,9 +18,26 @@
 #include <QPainter>
 #include <QResizeEvent>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 constexpr QRgb kCursorColor = qRgb(240, 0, 0);
+// The classroom display's sweep cursor takes the first of these no curve has.
+constexpr QRgb kClassroomCursors[] = {qRgb(255, 140, 0), qRgb(255, 105, 180), qRgb(150, 150, 150),
+                                      qRgb(120, 60, 255)};
+constexpr int kClassroomLineWidth = 3;
+constexpr double kClassroomTextScale = 1.5;
+// A pixel of a point beyond this many plot widths off the area stands for no value.
+constexpr int32_t kFarOff = 100;
+
+// The reference colour: the curve's own, most of the way to the background.
+QRgb Muted(QRgb color, QRgb background) {
+    const auto mix = [](int a, int b) { return (a * 2 + b * 3) / 5; };
+    return qRgb(mix(qRed(color), qRed(background)), mix(qGreen(color), qGreen(background)),
+                mix(qBlue(color), qBlue(background)));
+}
 
 double Factor(uint32_t type) {
     PlotQuantity quantity{};
@@ -71,6 +90,8 @@ void CGrafView::Attach(GraphPlot& plot, CQuorvanThread* thread) {
     m_colors.background = m_bBlackBackground ? black : white;
     m_colors.foreground = m_bBlackBackground ? white : black;
     m_colors.cursor = kCursorColor;
+    m_colors.backdrop = &m_backdrop;
+    m_colors.lineWidth = m_bClassroom ? kClassroomLineWidth : 1;
     m_pPlot = &plot;
     m_pThread = thread;
     Remap([this](GraphPlot& p) {
@@ -78,6 +99,11 @@ void CGrafView::Attach(GraphPlot& plot, CQuorvanThread* thread) {
             p.plotRect = PlotRectForClient(width(), height());
         }
     });
+}
+
+CGrafView::Shown CGrafView::LockedShown() const {
+    const auto lock = LockPlot(*m_pPlot);
+    return ReadShown();
 }
 
 CGrafView::Shown CGrafView::ReadShown() const {
@@ -124,44 +150,127 @@ void CGrafView::Redraw() {
 }
 
 void CGrafView::DrawImage(const Shown& shown) {
-    if (m_image.size() != size()) {
-        m_image = QImage(size(), QImage::Format_RGB32);
+    if (m_backdrop.size() != size()) {
+        m_backdrop = QImage(size(), QImage::Format_RGB32);
     }
-    m_image.fill(m_bBlackBackground ? Qt::black : Qt::white);
+    m_backdrop.fill(m_bBlackBackground ? Qt::black : Qt::white);
     m_sweep = SweepState{};
+    // The curves start afresh part way through a sweep.
+    m_record.NextSweep(false);
+    m_sweepColumn = INT32_MIN;
+    m_bSweepFromEdge = false;
+    m_sweepStart = -1;
+    if (m_pPlot != nullptr) {
+        DrawBackdrop(shown);
+    }
+    m_image = m_backdrop.copy();
     if (m_pPlot != nullptr) {
         QPainter painter(&m_image);
         DrawAxes(painter, shown);
+        m_shownLegend = Legend();
     }
     update();
+}
+
+void CGrafView::DrawBackdrop(const Shown& shown) {
+    const PixelRect& r = shown.rect;
+    if (IsEmptyArea(r)) {
+        return;
+    }
+    const AxisRanges& a = shown.ranges;
+    const double width = static_cast<double>(r.right) - r.left;
+    const double height = static_cast<double>(r.bottom) - r.top;
+    const auto column = [&](double x) { return r.left + (x - a.xMin) / (a.xMax - a.xMin) * width; };
+    const auto row = [&](double y) { return r.top + (a.yMax - y) / (a.yMax - a.yMin) * height; };
+    QPainter painter(&m_backdrop);
+    painter.setClipRect(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top));
+    if (m_bClassroom) {
+        painter.setPen(QColor(Muted(m_colors.foreground, m_colors.background)));
+        if (a.yMin < 0 && a.yMax > 0) {
+            const int y = static_cast<int>(row(0));
+            painter.drawLine(r.left, y, r.right - 1, y);
+        }
+        if (shown.xType != plot_type::Time && a.xMin < 0 && a.xMax > 0) {
+            const int x = static_cast<int>(column(0));
+            painter.drawLine(x, r.top, x, r.bottom - 1);
+        }
+    }
+    for (const CurveTrace& trace : m_reference) {
+        QPolygonF line;
+        line.reserve(static_cast<qsizetype>(trace.points.size()));
+        for (const TracePoint& p : trace.points) {
+            line.append(QPointF(column(p.x), row(p.y)));
+        }
+        QPen pen(QColor(Muted(CurveRgb(trace.color, m_colors), m_colors.background)));
+        pen.setWidth(m_colors.lineWidth);
+        painter.setPen(pen);
+        if (shown.xType == plot_type::Time) {
+            painter.drawPolyline(line);
+        } else {
+            // A phase plot's points are dots, as its live curve draws them.
+            painter.drawPoints(line);
+        }
+    }
 }
 
 void CGrafView::DrawAxes(QPainter& painter, const Shown& shown) {
     const PixelRect& r = shown.rect;
     painter.setPen(QColor(m_colors.foreground));
     painter.setBackgroundMode(Qt::TransparentMode);
+    painter.setFont(AxisFont());
+    const QFontMetrics metrics = painter.fontMetrics();
     const double fx = Factor(shown.xType);
     const double fy = Factor(shown.yType);
+    const double x0 = shown.ranges.xMin * fx;
+    const double x1 = shown.ranges.xMax * fx;
+    const double y0 = shown.ranges.yMin * fy;
+    const double y1 = shown.ranges.yMax * fy;
 
-    TextAt(painter, r.right + 3, r.bottom - 16, Label(shown.xType));
+    // The classroom display's larger text stands clear of the ticks it labels.
+    TextAt(painter, r.right + 3, r.bottom - (m_bClassroom ? metrics.height() + 4 : 16),
+           Label(shown.xType));
     if (r.right > r.left) {
         painter.drawLine(r.left, r.bottom, r.right - 1, r.bottom);
     }
-    for (const AxisTick& tick :
-         LayoutXAxis(r, shown.ranges.xMin * fx, shown.ranges.xMax * fx).ticks) {
-        TextAt(painter, tick.pixel - 9, r.bottom + 8, QString::fromStdString(tick.label));
+    const AxisLayout xAxis =
+        m_bClassroom ? LayoutRoundXAxis(r, x0, x1, 80) : LayoutXAxis(r, x0, x1);
+    for (const AxisTick& tick : xAxis.ticks) {
+        const QString label = QString::fromStdString(tick.label);
+        const int left =
+            m_bClassroom ? tick.pixel - metrics.horizontalAdvance(label) / 2 : tick.pixel - 9;
+        TextAt(painter, left, r.bottom + 8, label);
         painter.drawLine(tick.pixel, r.bottom, tick.pixel, r.bottom + 5);
     }
 
-    TextAt(painter, r.left + 3, r.top - 16, Label(shown.yType));
+    TextAt(painter, r.left + 3, r.top - (m_bClassroom ? metrics.height() + 2 : 16),
+           Label(shown.yType));
     if (r.bottom >= r.top) {
         painter.drawLine(r.left - 1, r.top, r.left - 1, r.bottom);
     }
-    for (const AxisTick& tick :
-         LayoutYAxis(r, shown.ranges.yMin * fy, shown.ranges.yMax * fy).ticks) {
-        TextAt(painter, r.left - 40, tick.pixel - 8, QString::fromStdString(tick.label));
+    const AxisLayout yAxis =
+        m_bClassroom ? LayoutRoundYAxis(r, y0, y1, 40) : LayoutYAxis(r, y0, y1);
+    for (const AxisTick& tick : yAxis.ticks) {
+        const QString label = QString::fromStdString(tick.label);
+        if (m_bClassroom) {
+            TextAt(painter, r.left - 6 - metrics.horizontalAdvance(label),
+                   tick.pixel - metrics.height() / 2, label);
+        } else {
+            TextAt(painter, r.left - 40, tick.pixel - 8, label);
+        }
         painter.drawLine(r.left - 4, tick.pixel, r.left - 2, tick.pixel);
     }
+}
+
+QFont CGrafView::AxisFont() const {
+    QFont axisFont = font();
+    if (m_bClassroom) {
+        if (axisFont.pointSizeF() > 0) {
+            axisFont.setPointSizeF(axisFont.pointSizeF() * kClassroomTextScale);
+        } else {
+            axisFont.setPixelSize(static_cast<int>(axisFont.pixelSize() * kClassroomTextScale));
+        }
+    }
+    return axisFont;
 }
 
 bool CGrafView::event(QEvent* event) {
@@ -194,6 +303,9 @@ void CGrafView::OnGraphBatch() {
         return;
     }
     const int count = m_pThread != nullptr ? m_pThread->BatchSize() : 0;
+    if (m_bClassroom) {
+        m_colors.cursor = CursorColor();
+    }
     const BatchResult result = DrawGraphBatch(m_image, *m_pPlot, count, m_colors, m_sweep);
     if (!result.hasCurves) {
         Redraw();
@@ -201,6 +313,151 @@ void CGrafView::OnGraphBatch() {
     }
     if (!result.dirty.isEmpty()) {
         update(result.dirty);
+    }
+    RecordBatch(count, LockedShown());
+    std::vector<LegendEntry> legend = Legend();
+    const auto same = [](const LegendEntry& a, const LegendEntry& b) {
+        return a.name == b.name && a.color == b.color;
+    };
+    if (!std::equal(legend.begin(), legend.end(), m_shownLegend.begin(), m_shownLegend.end(),
+                    same)) {
+        update(LegendRect());
+        m_shownLegend = std::move(legend);
+        update(LegendRect());
+    }
+    if (m_bFitPending && m_record.HasWholeSweep()) {
+        m_bFitPending = false;
+        FitToCurves();
+        // The preset's ranges are where the window starts, not a zoom to go back from.
+        m_zoomHistory.clear();
+    }
+}
+
+void CGrafView::RecordBatch(int count, const Shown& shown) {
+    const PixelRect& r = shown.rect;
+    if (IsEmptyArea(r) || count <= 0) {
+        return;
+    }
+    count = std::min(count, kGraphPointSlots);
+    const AxisRanges& a = shown.ranges;
+    const double dx = (a.xMax - a.xMin) / (static_cast<double>(r.right) - r.left);
+    const double dy = (a.yMax - a.yMin) / (static_cast<double>(r.bottom) - r.top);
+    const int64_t farX = static_cast<int64_t>(r.right - r.left) * kFarOff;
+    const int64_t farY = static_cast<int64_t>(r.bottom - r.top) * kFarOff;
+    const bool timePlot = shown.xType == plot_type::Time;
+    const std::vector<GraphCurve>& curves = m_pPlot->curves;
+    const auto first = std::find_if(curves.begin(), curves.end(),
+                                    [](const GraphCurve& c) { return c.ready[0].x != -1; });
+    if (first == curves.end()) {
+        return;
+    }
+    if (!timePlot && m_pThread != nullptr) {
+        // A phase plot's sweep is a heart cycle's worth of simulated time.
+        const double now = m_pThread->SimulatedTime();
+        if (m_sweepStart < 0) {
+            m_sweepStart = now;
+        } else if (now - m_sweepStart >= m_pThread->CyclePeriod()) {
+            m_record.NextSweep(true);
+            m_sweepStart = now;
+        }
+    }
+    for (int k = 0; k < count; ++k) {
+        const auto slot = static_cast<size_t>(k);
+        if (timePlot) {
+            const int32_t column = first->ready[slot].x;
+            if (column < m_sweepColumn) {
+                // Back at the left edge: the sweep before was whole if it started there.
+                m_record.NextSweep(m_bSweepFromEdge);
+                m_bSweepFromEdge = true;
+            }
+            m_sweepColumn = column;
+        }
+        for (size_t position = 0; position < curves.size(); ++position) {
+            const GraphCurve& curve = curves[position];
+            const GraphPoint p = curve.ready[slot];
+            if (p.x == -1 || std::llabs(static_cast<int64_t>(p.x) - r.left) > farX ||
+                std::llabs(static_cast<int64_t>(p.y) - r.top) > farY) {
+                continue;
+            }
+            m_record.Add(position, CurveTrace{curve.xIndex, curve.yIndex, CurveColor(curve), {}},
+                         TracePoint{a.xMin + (p.x - r.left) * dx, a.yMax - (p.y - r.top) * dy});
+        }
+    }
+}
+
+QRgb CGrafView::CursorColor() const {
+    for (const QRgb candidate : kClassroomCursors) {
+        const bool taken = std::any_of(
+            m_pPlot->curves.begin(), m_pPlot->curves.end(), [&](const GraphCurve& curve) {
+                return CurveRgb(CurveColor(curve), m_colors) == candidate;
+            });
+        if (!taken) {
+            return candidate;
+        }
+    }
+    return kCursorColor;
+}
+
+std::vector<CGrafView::LegendEntry> CGrafView::Legend() const {
+    std::vector<LegendEntry> legend;
+    if (m_pPlot == nullptr) {
+        return legend;
+    }
+    // The window's own thread alone changes the curves.
+    for (const GraphCurve& curve : m_pPlot->curves) {
+        const uint32_t color = CurveColor(curve);
+        if (color == kNoPointsColor) {
+            continue;
+        }
+        legend.push_back(LegendEntry{
+            CGraphListCtrl::CurveName(m_pPlot->xType, m_pPlot->yType, curve.xIndex, curve.yIndex),
+            CurveRgb(color, m_colors)});
+    }
+    if (!m_reference.empty()) {
+        legend.push_back(
+            LegendEntry{QStringLiteral("Reference"),
+                        Muted(CurveRgb(m_reference.front().color, m_colors), m_colors.background)});
+    }
+    return legend;
+}
+
+QRect CGrafView::LegendRect() const {
+    if (m_shownLegend.empty() || m_pPlot == nullptr) {
+        return {};
+    }
+    const QFontMetrics metrics(AxisFont());
+    int textWidth = 0;
+    for (const LegendEntry& entry : m_shownLegend) {
+        textWidth = std::max(textWidth, metrics.horizontalAdvance(entry.name));
+    }
+    const int swatch = metrics.height();
+    const int width = textWidth + swatch + 12;
+    const int height = static_cast<int>(m_shownLegend.size()) * metrics.height() + 8;
+    // The view's own thread alone writes the plot area.
+    const PixelRect& r = m_pPlot->plotRect;
+    return QRect(r.right - width - 4, r.top + 4, width, height);
+}
+
+void CGrafView::DrawLegend(QPainter& painter) {
+    const QRect box = LegendRect();
+    if (box.isEmpty()) {
+        return;
+    }
+    painter.setFont(AxisFont());
+    const QFontMetrics metrics = painter.fontMetrics();
+    painter.setPen(QColor(Muted(m_colors.foreground, m_colors.background)));
+    painter.setBrush(QColor(m_colors.background));
+    painter.drawRect(box.adjusted(0, 0, -1, -1));
+    int top = box.top() + 4;
+    const int swatch = metrics.height();
+    for (const LegendEntry& entry : m_shownLegend) {
+        const int middle = top + metrics.height() / 2;
+        painter.fillRect(QRect(box.left() + 4, middle - 1 - m_colors.lineWidth / 2, swatch,
+                               m_colors.lineWidth + 2),
+                         QColor(entry.color));
+        painter.setPen(QColor(entry.color));
+        TextAt(painter, box.left() + 8 + swatch, top, entry.name);
+        top += metrics.height();
     }
 }
 
@@ -211,6 +468,9 @@ void CGrafView::paintEvent(QPaintEvent* event) {
         painter.fillRect(dirty, m_bBlackBackground ? Qt::black : Qt::white);
     } else {
         painter.drawImage(dirty, m_image, dirty);
+    }
+    if (!m_shownLegend.empty()) {
+        DrawLegend(painter);
     }
     if (DragActive() && m_prevCorner.x() != -1) {
         QPen pen(QColor(m_colors.foreground), 1, Qt::DotLine);
@@ -297,6 +557,7 @@ void CGrafView::mouseReleaseEvent(QMouseEvent* event) {
     if (!zoom) {
         return;
     }
+    m_zoomHistory.push_back(shown.ranges);
     Remap([&](GraphPlot& plot) {
         plot.xMin = zoom->xMin / fx;
         plot.xMax = zoom->xMax / fx;
@@ -308,6 +569,81 @@ void CGrafView::mouseReleaseEvent(QMouseEvent* event) {
     emit Zoomed(x.min, x.max, y.min, y.max);
 }
 
+void CGrafView::ZoomTo(const AxisRanges& display, const Shown& before) {
+    const double fx = Factor(before.xType);
+    const double fy = Factor(before.yType);
+    m_zoomHistory.push_back(before.ranges);
+    Remap([&](GraphPlot& plot) {
+        plot.xMin = display.xMin / fx;
+        plot.xMax = display.xMax / fx;
+        plot.yMin = display.yMin / fy;
+        plot.yMax = display.yMax / fy;
+    });
+    emit Zoomed(display.xMin, display.xMax, display.yMin, display.yMax);
+}
+
+void CGrafView::FitToCurves() {
+    if (m_pPlot == nullptr) {
+        return;
+    }
+    const std::optional<TraceExtremes> extremes = ExtremesOf(m_record.LastWhole());
+    if (!extremes) {
+        return;
+    }
+    const Shown shown = LockedShown();
+    const double fx = Factor(shown.xType);
+    const double fy = Factor(shown.yType);
+    const std::optional<ValueSpan> y = FitSpan(extremes->y.min * fy, extremes->y.max * fy);
+    // A time plot keeps its time axis: the heart beats set it.
+    const std::optional<ValueSpan> x =
+        shown.xType == plot_type::Time ? ValueSpan{shown.ranges.xMin * fx, shown.ranges.xMax * fx}
+                                       : FitSpan(extremes->x.min * fx, extremes->x.max * fx);
+    if (!x || !y) {
+        return;
+    }
+    ZoomTo(AxisRanges{x->min, x->max, y->min, y->max}, shown);
+}
+
+void CGrafView::ResetZoom() {
+    if (m_pPlot == nullptr || m_zoomHistory.empty()) {
+        return;
+    }
+    const AxisRanges ranges = m_zoomHistory.front();
+    m_zoomHistory.clear();
+    const Shown shown = LockedShown();
+    Remap([&](GraphPlot& plot) {
+        plot.xMin = ranges.xMin;
+        plot.xMax = ranges.xMax;
+        plot.yMin = ranges.yMin;
+        plot.yMax = ranges.yMax;
+    });
+    const double fx = Factor(shown.xType);
+    const double fy = Factor(shown.yType);
+    emit Zoomed(ranges.xMin * fx, ranges.xMax * fx, ranges.yMin * fy, ranges.yMax * fy);
+}
+
+void CGrafView::KeepReference() {
+    std::vector<CurveTrace> reference;
+    for (const CurveTrace& trace : m_record.LastWhole()) {
+        if (!trace.points.empty()) {
+            reference.push_back(trace);
+        }
+    }
+    if (reference.empty()) {
+        return;
+    }
+    m_reference = std::move(reference);
+    Redraw();
+}
+
+void CGrafView::ClearReference() {
+    if (m_reference.empty()) {
+        return;
+    }
+    m_reference.clear();
+    Redraw();
+}
+
 void CGrafView::focusInEvent(QFocusEvent* event) {
     QWidget::focusInEvent(event);
     emit FocusEntered();
@@ -315,6 +651,17 @@ void CGrafView::focusInEvent(QFocusEvent* event) {
 
 QMenu* CGrafView::CreateContextMenu() {
     auto* menu = new QMenu(this);
+    const bool values = !m_record.LastWhole().empty();
+    menu->addAction(QStringLiteral("Fit to Curves"), this, &CGrafView::FitToCurves)
+        ->setEnabled(values);
+    menu->addAction(QStringLiteral("Reset Zoom"), this, &CGrafView::ResetZoom)
+        ->setEnabled(!m_zoomHistory.empty());
+    menu->addSeparator();
+    menu->addAction(QStringLiteral("Keep as Reference"), this, &CGrafView::KeepReference)
+        ->setEnabled(values);
+    menu->addAction(QStringLiteral("Clear Reference"), this, &CGrafView::ClearReference)
+        ->setEnabled(!m_reference.empty());
+    menu->addSeparator();
     menu->addAction(QStringLiteral("Save Image..."), this, &CGrafView::OnSaveImage);
     return menu;
 }

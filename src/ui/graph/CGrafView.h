@@ -3,18 +3,23 @@
 // drawn into it whenever the plot's mapping changes, and each batch of points the worker
 // hands over is added to it pixel by pixel, so a repaint of the window only copies the
 // image back and the curves survive being covered. The rubber band of a zoom is drawn over
-// the image, never into it. It tells its window of the pointer, a zoom and the focus by
-// signals, and changes the plot's mapping when asked.
+// the image, never into it, and so is the legend. It records the values its curves showed
+// over the last whole sweep, fits its axes to them and can keep them as reference curves,
+// drawn in a muted colour behind the live ones. It tells its window of the pointer, a
+// zoom and the focus by signals, and changes the plot's mapping when asked.
 
 #include "common/QtWindowTarget.h"
 #include "graph/GraphBatchPainter.h"
 #include "plot/PlotGeometry.h"
+#include "plot/SweepRecord.h"
 
+#include <QFont>
 #include <QImage>
 #include <QPoint>
 #include <QWidget>
 
 #include <functional>
+#include <vector>
 
 class CQuorvanThread;
 class QMenu;
@@ -31,6 +36,10 @@ public:
     void SetBlackBackground(bool black) { m_bBlackBackground = black; }
     bool BlackBackground() const { return m_bBlackBackground; }
     GraphColors Colors() const { return m_colors; }
+    // The classroom display: thick curves, large axis text, round ticks with a zero line,
+    // a cursor in a colour no curve has. Fixed for the life of the window; before Attach.
+    void SetClassroom(bool on) { m_bClassroom = on; }
+    bool Classroom() const { return m_bClassroom; }
 
     // Takes up the plot: its colours, and the plot area from the current size.
     void Attach(GraphPlot& plot, CQuorvanThread* thread);
@@ -43,14 +52,37 @@ public:
     const QImage& Image() const { return m_image; }
     // The whole view, axes included, as a PNG file.
     bool SaveImage(const QString& path);
-    // The view's context menu ("Save Image...").
+    // The view's context menu ("Fit to Curves", "Reset Zoom", "Keep as Reference",
+    // "Clear Reference", "Save Image...").
     QMenu* CreateContextMenu();
+
+    const SweepRecord& Record() const { return m_record; }
+    const std::vector<CurveTrace>& Reference() const { return m_reference; }
+    // The zooms and fits since the window opened or its zoom was reset, the ranges before
+    // each in model units.
+    const std::vector<AxisRanges>& ZoomHistory() const { return m_zoomHistory; }
+    // Fits the axes once the first whole sweep is in (a window opened from a preset).
+    void FitAfterFirstSweep() { m_bFitPending = true; }
+    // The legend's names and colours as it shows them, the reference last.
+    struct LegendEntry {
+        QString name;
+        QRgb color = 0;
+    };
+    std::vector<LegendEntry> Legend() const;
 
 public slots:
     // Changes the plot's mapping under its lock (the change may be empty) and starts the
     // curves afresh on it: the points the worker has gathered are dropped, a batch already
     // handed over is acknowledged but not drawn, and the axes are drawn anew.
     void Remap(const std::function<void(GraphPlot&)>& change);
+    // The ranges to the shown curves' extremes over the last whole sweep, with a margin and
+    // round ends (a time plot keeps its time axis); nothing while no curve has shown a value.
+    void FitToCurves();
+    // The ranges before the first zoom or fit.
+    void ResetZoom();
+    // Freezes the curves of the last whole sweep as the reference, or drops it.
+    void KeepReference();
+    void ClearReference();
 
 signals:
     // The values under the pointer, in display units, while it moves over the plot area.
@@ -80,6 +112,17 @@ private:
 
     // Under the plot's lock.
     Shown ReadShown() const;
+    Shown LockedShown() const;
+    // Changes the ranges (model units) as a zoom does and tells the form, the ranges
+    // before kept for Reset Zoom.
+    void ZoomTo(const AxisRanges& ranges, const Shown& before);
+    void RecordBatch(int count, const Shown& shown);
+    void DrawBackdrop(const Shown& shown);
+    void DrawLegend(QPainter& painter);
+    QRect LegendRect() const;
+    QRgb CursorColor() const;
+    // The font of the axes and the legend.
+    QFont AxisFont() const;
     void DrawImage(const Shown& shown);
     void DrawAxes(QPainter& painter, const Shown& shown);
     void OnGraphBatch();
@@ -96,7 +139,19 @@ private:
     QPoint m_prevCorner{-1, -1};
     QPoint m_releasePoint{-1, -1};
     QImage m_image;
+    // The background with the reference curves and the zero line, for the sweep to erase to.
+    QImage m_backdrop;
     SweepState m_sweep;
+    bool m_bClassroom = false;
+    SweepRecord m_record;
+    // Where the current sweep stands: a time plot's last column, a phase plot's start.
+    int32_t m_sweepColumn = INT32_MIN;
+    bool m_bSweepFromEdge = false;
+    double m_sweepStart = -1;
+    bool m_bFitPending = false;
+    std::vector<AxisRanges> m_zoomHistory;
+    std::vector<CurveTrace> m_reference;
+    std::vector<LegendEntry> m_shownLegend;
     // A batch handed over before the mapping changed is still on its way.
     bool m_bDiscardBatch = false;
     QtWindowTarget m_target;

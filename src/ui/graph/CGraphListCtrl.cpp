@@ -90,6 +90,25 @@ int32_t CGraphListCtrl::NameToIndex(uint32_t type, const QString& text) {
     return type == plot_type::F ? IndexIn(ConnectionNames, text) : IndexIn(CompartmentNames, text);
 }
 
+QString CGraphListCtrl::IndexToName(uint32_t type, int32_t index) {
+    if (type == plot_type::Time || type >= plot_type::Count || index < 0) {
+        return {};
+    }
+    if (type == plot_type::F) {
+        return index < kConnectionCount ? QString::fromLatin1(ConnectionNames[index]) : QString();
+    }
+    return index < kCompartmentCount ? QString::fromLatin1(CompartmentNames[index]) : QString();
+}
+
+QString CGraphListCtrl::CurveName(uint32_t xType, uint32_t yType, int32_t xIndex, int32_t yIndex) {
+    const QString y = IndexToName(yType, yIndex);
+    if (xType == plot_type::Time) {
+        return y;
+    }
+    const QString x = IndexToName(xType, xIndex);
+    return x == y ? y : x + QStringLiteral(" / ") + y;
+}
+
 bool CGraphListCtrl::IsTimePlot() const {
     return m_pPlot->xType == plot_type::Time;
 }
@@ -110,19 +129,32 @@ void CGraphListCtrl::Fill(GraphPlot& plot) {
         InsertColumn(0, Label(plot.xType), Qt::AlignLeft, 152);
         InsertColumn(1, Label(plot.yType), Qt::AlignLeft, 120);
     }
+    // A window opened with its curves lists them first.
+    for (const GraphCurve& curve : plot.curves) {
+        AppendRow(&curve);
+    }
     AppendEmptyRow();
 }
 
 void CGraphListCtrl::AppendEmptyRow() {
+    AppendRow(nullptr);
+}
+
+void CGraphListCtrl::AppendRow(const GraphCurve* curve) {
     auto item = std::make_unique<CTreeListItem>(QString(), m_nNextCode++);
-    item->SetSwatchColor(kEmptyRowColor);
+    item->SetSwatchColor(curve != nullptr ? CurveColor(*curve) : kEmptyRowColor);
     for (int column = 0; column < GetColumnCount(); ++column) {
         const uint32_t type = ColumnType(column);
         if (type == plot_type::Time) {
             item->SetCellKind(column, CELL_READONLY);
             continue;
         }
-        item->SetText(column, kNoName);
+        QString name = kNoName;
+        if (curve != nullptr) {
+            const bool xColumn = !IsTimePlot() && column == 0;
+            name = IndexToName(type, xColumn ? curve->xIndex : curve->yIndex);
+        }
+        item->SetText(column, name);
         item->SetCellKind(column, CELL_CHOICE);
         item->SetChoices(column, NamesFor(type));
     }

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+struct GraphCurve;
 struct GraphPlot;
 
 class CGraphListCtrl : public CTreeListCtrl {
@@ -31,6 +32,11 @@ public:
     static int32_t NameToIndex(uint32_t type, const QString& text);
     // The names a cell of the type offers.
     static QStringList NamesFor(uint32_t type);
+    // The name of the index in a column of the type, empty for none.
+    static QString IndexToName(uint32_t type, int32_t index);
+    // A curve's name as the legend shows it: its compartment or connection, or in a phase
+    // plot "x / y" where the two differ.
+    static QString CurveName(uint32_t xType, uint32_t yType, int32_t xIndex, int32_t yIndex);
 
     // The colour picker while it is open for a curve.
     CColorGridPopup* ColorPopup() const { return m_pPopup; }
@@ -54,6 +60,8 @@ private:
     // Position of the curve with the pair in the plot, -1 for none.
     int FindCurve(const IndexPair& pair) const;
     void AppendEmptyRow();
+    // A row naming the curve, or the empty row for none.
+    void AppendRow(const GraphCurve* curve);
     void ShowDuplicate();
     void OnColorAccept(uint32_t color);
 

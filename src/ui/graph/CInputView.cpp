@@ -47,7 +47,8 @@ QAbstractSpinBox::StepEnabled HeartBeatSpin::stepEnabled() const {
 CInputView::CInputView(QWidget* parent)
     : QWidget(parent), m_pList(new CGraphListCtrl(this)), m_pSpin(new HeartBeatSpin(this)),
       m_pRefresh(new QPushButton(QStringLiteral("Refresh Setting"), this)),
-      m_pClear(new QPushButton(QStringLiteral("Clear Screen"), this)) {
+      m_pClear(new QPushButton(QStringLiteral("Clear Screen"), this)),
+      m_pFit(new QPushButton(QStringLiteral("Fit"), this)) {
     const DialogUnits du(font());
     const auto group = [&](const QString& title, QRect rect) {
         auto* box = new QGroupBox(title, this);
@@ -88,7 +89,10 @@ CInputView::CInputView(QWidget* parent)
     connect(m_pSpin, &HeartBeatSpin::Stepping, this, &CInputView::OnHeartBeats);
     connect(m_pRefresh, &QPushButton::clicked, this, &CInputView::OnRefresh);
     connect(m_pClear, &QPushButton::clicked, this, &CInputView::OnClear);
-    setMinimumHeight(du.Y(74));
+    connect(m_pFit, &QPushButton::clicked, this, &CInputView::FitRequested);
+    m_pFit->setToolTip(QStringLiteral("Fit the axes to the curves of the last sweep"));
+    // Narrower than this the form scrolls instead of hiding its buttons.
+    setMinimumSize(du.X(458) + 8, du.Y(74));
     WriteFields();
 }
 
@@ -124,7 +128,9 @@ void CInputView::PlaceRightColumn() {
     };
     fit(m_pSpin, du.Rect(414, 14, 41, 14));
     fit(m_pRefresh, du.Rect(368, 32, 90, 14));
-    fit(m_pClear, du.Rect(368, 49, 90, 14));
+    // "Fit" shares the row of "Clear Screen".
+    fit(m_pClear, du.Rect(368, 49, 60, 14));
+    fit(m_pFit, du.Rect(430, 49, 28, 14));
 }
 
 void CInputView::SetValues(double x, double y) {
@@ -145,7 +151,12 @@ void CInputView::WriteFields() {
     for (size_t field = 0; field < FieldCount; ++field) {
         // A zero written as "-0" could not be read back.
         const double value = m_values[field] == 0 ? 0.0 : m_values[field];
-        m_edits[field]->setText(QString::fromStdString(FormatGeneral(value)));
+        QLineEdit* edit = m_edits[field];
+        edit->setText(QString::fromStdString(FormatGeneral(value)));
+        // From its first character: a field narrower than its number shows how it starts.
+        if (!edit->hasFocus()) {
+            edit->setCursorPosition(0);
+        }
     }
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // The settings form at the top of a graph window: the curve list, the axis ranges in
 // display units, the values under the mouse pointer, the width of a time plot in heart
-// beats, and "Refresh Setting" and "Clear Screen". It asks for a new mapping of the plot by
-// a signal, and shows the pointer's values and a zoom's ranges when told.
+// beats, and "Refresh Setting", "Clear Screen" and "Fit". It asks for a new mapping of the
+// plot and for a fit by signals, and shows the pointer's values and a zoom's ranges when
+// told.
 
 #include <QSpinBox>
 #include <QWidget>
@@ -55,6 +56,7 @@ public:
     HeartBeatSpin* Spin() const { return m_pSpin; }
     QPushButton* RefreshButton() const { return m_pRefresh; }
     QPushButton* ClearButton() const { return m_pClear; }
+    QPushButton* FitButton() const { return m_pFit; }
 
 public slots:
     // The values under the pointer, in display units.
@@ -66,6 +68,8 @@ signals:
     // Asks for the plot's mapping to be changed under its lock (the change may be empty)
     // and the curves to start afresh on it, before the emission returns.
     void RemapRequested(const std::function<void(GraphPlot&)>& change);
+    // Asks for the ranges to be fitted to the curves shown.
+    void FitRequested();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -85,6 +89,7 @@ private:
     std::array<QLineEdit*, FieldCount> m_edits{};
     QPushButton* m_pRefresh;
     QPushButton* m_pClear;
+    QPushButton* m_pFit;
     CQuorvanThread* m_pThread = nullptr;
     GraphPlot* m_pPlot = nullptr;
     double m_xFactor = 1;

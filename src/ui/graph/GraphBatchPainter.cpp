@@ -12,8 +12,11 @@ namespace {
 // Writes pixels inside a clip rectangle and remembers what it touched.
 class PixelWriter {
 public:
-    PixelWriter(QImage& image, const PixelRect& area)
-        : m_image(image),
+    PixelWriter(QImage& image, const PixelRect& area, const QImage* backdrop)
+        : m_image(image), m_backdrop(backdrop != nullptr && backdrop->size() == image.size() &&
+                                             backdrop->format() == image.format()
+                                         ? backdrop
+                                         : nullptr),
           m_clip(QRect(QPoint(area.left, area.top), QPoint(area.right - 1, area.bottom - 1))
                      .intersected(image.rect())) {}
 
@@ -27,6 +30,16 @@ public:
         m_dirty |= QRect(x, y, 1, 1);
     }
 
+    // The square of side `width` centred on (x, y), clipped.
+    void Dot(int32_t x, int32_t y, int width, QRgb color) {
+        if (width <= 1) {
+            Set(x, y, color);
+            return;
+        }
+        const int half = width / 2;
+        Fill(PixelRect{x - half, y - half, x + half, y + half}, color);
+    }
+
     // The column x from the top of the clip to its bottom.
     void Column(int32_t x, QRgb color) {
         if (x < m_clip.left() || x > m_clip.right()) {
@@ -38,12 +51,28 @@ public:
         m_dirty |= QRect(x, m_clip.top(), 1, m_clip.height());
     }
 
-    // Columns from..to, both included, clipped.
-    void Columns(int64_t from, int64_t to, QRgb color) {
+    // The column x erased: the backdrop's column, or the background.
+    void EraseColumn(int32_t x, QRgb background) {
+        if (m_backdrop == nullptr) {
+            Column(x, background);
+            return;
+        }
+        if (x < m_clip.left() || x > m_clip.right()) {
+            return;
+        }
+        for (int y = m_clip.top(); y <= m_clip.bottom(); ++y) {
+            reinterpret_cast<QRgb*>(m_image.scanLine(y))[x] =
+                reinterpret_cast<const QRgb*>(m_backdrop->constScanLine(y))[x];
+        }
+        m_dirty |= QRect(x, m_clip.top(), 1, m_clip.height());
+    }
+
+    // Columns from..to, both included, clipped, erased.
+    void EraseColumns(int64_t from, int64_t to, QRgb background) {
         from = std::max<int64_t>(from, m_clip.left());
         to = std::min<int64_t>(to, m_clip.right());
         for (int64_t x = from; x <= to; ++x) {
-            Column(static_cast<int32_t>(x), color);
+            EraseColumn(static_cast<int32_t>(x), background);
         }
     }
 
@@ -60,22 +89,31 @@ public:
         m_dirty |= rect;
     }
 
+    // The rectangle erased: the backdrop's pixels, or the background.
+    void Erase(const PixelRect& r, QRgb background) {
+        if (m_backdrop == nullptr) {
+            Fill(r, background);
+            return;
+        }
+        const QRect rect = QRect(QPoint(std::min(r.left, r.right), std::min(r.top, r.bottom)),
+                                 QPoint(std::max(r.left, r.right), std::max(r.top, r.bottom)))
+                               .intersected(m_clip);
+        for (int y = rect.top(); y <= rect.bottom(); ++y) {
+            QRgb* line = reinterpret_cast<QRgb*>(m_image.scanLine(y));
+            const QRgb* from = reinterpret_cast<const QRgb*>(m_backdrop->constScanLine(y));
+            std::copy(from + rect.left(), from + rect.right() + 1, line + rect.left());
+        }
+        m_dirty |= rect;
+    }
+
     QRect Dirty() const { return m_dirty; }
 
 private:
     QImage& m_image;
+    const QImage* m_backdrop;
     QRect m_clip;
     QRect m_dirty;
 };
-
-QRgb CurveRgb(const GraphCurve& curve, const GraphColors& colors) {
-    const uint32_t color = CurveColor(curve);
-    // The picker's default box draws in the foreground colour, always visible.
-    if (color == kDefaultBoxColor) {
-        return colors.foreground;
-    }
-    return ToQColor(color).rgb();
-}
 
 bool Drawn(const GraphCurve& curve) {
     return curve.ready[0].x != -1;
@@ -84,19 +122,30 @@ bool Drawn(const GraphCurve& curve) {
 // The sweep enters column x: every column between the last one erased and x is erased
 // once, those a wide step skipped included, so the previous trace never shows through and
 // several points in one column all stay.
-void EnterColumn(PixelWriter& pixels, SweepState& sweep, int32_t x, QRgb background,
+// With thick points the sweep erases `ahead` columns past x, so that it never takes the
+// right half of a point it has just drawn.
+void EnterColumn(PixelWriter& pixels, SweepState& sweep, int32_t x, int32_t ahead, QRgb background,
                  const PixelRect& r) {
-    if (x < sweep.erasedColumn) {
+    const int32_t to = x > INT32_MAX - ahead ? INT32_MAX : x + ahead;
+    if (to < sweep.erasedColumn) {
         // The sweep has started again at the left edge.
         sweep.erasedColumn = r.left - 1;
     }
-    if (x > sweep.erasedColumn) {
-        pixels.Columns(static_cast<int64_t>(sweep.erasedColumn) + 1, x, background);
-        sweep.erasedColumn = std::min(x, r.right);
+    if (to > sweep.erasedColumn) {
+        pixels.EraseColumns(static_cast<int64_t>(sweep.erasedColumn) + 1, to, background);
+        sweep.erasedColumn = std::min(to, r.right);
     }
 }
 
 } // namespace
+
+QRgb CurveRgb(uint32_t color, const GraphColors& colors) {
+    // The picker's default box draws in the foreground colour, always visible.
+    if (color == kDefaultBoxColor) {
+        return colors.foreground;
+    }
+    return ToQColor(color).rgb();
+}
 
 BatchResult DrawGraphBatch(QImage& image, GraphPlot& plot, int count, const GraphColors& colors,
                            SweepState& sweep) {
@@ -108,14 +157,16 @@ BatchResult DrawGraphBatch(QImage& image, GraphPlot& plot, int count, const Grap
     result.hasCurves = true;
     count = std::min(count, kGraphPointSlots);
     const PixelRect& r = plot.plotRect;
-    PixelWriter pixels(image, r);
+    PixelWriter pixels(image, r, colors.backdrop);
     const bool timePlot = plot.xType == plot_type::Time;
+    const int width = std::max(colors.lineWidth, 1);
+    const int32_t half = width / 2;
     int32_t lastX = 0;
     bool anySet = false;
     for (int k = 0; k < count; ++k) {
         const auto slot = static_cast<size_t>(k);
         if (timePlot) {
-            EnterColumn(pixels, sweep, first->ready[slot].x, colors.background, r);
+            EnterColumn(pixels, sweep, first->ready[slot].x, half, colors.background, r);
         }
         for (const GraphCurve& curve : plot.curves) {
             if (!Drawn(curve)) {
@@ -123,20 +174,21 @@ BatchResult DrawGraphBatch(QImage& image, GraphPlot& plot, int count, const Grap
             }
             const GraphPoint p = curve.ready[slot];
             if (pixels.Inside(p.x, p.y)) {
-                pixels.Set(p.x, p.y, CurveRgb(curve, colors));
+                pixels.Dot(p.x, p.y, width, CurveRgb(CurveColor(curve), colors));
                 lastX = p.x;
                 anySet = true;
             }
         }
     }
     if (timePlot) {
-        if (anySet && lastX < r.right && pixels.Inside(lastX + 1, r.top)) {
-            pixels.Column(lastX + 1, colors.cursor);
+        const int32_t cursor = lastX + half + 1;
+        if (anySet && lastX < r.right && pixels.Inside(cursor, r.top)) {
+            pixels.Column(cursor, colors.cursor);
         }
     } else if (count >= 2) {
         for (GraphCurve& curve : plot.curves) {
             if (Drawn(curve) && pixels.Inside(curve.marker.left, curve.marker.top)) {
-                pixels.Fill(curve.marker, colors.background);
+                pixels.Erase(curve.marker, colors.background);
             }
         }
         for (GraphCurve& curve : plot.curves) {

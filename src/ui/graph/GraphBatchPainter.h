@@ -3,7 +3,7 @@
 // monitor sweep that erases each column once as the trace enters it and shows a red
 // cursor just ahead of the newest point; a phase plot as dots with a small square on the
 // newest point of every curve. Every pixel written is clipped to the plot area and the
-// image.
+// image; erasing restores the backdrop where there is one.
 
 #include "plot/GraphPlot.h"
 
@@ -17,6 +17,12 @@ struct GraphColors {
     QRgb background = 0;
     QRgb foreground = 0;
     QRgb cursor = 0;
+    // What an erased pixel gets back: the background, or where there is one the pixel of
+    // this image of the same size (the reference curves and the zero line behind the live
+    // ones).
+    const QImage* backdrop = nullptr;
+    // The side of the square each point is drawn as: 1, or 3 on a classroom display.
+    int lineWidth = 1;
 };
 
 // Where a time plot's sweep stands: the rightmost column it has erased since it last
@@ -29,6 +35,10 @@ struct BatchResult {
     bool hasCurves = false; // false: no curve had a first point, nothing was drawn
     QRect dirty;            // what changed in the image
 };
+
+// The colour a curve of colour `color` (0x00BBGGRR) draws in: the picker's default box in
+// the foreground colour.
+QRgb CurveRgb(uint32_t color, const GraphColors& colors);
 
 // Draws the first `count` points of every curve's ready area. The ready areas are the
 // view's between the batch message and the drawn event, so they are read without the lock;

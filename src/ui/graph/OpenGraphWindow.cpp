@@ -2,8 +2,10 @@
 
 #include "document/CPacientDoc.h"
 #include "graph/CGrafFrame.h"
+#include "graph/CGrafView.h"
 #include "graph/CGraphAxesDlg.h"
 #include "graph/SubWindowPlacement.h"
+#include "plot/CurveColor.h"
 #include "plot/PlotQuantity.h"
 
 #include <QMdiArea>
@@ -20,11 +22,14 @@ bool ChooseGraphAxes(QWidget* parent, int& typeX, int& typeY) {
 }
 
 CGrafFrame* OpenGraphWindow(CPacientDoc& doc, int typeX, int typeY, bool blackBackground,
-                            QMdiArea& area, DocumentInfoBar* infoBar) {
+                            QMdiArea& area, DocumentInfoBar* infoBar,
+                            const std::vector<std::pair<int32_t, int32_t>>& curves,
+                            bool classroom) {
     if (doc.Thread() == nullptr) {
         return nullptr;
     }
     auto* frame = new CGrafFrame(doc, blackBackground, infoBar);
+    frame->View()->SetClassroom(classroom);
     // Beside or below the windows already open where it fits, so that it hides none of
     // them (the data window above all), and wholly in view where the workspace allows.
     QList<QRect> taken;
@@ -34,6 +39,8 @@ CGrafFrame* OpenGraphWindow(CPacientDoc& doc, int typeX, int typeY, bool blackBa
         }
     }
     area.addSubWindow(frame);
+    // No larger than the workspace: the form scrolls where the window is too small for it.
+    frame->resize(frame->size().boundedTo(area.viewport()->size()));
     frame->move(PlaceFor(frame->size(), taken, area.viewport()->size()));
 
     // Not yet registered: no other thread reads the plot.
@@ -50,6 +57,13 @@ CGrafFrame* OpenGraphWindow(CPacientDoc& doc, int typeX, int typeY, bool blackBa
     plot.xMax = x.defaultMax;
     plot.yMin = y.defaultMin;
     plot.yMax = y.defaultMax;
+    for (const auto& [xIndex, yIndex] : curves) {
+        GraphCurve curve;
+        curve.xIndex = xIndex;
+        curve.yIndex = yIndex;
+        curve.color = DefaultCurveColor(static_cast<int>(plot.curves.size()));
+        plot.curves.push_back(curve);
+    }
     for (GraphCurve& curve : plot.curves) {
         curve.marker = PixelRect{};
     }

@@ -1,5 +1,11 @@
 #include "SubWindowPlacement.h"
 
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScrollBar>
+
+#include <cmath>
+
 #include <algorithm>
 
 QPoint PlaceFor(QSize size, const QList<QRect>& taken, QSize workspace) {
@@ -31,4 +37,52 @@ QPoint PlaceFor(QSize size, const QList<QRect>& taken, QSize workspace) {
             QPoint(std::max(0, corner.x() - kCascadeStep), std::max(0, corner.y() - kCascadeStep));
     }
     return corner;
+}
+
+QList<QRect> TileCells(int count, QSize workspace) {
+    QList<QRect> cells;
+    if (count <= 0 || workspace.isEmpty()) {
+        return cells;
+    }
+    const int columns = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(count))));
+    const int rows = (count + columns - 1) / columns;
+    for (int i = 0; i < count; ++i) {
+        const int row = i / columns;
+        const int column = i % columns;
+        // The last row shares the width among the windows it has.
+        const int inRow = row == rows - 1 ? count - row * columns : columns;
+        const int left = column * workspace.width() / inRow;
+        const int right = (column + 1) * workspace.width() / inRow;
+        const int top = row * workspace.height() / rows;
+        const int bottom = (row + 1) * workspace.height() / rows;
+        cells.append(QRect(left, top, right - left, bottom - top));
+    }
+    return cells;
+}
+
+void TileInside(QMdiArea& area) {
+    QList<QMdiSubWindow*> windows;
+    for (QMdiSubWindow* window : area.subWindowList(QMdiArea::CreationOrder)) {
+        if (window->isVisible() && !window->isMinimized()) {
+            windows.append(window);
+        }
+    }
+    // The scroll bars would take their room from the cells.
+    area.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    const QList<QRect> cells = TileCells(static_cast<int>(windows.size()), area.viewport()->size());
+    for (qsizetype i = 0; i < windows.size(); ++i) {
+        QMdiSubWindow* window = windows[i];
+        if (window->isMaximized()) {
+            window->showNormal();
+        }
+        const QRect cell = cells[i];
+        if (window->minimumSize() == window->maximumSize()) {
+            window->setFixedSize(window->size().boundedTo(cell.size()));
+        }
+        window->setGeometry(QRect(
+            cell.topLeft(), window->minimumSize().expandedTo(cell.size()).boundedTo(cell.size())));
+    }
+    area.setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    area.setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 }

@@ -12,3 +12,12 @@
 #include <QSize>
 
 QPoint PlaceFor(QSize size, const QList<QRect>& taken, QSize workspace);
+
+class QMdiArea;
+
+// The cells of a grid of `count` windows filling the workspace, row by row, as square as
+// the count allows.
+QList<QRect> TileCells(int count, QSize workspace);
+// Window > Tile: every shown window in its cell, wholly inside the workspace, a window
+// that cannot be resized shrunk to its cell as well.
+void TileInside(QMdiArea& area);

@@ -150,6 +150,9 @@ void QuorvanAppTest::init() {
     m_files = std::make_unique<QTemporaryDir>();
     m_app = std::make_unique<CQuorvanApp>();
     m_app->Start({QStringLiteral("quorvan")});
+    // The offscreen screen is small, and the frame keeps inside it; the lists these tests
+    // click need the room of a desktop.
+    m_app->Frame().resize(1100, 760);
     QVERIFY(QTest::qWaitForWindowExposed(&Frame()));
     Frame().activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&Frame()));
@@ -176,6 +179,9 @@ void QuorvanAppTest::Restart() {
     m_app.reset();
     m_app = std::make_unique<CQuorvanApp>();
     m_app->Start({QStringLiteral("quorvan")});
+    // The offscreen screen is small, and the frame keeps inside it; the lists these tests
+    // click need the room of a desktop.
+    m_app->Frame().resize(1100, 760);
     QVERIFY(QTest::qWaitForWindowExposed(&Frame()));
     Frame().activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&Frame()));
@@ -225,7 +231,8 @@ void QuorvanAppTest::newTwiceGivesTwoDataWindowsAndThePatientMenus() {
              QStringList({QStringLiteral("&File"), QStringLiteral("&View"),
                           QStringLiteral("&Window"), QStringLiteral("&Help")}));
     QCOMPARE(MenuEntries(*Frame().menuBar(), 1),
-             QStringList({QStringLiteral("Graph"), QStringLiteral("&Info Bar"), QStringLiteral("-"),
+             QStringList({QStringLiteral("Graph"), QStringLiteral("Graph &Presets"),
+                          QStringLiteral("&Info Bar"), QStringLiteral("-"),
                           QStringLiteral("&Toolbar"), QStringLiteral("&Status Bar")}));
     QVERIFY(!Frame().PrintAction()->isEnabled());
     QVERIFY(!Frame().PrintPreviewAction()->isEnabled());
@@ -507,6 +514,9 @@ void QuorvanAppTest::aStoredLayoutThatDoesNotFitIsIgnored() {
     SaveBarState(BarState{QByteArray("not a layout at all"), CMainFrame::kBarStateVersion});
     m_app = std::make_unique<CQuorvanApp>();
     m_app->Start({QStringLiteral("quorvan")});
+    // The offscreen screen is small, and the frame keeps inside it; the lists these tests
+    // click need the room of a desktop.
+    m_app->Frame().resize(1100, 760);
     QVERIFY(QTest::qWaitForWindowExposed(&Frame()));
     QVERIFY(Frame().InfoBar()->isVisible());
     QVERIFY(!Frame().InfoBar()->isFloating());
@@ -593,22 +603,30 @@ void QuorvanAppTest::settingsKeepRealSpeedInTheProfile() {
     CPacientDoc* doc = NewPatient();
     QVERIFY(doc);
     QVERIFY(!doc->Thread()->RealSpeed());
+    QVERIFY(!Frame().Classroom());
     QTimer::singleShot(0, this, [] {
         auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         QVERIFY(dialog);
         auto boxes = dialog->findChildren<QCheckBox*>();
-        QCOMPARE(boxes.size(), 2);
+        QCOMPARE(boxes.size(), 3);
         QCOMPARE(boxes[0]->text(), QStringLiteral("Black background"));
         QVERIFY(boxes[0]->isChecked());
+        // The classroom display is off until chosen.
+        QCOMPARE(boxes[2]->text(), QStringLiteral("Classroom display"));
+        QVERIFY(!boxes[2]->isChecked());
         QTest::mouseClick(boxes[1], Qt::LeftButton);
+        QTest::mouseClick(boxes[2], Qt::LeftButton);
         QTest::keyClick(dialog, Qt::Key_Return);
     });
     Frame().SettingsAction()->trigger();
     QVERIFY(Frame().RunAtRealSpeed());
+    QVERIFY(Frame().Classroom());
     QVERIFY(doc->Thread()->RealSpeed());
     QVERIFY(LoadRunAtRealSpeed());
+    QVERIFY(LoadClassroomDisplay());
     Restart();
     QVERIFY(Frame().RunAtRealSpeed());
+    QVERIFY(Frame().Classroom());
     QVERIFY(NewPatient()->Thread()->RealSpeed());
 }
 

@@ -13,11 +13,13 @@
 #include "graph/CGraphListCtrl.h"
 #include "graph/CInputView.h"
 #include "graph/ColorTable.h"
+#include "graph/GraphPresets.h"
 #include "graph/OpenGraphWindow.h"
 #include "model/Topology.h"
 #include "panels/CInPlaceCombo.h"
 #include "plot/CurveColor.h"
 #include "plot/NumberText.h"
+#include "plot/PlotFit.h"
 #include "plot/PlotGeometry.h"
 #include "plot/PlotQuantity.h"
 #include "run/CQuorvanThread.h"
@@ -116,6 +118,52 @@ void ChooseName(CGraphListCtrl& list, int row, int column, const QString& name) 
     QTRY_VERIFY(!list.GetEditor());
 }
 
+// Picks an entry of the view's context menu with a right click and a real Return.
+void ChooseFromContextMenu(CGrafView& view, const QString& text) {
+    // Through the window, as the platform delivers it, so that the press makes the context
+    // menu event.
+    QWidget* top = view.window();
+    QTest::mouseClick(top->windowHandle(), Qt::RightButton, {},
+                      view.mapTo(top, QPoint(view.width() / 2, view.height() / 2)));
+    QMenu* menu = nullptr;
+    QTRY_VERIFY((menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr);
+    QAction* chosen = nullptr;
+    for (QAction* action : menu->actions()) {
+        if (action->text() == text) {
+            chosen = action;
+        }
+    }
+    QVERIFY2(chosen != nullptr, qPrintable(text));
+    QVERIFY2(chosen->isEnabled(), qPrintable(text));
+    menu->setActiveAction(chosen);
+    QTest::keyClick(menu, Qt::Key_Return);
+    QTRY_VERIFY(QApplication::activePopupWidget() == nullptr);
+    ReactivateWindow(view);
+}
+
+QRgb MutedOf(QRgb color, QRgb background) {
+    const auto mix = [](int a, int b) { return (a * 2 + b * 3) / 5; };
+    return qRgb(mix(qRed(color), qRed(background)), mix(qGreen(color), qGreen(background)),
+                mix(qBlue(color), qBlue(background)));
+}
+
+// Pixels of the colour that are the middle of a 3 x 3 square of it.
+int CountThick(const QImage& image, QRgb color, const PixelRect& r) {
+    int n = 0;
+    for (int y = r.top + 1; y < r.bottom - 1; ++y) {
+        for (int x = r.left + 1; x < r.right - 1; ++x) {
+            bool all = true;
+            for (int dy = -1; dy <= 1 && all; ++dy) {
+                for (int dx = -1; dx <= 1 && all; ++dx) {
+                    all = image.pixel(x + dx, y + dy) == color;
+                }
+            }
+            n += all;
+        }
+    }
+    return n;
+}
+
 void TypeInto(QLineEdit* edit, const QString& text) {
     edit->setFocus();
     edit->selectAll();
@@ -154,11 +202,22 @@ private slots:
     void closingAGraphWindowWhileItRuns();
     void closingThePatientWithFourGraphWindowsOpen();
 
+    void presetOpensItsCurvesAndFitsToTheCycle_data();
+    void presetOpensItsCurvesAndFitsToTheCycle();
+    void fitButtonAndResetZoomFromTheMenu();
+    void referenceCurvesAreKeptAsDataAcrossNewRanges();
+    void legendNamesTheCurvesInTheirColours();
+    void classroomDisplayDrawsThickCurvesRoundTicksAndItsOwnCursor();
+
 private:
     CGrafFrame* Open(uint32_t xType, uint32_t yType, bool black = true);
     // Makes the graph view exactly width x height.
     void SizeView(CGrafFrame* frame, int width, int height);
     void AddCurve(CGrafFrame* frame, int xIndex, int yIndex);
+
+    CGrafFrame* OpenPreset(const QString& name, bool classroom = false);
+    // Runs the patient until the view has recorded a whole sweep, then pauses it.
+    void RunOneWholeSweep(CGrafFrame* frame);
 
     std::unique_ptr<CPacientDoc> m_pDoc;
     std::unique_ptr<QMdiArea> m_pArea;
@@ -658,8 +717,14 @@ void GraphWindowTest::whiteTimePlotAndItsSavedImage() {
     SaveScreenshot(*frame, QStringLiteral("graph_time_white"));
 
     QMenu* menu = frame->View()->CreateContextMenu();
-    QCOMPARE(menu->actions().size(), 1);
-    QCOMPARE(menu->actions()[0]->text(), QStringLiteral("Save Image..."));
+    QStringList texts;
+    for (const QAction* action : menu->actions()) {
+        texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    }
+    QCOMPARE(texts, QStringList({QStringLiteral("Fit to Curves"), QStringLiteral("Reset Zoom"),
+                                 QStringLiteral("-"), QStringLiteral("Keep as Reference"),
+                                 QStringLiteral("Clear Reference"), QStringLiteral("-"),
+                                 QStringLiteral("Save Image...")}));
     delete menu;
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("graph.png"));
@@ -714,6 +779,253 @@ void GraphWindowTest::closingThePatientWithFourGraphWindowsOpen() {
     for (CGrafFrame* frame : found) {
         delete frame;
     }
+}
+
+CGrafFrame* GraphWindowTest::OpenPreset(const QString& name, bool classroom) {
+    for (const GraphPreset& preset : GraphPresets()) {
+        if (preset.name == name) {
+            CGrafFrame* frame =
+                OpenGraphPreset(*m_pDoc, preset, true, classroom, *m_pArea, &m_infoBar);
+            if (frame != nullptr) {
+                [[maybe_unused]] const bool exposed = QTest::qWaitForWindowExposed(frame);
+            }
+            return frame;
+        }
+    }
+    return nullptr;
+}
+
+void GraphWindowTest::RunOneWholeSweep(CGrafFrame* frame) {
+    m_pDoc->Resume();
+    QTRY_VERIFY_WITH_TIMEOUT(frame->View()->Record().HasWholeSweep(), 30000);
+    m_pDoc->Pause();
+    QCoreApplication::processEvents();
+}
+
+void GraphWindowTest::presetOpensItsCurvesAndFitsToTheCycle_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QStringList>("rows");
+    QTest::newRow("wiggers") << QStringLiteral("Pressures (Wiggers Diagram)")
+                             << QStringLiteral("Pacient : Data1  -  Graph x : t[s] , y : P[mmHg]")
+                             << QStringList({QStringLiteral("Aorta"),
+                                             QStringLiteral("Left Ventricle"),
+                                             QStringLiteral("Left Atrium")});
+    QTest::newRow("lv loop") << QStringLiteral("Left Ventricle PV Loop")
+                             << QStringLiteral("Pacient : Data1  -  Graph x : V[ml] , y : P[mmHg]")
+                             << QStringList({QStringLiteral("Left Ventricle")});
+    QTest::newRow("rv loop") << QStringLiteral("Right Ventricle PV Loop")
+                             << QStringLiteral("Pacient : Data1  -  Graph x : V[ml] , y : P[mmHg]")
+                             << QStringList({QStringLiteral("Right Ventricle")});
+    QTest::newRow("valves") << QStringLiteral("Valve Flows")
+                            << QStringLiteral("Pacient : Data1  -  Graph x : t[s] , y : F[]")
+                            << QStringList({QStringLiteral("RA->RV"),
+                                            QStringLiteral("RV->P.Artery"),
+                                            QStringLiteral("LA->LV"), QStringLiteral("LV->Aorta")});
+}
+
+void GraphWindowTest::presetOpensItsCurvesAndFitsToTheCycle() {
+    QFETCH(QString, name);
+    QFETCH(QString, title);
+    QFETCH(QStringList, rows);
+    CGrafFrame* frame = OpenPreset(name);
+    QVERIFY(frame);
+    QCOMPARE(frame->windowTitle(), title);
+    CGraphListCtrl& list = *frame->Form()->List();
+    // The curves, then the empty row for another.
+    QCOMPARE(list.GetRowCount(), static_cast<int>(rows.size()) + 1);
+    const int nameColumn = list.GetColumnCount() - 1;
+    for (int row = 0; row < rows.size(); ++row) {
+        QCOMPARE(list.GetItemText(row, nameColumn), rows[row]);
+        QCOMPARE(list.GetNodeAt(row)->GetItem().GetSwatchColor(), DefaultCurveColor(row));
+    }
+    QCOMPARE(list.GetItemText(static_cast<int>(rows.size()), 0), QStringLiteral("..."));
+    QCOMPARE(frame->Plot().curves.size(), static_cast<size_t>(rows.size()));
+    QVERIFY(frame->LiveLink() != nullptr);
+
+    // Once a whole cycle is drawn, the axes fit it: every value of the sweep inside the
+    // ranges, and the ranges no wider than the values' span by more than its margins.
+    const GraphPlot& plot = frame->Plot();
+    const double y0 = plot.yMin;
+    const double y1 = plot.yMax;
+    m_pDoc->Resume();
+    QTRY_VERIFY_WITH_TIMEOUT(plot.yMin != y0 || plot.yMax != y1, 30000);
+    m_pDoc->Pause();
+    QCoreApplication::processEvents();
+    const std::optional<TraceExtremes> extremes = ExtremesOf(frame->View()->Record().LastWhole());
+    QVERIFY(extremes);
+    PlotQuantity y{};
+    GetPlotQuantity(plot.yType, y);
+    CInputView& form = *frame->Form();
+    const double shownMin = form.Value(CInputView::YMinimum);
+    const double shownMax = form.Value(CInputView::YMaximum);
+    QCOMPARE(shownMin, plot.yMin * y.factor);
+    QVERIFY(plot.yMin <= extremes->y.min && extremes->y.max <= plot.yMax);
+    const double span = (extremes->y.max - extremes->y.min) * y.factor;
+    QVERIFY2(
+        (shownMax - shownMin) <= span * 1.5 + 1e-9,
+        qPrintable(
+            QStringLiteral("%1 .. %2 for a span of %3").arg(shownMin).arg(shownMax).arg(span)));
+    // Round ends: whole multiples of a round step.
+    const double step = RoundStep((shownMax - shownMin) / 40);
+    QVERIFY(std::fabs(shownMin / step - std::nearbyint(shownMin / step)) < 1e-6);
+    if (plot.xType != plot_type::Time) {
+        QVERIFY(plot.xMin <= extremes->x.min && extremes->x.max <= plot.xMax);
+    } else {
+        QCOMPARE(plot.xMax, 0.8);
+    }
+    // Where the window starts, not a zoom to go back from.
+    QVERIFY(frame->View()->ZoomHistory().empty());
+    SaveScreenshot(*frame, QStringLiteral("graph_preset_") +
+                               QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_'));
+}
+
+void GraphWindowTest::fitButtonAndResetZoomFromTheMenu() {
+    CGrafFrame* frame = Open(plot_type::V, plot_type::P);
+    AddCurve(frame, kLV, kLV);
+    SizeView(frame, 790, 400);
+    RunOneWholeSweep(frame);
+    const GraphPlot& plot = frame->Plot();
+    CInputView& form = *frame->Form();
+    QTest::mouseClick(form.FitButton(), Qt::LeftButton);
+    const std::optional<TraceExtremes> extremes = ExtremesOf(frame->View()->Record().LastWhole());
+    QVERIFY(extremes);
+    PlotQuantity v{};
+    PlotQuantity p{};
+    GetPlotQuantity(plot_type::V, v);
+    GetPlotQuantity(plot_type::P, p);
+    const std::optional<ValueSpan> x =
+        FitSpan(extremes->x.min * v.factor, extremes->x.max * v.factor);
+    const std::optional<ValueSpan> y =
+        FitSpan(extremes->y.min * p.factor, extremes->y.max * p.factor);
+    QVERIFY(x && y);
+    QCOMPARE(form.Value(CInputView::XMinimum), x->min);
+    QCOMPARE(form.Value(CInputView::XMaximum), x->max);
+    QCOMPARE(form.Value(CInputView::YMinimum), y->min);
+    QCOMPARE(form.Value(CInputView::YMaximum), y->max);
+    QCOMPARE(plot.xMin * v.factor, x->min);
+    QCOMPARE(form.Edit(CInputView::XMaximum)->text(),
+             QString::fromStdString(FormatGeneral(x->max)));
+    // A drag zoom on top of the fit, then Reset Zoom: back to the ranges before both.
+    QTest::mousePress(frame->View(), Qt::LeftButton, {}, QPoint(200, 100));
+    QTest::mouseMove(frame->View(), QPoint(400, 300));
+    QTest::mouseRelease(frame->View(), Qt::LeftButton, {}, QPoint(400, 300));
+    QCOMPARE(frame->View()->ZoomHistory().size(), size_t{2});
+    QVERIFY(plot.xMin * v.factor > x->min);
+    ChooseFromContextMenu(*frame->View(), QStringLiteral("Reset Zoom"));
+    QCOMPARE(plot.xMin, 0.00002);
+    QCOMPARE(plot.xMax, 0.0002);
+    QCOMPARE(plot.yMax, 21333.33251953125);
+    QCOMPARE(form.Edit(CInputView::XMinimum)->text(), QStringLiteral("20"));
+    QCOMPARE(form.Edit(CInputView::YMaximum)->text(), QStringLiteral("160"));
+    QVERIFY(frame->View()->ZoomHistory().empty());
+    // And Fit to Curves from the menu fits as the button does.
+    ChooseFromContextMenu(*frame->View(), QStringLiteral("Fit to Curves"));
+    QCOMPARE(form.Value(CInputView::XMinimum), x->min);
+    QCOMPARE(form.Value(CInputView::YMaximum), y->max);
+}
+
+void GraphWindowTest::referenceCurvesAreKeptAsDataAcrossNewRanges() {
+    CGrafFrame* frame = Open(plot_type::V, plot_type::P);
+    AddCurve(frame, kLV, kLV);
+    SizeView(frame, 790, 400);
+    RunOneWholeSweep(frame);
+    const QRgb red = qRgb(240, 0, 0);
+    const QRgb muted = MutedOf(red, qRgb(0, 0, 0));
+    const QImage& image = frame->View()->Image();
+    QCOMPARE(CountColor(image, muted, frame->Plot().plotRect), 0);
+    ChooseFromContextMenu(*frame->View(), QStringLiteral("Keep as Reference"));
+    QCOMPARE(frame->View()->Reference().size(), size_t{1});
+    const int drawn = CountColor(frame->View()->Image(), muted, frame->Plot().plotRect);
+    QVERIFY2(drawn > 50, qPrintable(QString::number(drawn)));
+    // New ranges through the form: the reference is drawn again on them, from its values.
+    CInputView& form = *frame->Form();
+    TypeInto(form.Edit(CInputView::XMinimum), QStringLiteral("0"));
+    TypeInto(form.Edit(CInputView::XMaximum), QStringLiteral("400"));
+    TypeInto(form.Edit(CInputView::YMinimum), QStringLiteral("0"));
+    TypeInto(form.Edit(CInputView::YMaximum), QStringLiteral("300"));
+    QTest::mouseClick(form.RefreshButton(), Qt::LeftButton);
+    QCOMPARE(form.Value(CInputView::XMaximum), 400.0);
+    const int redrawn = CountColor(frame->View()->Image(), muted, frame->Plot().plotRect);
+    QVERIFY2(redrawn > 20 && redrawn < drawn, qPrintable(QString::number(redrawn)));
+    // The live loop is drawn over it as the patient runs on.
+    m_pDoc->Resume();
+    QTRY_VERIFY_WITH_TIMEOUT(CountColor(frame->View()->Image(), red, frame->Plot().plotRect) > 50,
+                             20000);
+    m_pDoc->Pause();
+    QCoreApplication::processEvents();
+    QVERIFY(CountColor(frame->View()->Image(), muted, frame->Plot().plotRect) > 0);
+    QCOMPARE(frame->View()->Legend().back().name, QStringLiteral("Reference"));
+    SaveScreenshot(*frame, QStringLiteral("graph_loop_with_reference"));
+    ChooseFromContextMenu(*frame->View(), QStringLiteral("Clear Reference"));
+    QVERIFY(frame->View()->Reference().empty());
+    QCOMPARE(CountColor(frame->View()->Image(), muted, frame->Plot().plotRect), 0);
+}
+
+void GraphWindowTest::legendNamesTheCurvesInTheirColours() {
+    CGrafFrame* frame = OpenPreset(QStringLiteral("Pressures (Wiggers Diagram)"));
+    SizeView(frame, 790, 400);
+    const std::vector<CGrafView::LegendEntry> legend = frame->View()->Legend();
+    QCOMPARE(legend.size(), size_t{3});
+    QCOMPARE(legend[0].name, QStringLiteral("Aorta"));
+    QCOMPARE(legend[1].name, QStringLiteral("Left Ventricle"));
+    QCOMPARE(legend[2].name, QStringLiteral("Left Atrium"));
+    QCOMPARE(legend[0].color, qRgb(240, 0, 0));
+    QCOMPARE(legend[1].color, qRgb(0, 240, 0));
+    QCOMPARE(legend[2].color, qRgb(0, 0, 240));
+    // Drawn over the image in the top right corner of the plot area, not into the image.
+    const QImage shown = frame->View()->grab().toImage();
+    const PixelRect& r = frame->Plot().plotRect;
+    const PixelRect corner{r.right - 200, r.top, r.right, r.top + 80};
+    for (const auto& entry : legend) {
+        QVERIFY(CountColor(shown, entry.color, corner) > 10);
+        QCOMPARE(CountColor(frame->View()->Image(), entry.color, corner), 0);
+    }
+    // A curve added in the list joins the legend.
+    AddCurve(frame, 0, 0);
+    m_pDoc->Resume();
+    QTRY_VERIFY_WITH_TIMEOUT(frame->View()->Legend().size() == 4 &&
+                                 CountColor(frame->View()->grab().toImage(),
+                                            frame->View()->Legend()[3].color, corner) > 10,
+                             20000);
+    m_pDoc->Pause();
+    QCOMPARE(frame->View()->Legend()[3].name, QStringLiteral("Right Atrium"));
+}
+
+void GraphWindowTest::classroomDisplayDrawsThickCurvesRoundTicksAndItsOwnCursor() {
+    CGrafFrame* frame = OpenPreset(QStringLiteral("Valve Flows"), true);
+    QVERIFY(frame->View()->Classroom());
+    SizeView(frame, 790, 400);
+    const GraphPlot& plot = frame->Plot();
+    m_pDoc->Resume();
+    QTRY_VERIFY_WITH_TIMEOUT(frame->View()->Record().HasWholeSweep(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        CountThick(frame->View()->Image(), qRgb(240, 0, 0), plot.plotRect) > 20, 30000);
+    m_pDoc->Pause();
+    QCoreApplication::processEvents();
+    const QImage& image = frame->View()->Image();
+    // The cursor: orange, which no curve has, not the first curve's red.
+    const QRgb orange = qRgb(255, 140, 0);
+    int cursorColumn = -1;
+    for (int x = plot.plotRect.left; x < plot.plotRect.right && cursorColumn == -1; ++x) {
+        if (image.pixel(x, plot.plotRect.top) == orange &&
+            image.pixel(x, plot.plotRect.bottom - 1) == orange) {
+            cursorColumn = x;
+        }
+    }
+    QVERIFY(cursorColumn != -1);
+    // The zero line of the flows, behind the curves.
+    const QRgb zero = MutedOf(qRgb(255, 255, 255), qRgb(0, 0, 0));
+    QVERIFY(plot.yMin < 0 && plot.yMax > 0);
+    const int zeroRow =
+        plot.plotRect.top + static_cast<int>(plot.yMax / (plot.yMax - plot.yMin) *
+                                             (plot.plotRect.bottom - plot.plotRect.top));
+    int onZero = 0;
+    for (int x = plot.plotRect.left; x < plot.plotRect.right; ++x) {
+        onZero += image.pixel(x, zeroRow) == zero;
+    }
+    QVERIFY2(onZero > 100, qPrintable(QString::number(onZero)));
+    SaveScreenshot(*frame, QStringLiteral("graph_classroom_valve_flows"));
 }
 
 QUORVAN_QT_TEST_MAIN(GraphWindowTest)
