@@ -86,7 +86,10 @@ CInfoBar::CInfoBar(QWidget* parent)
     m_pParamList->show();
     m_pRestoreInitValues->show();
     m_pRefreshParameters->show();
-    setMinimumWidth(200);
+    // Wide enough for the lists' names and a value of a dozen characters beside them.
+    const int names = std::max(m_pParamList->header()->sectionSize(0),
+                               m_pInfoList->header()->sectionSize(0));
+    setMinimumWidth(std::max(200, names + fontMetrics().averageCharWidth() * 12 + 30));
 }
 
 CInfoBar::~CInfoBar() = default;
