@@ -16,6 +16,7 @@ CONNECTIONS = tuple(c.split(".", 1)[1] for c in TRACE_COLUMNS if c.startswith("f
 _MEAN_PRESSURES = ("RA", "LA", "Ao", "Pa")
 _CIRCUITS = ("pulmonary", "systemic")
 _VENTRICLES = ("RV", "LV")
+_VALVES = ("tricuspid", "pulmonary", "mitral", "aortic")
 _CYCLE_GROUPS = (
     ("Pmin", ("P", "min"), COMPARTMENTS, "Pa"),
     ("Pmax", ("P", "max"), COMPARTMENTS, "Pa"),
@@ -34,6 +35,10 @@ _CYCLE_GROUPS = (
     ("VRI", ("indices", "VRI"), _CIRCUITS, "dyn s/cm5 m2"),
     ("Vend", ("end", "V"), COMPARTMENTS, "m3"),
     ("Fend", ("end", "F"), CONNECTIONS, "m3/s"),
+    ("Fmean", ("measured", "Fmean"), CONNECTIONS, "l/min"),
+    ("Pmean", ("measured", "Pmean"), COMPARTMENTS, "mmHg"),
+    ("backward", ("measured", "backward"), _VALVES, "ml"),
+    ("forwardCO", ("measured", "forwardCO"), None, "l/min"),
 )
 
 

@@ -68,6 +68,9 @@ def test_frame_columns_and_units():
         ("Vend.LV", reports["end"]["V"][:, lv], "m3"),
         ("Fend." + quorvan.CONNECTIONS[0], reports["end"]["F"][:, 0], "m3/s"),
         ("start", reports["start"], "s"),
+        ("Pmean.LA", reports["measured"]["Pmean"][:, quorvan.COMPARTMENTS.index("LA")], "mmHg"),
+        ("backward.aortic", reports["measured"]["backward"][:, 3], "ml"),
+        ("forwardCO", reports["measured"]["forwardCO"], "l/min"),
     ):
         assert np.array_equal(df[column].to_numpy(), values), column
         assert df.attrs["units"][column] == unit, column
