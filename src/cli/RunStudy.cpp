@@ -16,6 +16,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -194,6 +195,15 @@ int RunStudy(const CliOptions& options) {
             });
     } catch (const ReportGone&) {
         return kExitReportError;
+    } catch (const std::system_error& failure) {
+        // A point's patient could not start its worker: the process may start no more
+        // threads or map no more memory.
+        progress.Clear();
+        SayOnStderr(("the study stopped: a point could not start a thread (" +
+                     std::string(failure.what()) +
+                     "); run it with fewer --jobs or a higher memory or thread limit")
+                        .c_str());
+        return kExitFileError;
     } catch (const std::exception& failure) {
         progress.Clear();
         SayOnStderr(failure.what());

@@ -303,3 +303,25 @@ TEST_F(RunnerFaults, SigtermAndSigintDuringASaveLeaveNoTemporaryFile) {
         EXPECT_NE(CPacientDoc::Open(save, error), nullptr) << error;
     }
 }
+
+// Under a memory limit that leaves room for a few threads only, a study with many jobs
+// runs on the threads it can start, or stops with one line and status 1: never an abort.
+TEST_F(RunnerFaults, AStudyThatCannotStartItsThreadsNeverAborts) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers reserve more address space than the limit leaves";
+#else
+    const std::string err = (folder / "err.txt").string();
+    const std::string command = "ulimit -v 400000; " + std::string(QUORVAN_SIM_PATH) +
+                                " --sweep Frequency=60:120:60 --cycles 1 --jobs 100 >/dev/null 2>" +
+                                err;
+    const int status = std::system(("sh -c '" + command + "'").c_str());
+    ASSERT_TRUE(WIFEXITED(status)) << "killed by a signal";
+    const int code = WEXITSTATUS(status);
+    EXPECT_TRUE(code == 0 || code == 1) << code;
+    const std::string said = Read(err);
+    if (code == 1) {
+        EXPECT_NE(said.find("could not start a thread"), std::string::npos) << said;
+        EXPECT_EQ(Lines(said).size(), 1u) << said;
+    }
+#endif
+}

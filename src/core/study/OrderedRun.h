@@ -9,13 +9,15 @@
 #include <exception>
 #include <map>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
 // task(i) -> Result runs on a worker thread for every i from 0 to count - 1; deliver(i,
 // result) runs on the calling thread, for i in order. An exception of a task or of
 // deliver stops the handing out of further tasks and is thrown again here once every
-// thread has ended.
+// thread has ended. Where fewer threads can be started than jobs asks, the study runs on
+// those that could (on the calling thread alone where none could).
 template <class Result, class Task, class Deliver>
 void RunInOrder(uint64_t count, int jobs, Task&& task, Deliver&& deliver) {
     if (jobs < 1) {
@@ -60,7 +62,20 @@ void RunInOrder(uint64_t count, int jobs, Task&& task, Deliver&& deliver) {
         count < static_cast<uint64_t>(jobs) ? count : static_cast<uint64_t>(jobs);
     threads.reserve(static_cast<size_t>(spawn));
     for (uint64_t t = 0; t < spawn; ++t) {
-        threads.emplace_back(work);
+        try {
+            threads.emplace_back(work);
+        } catch (const std::system_error&) {
+            // The process may start no more threads (a memory or thread limit): the study
+            // runs on those it has.
+            break;
+        }
+    }
+    if (threads.empty()) {
+        // Not even one: the tasks run here, one after the other.
+        for (uint64_t i = 0; i < count; ++i) {
+            deliver(i, task(i));
+        }
+        return;
     }
     for (uint64_t i = 0; i < count; ++i) {
         Result result;
