@@ -493,11 +493,13 @@ void CInfoBarTest::measuredFlowsFillAndAVolumeBelowZeroIsMarkedAndTold() {
     m_pDoc->Pause();
     const QString text = warnings.last().at(1).toString();
     QVERIFY2(text.contains(QStringLiteral("went below zero")), qPrintable(text));
-    bool marked = false;
-    for (int c = 0; c < 14; ++c) {
-        marked = marked || Info().VolumeRow(c)->GetItem().IsEmphasized();
+    int marked = -1;
+    for (int c = 0; c < 14 && marked < 0; ++c) {
+        marked = Info().VolumeRow(c)->GetItem().IsEmphasized() ? c : -1;
     }
-    QVERIFY(marked);
+    QVERIFY(marked >= 0);
+    Reveal(Info(), Info().VolumeRow(marked));
+    SaveScreenshot(*m_pBar, QStringLiteral("infobar-warning"));
 }
 
 void CInfoBarTest::refreshParametersSetsTheFlagsTheModelApplies() {
