@@ -24,6 +24,7 @@ struct CliOptions {
     std::string recordFolder; // --record DIR: the value files of every cycle go there
     std::string patientFile;  // PATIENT.ptn: the patient to run; the built-in one when empty
     std::string scenario;     // --scenario NAME: the built-in patient changed as it says
+    std::string comments;     // the scenario's paragraph, the comments of a saved patient
     std::string saveFile;     // --save FILE: where the patient is stored after the run
     bool help = false;
     bool version = false;

@@ -115,6 +115,9 @@ PointResult RunPoint(const CliOptions& options, const BasePatient& base,
     }
     PointResult result{StudyRowText(options.format, options.sweeps, row), row.outcome, {}};
     if (!options.saveFile.empty() && row.outcome.refusal.empty()) {
+        if (!options.comments.empty()) {
+            doc->Personal().Comments = options.comments;
+        }
         result.saveError = SavePatient(*doc, options.saveFile, row.outcome.cyclesRun);
     }
     return result;

@@ -110,6 +110,7 @@ int main(int argc, char** argv) {
         }
         settings.insert(settings.end(), options.settings.begin(), options.settings.end());
         options.settings = std::move(settings);
+        options.comments = scenario->text;
     }
 
     if (options.IsStudy()) {
@@ -122,8 +123,8 @@ int main(int argc, char** argv) {
     if (!doc) {
         return Fail(openError);
     }
-    if (scenario) {
-        doc->Personal().Comments = scenario->text;
+    if (!options.comments.empty()) {
+        doc->Personal().Comments = options.comments;
     }
     PatientModel& patient = doc->Patient();
     if (const std::string error = WriteSettings(patient, options.settings); !error.empty()) {

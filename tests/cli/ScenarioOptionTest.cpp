@@ -40,9 +40,15 @@ TEST_F(ScenarioOption, AScenarioRunsAsItsSettingsAndLaterSetsChangeIt) {
         RunSim("--set Frequency=70 --set LV.E=600 --cycles 2 --format jsonl");
     EXPECT_EQ(changed.out, changedSame.out);
 
-    // The saved patient keeps the scenario's text as its comments.
+    // The saved patient keeps the scenario's text as its comments, after a run until
+    // settled too.
     ASSERT_EQ(Sim("--scenario slow --cycles 0 --save " + (folder / "p.ptn").string()).status, 0);
     EXPECT_NE(Read(folder / "p.ptn").find("Sixty beats a minute."), std::string::npos);
+    ASSERT_EQ(Sim("--scenario slow --until-settled=1e-2 --cycles 50 --save " +
+                  (folder / "s.ptn").string())
+                  .status,
+              0);
+    EXPECT_NE(Read(folder / "s.ptn").find("Sixty beats a minute."), std::string::npos);
 }
 
 TEST_F(ScenarioOption, UnknownScenariosAndAPatientFileBesideOneAreRefused) {
