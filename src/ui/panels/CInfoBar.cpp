@@ -87,8 +87,8 @@ CInfoBar::CInfoBar(QWidget* parent)
     m_pRestoreInitValues->show();
     m_pRefreshParameters->show();
     // Wide enough for the lists' names and a value of a dozen characters beside them.
-    const int names = std::max(m_pParamList->header()->sectionSize(0),
-                               m_pInfoList->header()->sectionSize(0));
+    const int names =
+        std::max(m_pParamList->header()->sectionSize(0), m_pInfoList->header()->sectionSize(0));
     setMinimumWidth(std::max(200, names + fontMetrics().averageCharWidth() * 12 + 30));
 }
 
