@@ -8,6 +8,7 @@
 
 #include "document/CPacientDoc.h"
 #include "graph/CGrafFrame.h"
+#include "graph/GraphPresets.h"
 #include "graph/OpenGraphWindow.h"
 #include "plot/CurveColor.h"
 #include "plot/PlotQuantity.h"
@@ -54,8 +55,8 @@ double Passes(CPacientDoc& doc) {
 }
 
 // Runs the patient with the windows for `seconds` of wall-clock time in the event loop;
-// passes per second.
-double PassesPerSecond(const std::vector<Window>& windows, double seconds) {
+// passes per second. The four presets instead of the windows where presets is set.
+double PassesPerSecond(const std::vector<Window>& windows, double seconds, bool presets = false) {
     auto doc = CPacientDoc::CreateNew();
     QMdiArea area;
     area.resize(1200, 900);
@@ -66,6 +67,9 @@ double PassesPerSecond(const std::vector<Window>& windows, double seconds) {
                                             static_cast<int>(window.yType), true, area);
         AddCurves(*frame, window);
         frames.push_back(frame);
+    }
+    for (size_t p = 0; presets && p < GraphPresets().size(); ++p) {
+        frames.push_back(OpenGraphPreset(*doc, GraphPresets()[p], true, false, area));
     }
     QCoreApplication::processEvents();
     doc->Resume();
@@ -107,6 +111,23 @@ void BM_FourLiveGraphWindowsAgainstNone(benchmark::State& state) {
 }
 
 BENCHMARK(BM_FourLiveGraphWindowsAgainstNone)->Iterations(3)->Unit(benchmark::kSecond);
+
+// The lesson's windows: the four presets, live, fitted once their first sweep is drawn.
+void BM_FourLivePresetWindowsAgainstNone(benchmark::State& state) {
+    constexpr double kSeconds = 2.0;
+    double none = 0;
+    double four = 0;
+    for (auto _ : state) {
+        none += PassesPerSecond({}, kSeconds);
+        four += PassesPerSecond({}, kSeconds, true);
+    }
+    const auto runs = static_cast<double>(state.iterations());
+    state.counters["passes_per_s_none"] = none / runs;
+    state.counters["passes_per_s_four"] = four / runs;
+    state.counters["ratio"] = four / none;
+}
+
+BENCHMARK(BM_FourLivePresetWindowsAgainstNone)->Iterations(3)->Unit(benchmark::kSecond);
 
 } // namespace
 
