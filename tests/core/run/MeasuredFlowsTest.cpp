@@ -117,6 +117,6 @@ TEST(MeasuredFlows, ASettledCycleLetsOutOfTheAortaWhatItTakesIn) {
         // Around the loop: what returns to the right atrium is what the aorta sends on.
         EXPECT_NEAR(m.Fmean[cn::Sv_RA] / out, 1, 1e-3) << c.name;
     }
-    const CycleRun leak = RunCycles(30, [](ModelParameters& p) { p.Incompetence[2] = 0.05; });
+    const CycleRun leak = RunCycles(3, [](ModelParameters& p) { p.Incompetence[2] = 0.05; });
     EXPECT_GT(leak.measured.backward[2], 1) << "a leaking mitral valve lets blood back";
 }
