@@ -96,6 +96,9 @@ TEST(MeasuredFlows, AveragesAreThoseOfTheStepsSamplesAndValvesKeepTheBooks) {
 }
 
 TEST(MeasuredFlows, ASettledCycleLetsOutOfTheAortaWhatItTakesIn) {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "numbers, not threads: 180 cycles take minutes under ThreadSanitizer";
+#endif
     const struct {
         const char* name;
         void (*edit)(ModelParameters&);
