@@ -12,6 +12,7 @@
 #include "document/CPacientDoc.h"
 #include "graph/SubWindowPlacement.h"
 #include "panels/CInfoBar.h"
+#include "panels/CInfoListCtrl.h"
 
 #include <QAction>
 #include <QApplication>
@@ -93,6 +94,9 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
     m_pInfoBarToggle->setText(QStringLiteral("&Info Bar"));
     CreateMenus();
     RestoreBarState();
+    if (const int width = LoadInfoNameWidth(); width > 0) {
+        m_pInfoBar->InformationList()->setColumnWidth(0, width);
+    }
 
     connect(m_pArea, &QMdiArea::subWindowActivated, this, &CMainFrame::FollowWindow);
     connect(qApp, &QApplication::focusChanged, this,
@@ -478,6 +482,10 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
         return;
     }
     SaveBarStateNow();
+    // Only a width the user chose: the natural one follows the font of the next run.
+    const CInfoListCtrl& info = *m_pInfoBar->InformationList();
+    const int nameWidth = info.columnWidth(0);
+    SaveInfoNameWidth(nameWidth == info.NaturalNameWidth() ? 0 : nameWidth);
     m_bClosed = true;
     event->accept();
 }

@@ -26,6 +26,7 @@
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
 #include <QMdiArea>
@@ -93,6 +94,37 @@ void Click(QAbstractButton* button) {
     QTest::mouseClick(button, Qt::LeftButton);
 }
 
+// Opens the menu bar's menu of this title with a click and clicks the command in it.
+void ClickMenuCommand(QMenuBar& bar, const QString& title, QAction* command) {
+    QAction* menuAction = nullptr;
+    for (QAction* action : bar.actions()) {
+        if (action->text() == title) {
+            menuAction = action;
+        }
+    }
+    QVERIFY(menuAction && menuAction->menu());
+    QTest::mouseClick(&bar, Qt::LeftButton, Qt::NoModifier,
+                      bar.actionGeometry(menuAction).center());
+    QMenu* menu = menuAction->menu();
+    QTRY_VERIFY_WITH_TIMEOUT(menu->isVisible(), kWait);
+    QVERIFY(command->isEnabled());
+    QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(command).center());
+    QTRY_VERIFY_WITH_TIMEOUT(!menu->isVisible(), kWait);
+}
+
+// The value cells of every row of the list, shown or not, that hold a text.
+int FilledValueCells(const CTreeListCtrl& list) {
+    int filled = 0;
+    for (const auto& root : list.GetRoots()) {
+        for (CTreeListNode* node = root.get(); node != nullptr;) {
+            filled += node->GetItem().GetText(1).isEmpty() ? 0 : 1;
+            CTreeListNode* next = list.NextInSubtree(root.get(), node);
+            node = next == node ? nullptr : next;
+        }
+    }
+    return filled;
+}
+
 void TypeInto(QWidget* field, const QString& text) {
     QTest::mouseClick(field, Qt::LeftButton);
     TypeText(field, text);
@@ -122,6 +154,8 @@ private slots:
     void recentListAndFloatedBarComeBackAfterARestart();
     void aStoredLayoutThatDoesNotFitIsIgnored();
     void closingARunningPatientReturnsPromptly();
+    void closingTheShownPatientShowsTheNextOrNone();
+    void aWidenedInfoNameColumnIsRemembered();
     void untrustedPathsAreNeitherBlockingNorMarkup();
     void valueFilesFolderIsOfferedAndDeletionAsksFirst();
     void settingsKeepRealSpeedInTheProfile();
@@ -536,6 +570,83 @@ void QuorvanAppTest::closingARunningPatientReturnsPromptly() {
     QVERIFY(Docs().Documents().empty());
     QCOMPARE(Frame().InfoBar()->Document(), nullptr);
     QTRY_COMPARE_WITH_TIMEOUT(Docs().ClosingCount(), size_t(0), kWait);
+}
+
+void QuorvanAppTest::closingTheShownPatientShowsTheNextOrNone() {
+    CPacientDoc* first = NewPatient();
+    QVERIFY(first);
+    CInfoBar& bar = *Frame().InfoBar();
+    CInfoListCtrl& info = *bar.InformationList();
+    CParamListCtrl& params = *bar.ParameterList();
+    CTreeListNode* frequency = FindByLabels(params, {"Personal", "frequency [1/s]"});
+    CTreeListNode* co = FindByLabels(
+        info, {"Hemodynamical Parameters", "Left Ventricle", "Cardiac Output [l/min]"});
+    QVERIFY(frequency && co);
+    // The first patient told apart from the second by its heart rate.
+    QVERIFY(TypeIntoValue(params, frequency, QStringLiteral("90")));
+    Click(Page(first)->StartStopButton());
+    CPacientDoc* second = NewPatient();
+    QVERIFY(second);
+    Click(Page(second)->StartStopButton());
+    QTRY_COMPARE_WITH_TIMEOUT(bar.Document(), second, kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(co->GetItem().GetText(1).toDouble() > 0, kWait);
+    QCOMPARE(frequency->GetItem().GetText(1).toDouble(), 75.0);
+
+    // File > Close of the running patient the bar shows: the bar shows the other one.
+    ClickMenuCommand(*Frame().menuBar(), QStringLiteral("&File"), Frame().CloseAction());
+    QCOMPARE(Docs().Documents(), std::vector<CPacientDoc*>{first});
+    QCOMPARE(bar.Document(), first);
+    QCOMPARE(frequency->GetItem().GetText(1).toDouble(), 90.0);
+    QTRY_VERIFY_WITH_TIMEOUT(co->GetItem().GetText(1).toDouble() > 0, kWait);
+    QCOMPARE(Frame().windowTitle(), QStringLiteral("Quorvan - Data1"));
+
+    // The last one closed: nothing of it is left in either list.
+    {
+        DialogAnswers answers({DialogAnswers::Button(QMessageBox::No)});
+        ClickMenuCommand(*Frame().menuBar(), QStringLiteral("&File"), Frame().CloseAction());
+        QTRY_VERIFY_WITH_TIMEOUT(answers.AllGiven(), kWait);
+    }
+    QVERIFY(Docs().Documents().empty());
+    QCOMPARE(bar.Document(), nullptr);
+    QCOMPARE(FilledValueCells(params), 0);
+    QCOMPARE(FilledValueCells(info), 0);
+    QVERIFY(!bar.RefreshVolumesButton()->isEnabled());
+    // The worker's last cycle message writes nothing into the empty bar.
+    QTRY_COMPARE_WITH_TIMEOUT(Docs().ClosingCount(), size_t(0), kWait);
+    QTest::qWait(50);
+    QCOMPARE(FilledValueCells(info), 0);
+    QCOMPARE(Frame().windowTitle(), QStringLiteral("Quorvan"));
+}
+
+void QuorvanAppTest::aWidenedInfoNameColumnIsRemembered() {
+    const auto infoList = [this] { return Frame().InfoBar()->InformationList(); };
+    const int natural = infoList()->NaturalNameWidth();
+    QCOMPARE(infoList()->columnWidth(0), natural);
+    // Dragged 40 pixels wider by the edge of its heading on the "Quorvan Info" tab.
+    QTabBar* tabs = Frame().InfoBar()->Tabs();
+    QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(1).center());
+    QTRY_VERIFY_WITH_TIMEOUT(infoList()->isVisible(), kWait);
+    QHeaderView* header = infoList()->header();
+    const QPoint edge(header->sectionViewportPosition(0) + header->sectionSize(0) - 1,
+                      header->height() / 2);
+    QTest::mousePress(header->viewport(), Qt::LeftButton, Qt::NoModifier, edge);
+    QTest::mouseMove(header->viewport(), edge + QPoint(20, 0));
+    QTest::mouseMove(header->viewport(), edge + QPoint(40, 0));
+    QTest::mouseRelease(header->viewport(), Qt::LeftButton, Qt::NoModifier, edge + QPoint(40, 0));
+    QCOMPARE(infoList()->columnWidth(0), natural + 40);
+    // The Value column takes what is left of the list.
+    QCOMPARE(header->sectionSize(1),
+             std::max(header->minimumSectionSize(),
+                      Frame().InfoBar()->widget()->width() - 10 - header->sectionSize(0) - 15));
+
+    Restart();
+    QCOMPARE(infoList()->columnWidth(0), natural + 40);
+    // Back at its natural width, nothing is kept: the next run takes its font's width.
+    infoList()->setColumnWidth(0, natural);
+    Restart();
+    QCOMPARE(infoList()->columnWidth(0), natural);
+    QVERIFY(!QSettings(QString::fromLatin1(kCompanyKey), QString::fromLatin1(kAppTitle))
+                 .contains(QStringLiteral("QuorvanBarState/InfoNameWidth")));
 }
 
 void QuorvanAppTest::untrustedPathsAreNeitherBlockingNorMarkup() {
