@@ -9,6 +9,7 @@
 #include "ShellDialogs.h"
 #include "StatusTimeField.h"
 #include "UntrustedText.h"
+#include "WindowFit.h"
 #include "document/CPacientDoc.h"
 #include "graph/SubWindowPlacement.h"
 #include "panels/CInfoBar.h"
@@ -30,8 +31,10 @@
 #include <QPrinter>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QUrl>
+#include <QWindow>
 
 namespace {
 
@@ -116,12 +119,41 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
     UpdateMenus();
     UpdateTitle();
     // Room for the data window and a graph window side by side where the screen has it.
-    // Never larger than the screen's free area, whatever its size and scale.
-    QSize size(1100, 760);
+    // Never larger than the screen's free area with the title bar, whatever its size and
+    // scale; the real frame is counted once the window manager has told it.
     if (const QScreen* screen = this->screen()) {
-        size = size.expandedTo(screen->availableSize() * 0.9).boundedTo(screen->availableSize());
+        resize(MainWindowSize(screen->availableSize()));
     }
-    resize(size);
+}
+
+void CMainFrame::FitFrameOnce() {
+    const QScreen* screen = this->screen();
+    const QWindow* window = windowHandle();
+    if (m_bFrameFitted || screen == nullptr || window == nullptr || !isVisible() ||
+        (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) != 0) {
+        return;
+    }
+    // Without a window manager's frame there is nothing to count.
+    const QMargins frame = window->frameMargins();
+    if (frame.isNull()) {
+        return;
+    }
+    m_bFrameFitted = true;
+    const QRect fitted = FitWindowInside(geometry(), frame, screen->availableGeometry());
+    if (fitted != geometry()) {
+        setGeometry(fitted);
+    }
+}
+
+void CMainFrame::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    QTimer::singleShot(0, this, &CMainFrame::FitFrameOnce);
+}
+
+void CMainFrame::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    // The window manager moves the window when it puts its frame around it.
+    FitFrameOnce();
 }
 
 CMainFrame::~CMainFrame() {

@@ -15,6 +15,7 @@
 #include "app/DocManager.h"
 #include "app/ScenarioDialog.h"
 #include "app/StatusTimeField.h"
+#include "app/WindowFit.h"
 #include "document/CPacientDoc.h"
 #include "panels/CInfoBar.h"
 #include "panels/CInfoListCtrl.h"
@@ -36,6 +37,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTabBar>
@@ -155,6 +157,8 @@ private slots:
     void aStoredLayoutThatDoesNotFitIsIgnored();
     void closingARunningPatientReturnsPromptly();
     void closingTheShownPatientShowsTheNextOrNone();
+    void windowsFitTheScreen_data();
+    void windowsFitTheScreen();
     void aWidenedInfoNameColumnIsRemembered();
     void untrustedPathsAreNeitherBlockingNorMarkup();
     void valueFilesFolderIsOfferedAndDeletionAsksFirst();
@@ -647,6 +651,68 @@ void QuorvanAppTest::aWidenedInfoNameColumnIsRemembered() {
     QCOMPARE(infoList()->columnWidth(0), natural);
     QVERIFY(!QSettings(QString::fromLatin1(kCompanyKey), QString::fromLatin1(kAppTitle))
                  .contains(QStringLiteral("QuorvanBarState/InfoNameWidth")));
+}
+
+void QuorvanAppTest::windowsFitTheScreen_data() {
+    QTest::addColumn<QSize>("screen");
+    QTest::addColumn<double>("scale");
+    // A desktop panel of 30 pixels at the bottom; the frame a window manager draws.
+    QTest::newRow("1024 x 768") << QSize(1024, 768) << 1.0;
+    QTest::newRow("1366 x 768") << QSize(1366, 768) << 1.0;
+    QTest::newRow("1600 x 1000") << QSize(1600, 1000) << 1.0;
+    QTest::newRow("1024 x 768 at 2") << QSize(1024, 768) << 2.0;
+    QTest::newRow("1366 x 768 at 2") << QSize(1366, 768) << 2.0;
+    QTest::newRow("1600 x 1000 at 2") << QSize(1600, 1000) << 2.0;
+}
+
+void QuorvanAppTest::windowsFitTheScreen() {
+    QFETCH(QSize, screen);
+    QFETCH(double, scale);
+    // What the program sees of the screen: device pixels over the scale.
+    const QRect available(0, 0, qRound(screen.width() / scale),
+                          qRound((screen.height() - 30) / scale));
+    for (const QMargins& frame : {AssumedWindowFrame(), QMargins(1, 22, 1, 5)}) {
+        const QSize first = MainWindowSize(available.size());
+        // Wherever the window manager put it first, the whole window ends inside.
+        for (const QPoint at : {QPoint(0, 0), QPoint(200, 150), QPoint(-50, -40)}) {
+            const QRect fitted = FitWindowInside(QRect(at, first), frame, available);
+            QVERIFY2(available.contains(fitted.marginsAdded(frame)),
+                     qPrintable(QStringLiteral("at %1,%2").arg(at.x()).arg(at.y())));
+            QVERIFY(fitted.width() >= std::min(first.width(), available.width() - 8));
+        }
+    }
+    // The main window can be that small, and the windows it opens keep inside its workspace.
+    const QRect fitted = FitWindowInside(QRect(QPoint(0, 0), MainWindowSize(available.size())),
+                                         AssumedWindowFrame(), available);
+    Frame().setGeometry(fitted);
+    QTRY_COMPARE_WITH_TIMEOUT(Frame().size(), fitted.size(), kWait);
+    CPacientDoc* doc = NewPatient();
+    QVERIFY(doc);
+    QMdiArea& area = *Frame().Area();
+    const auto insideWorkspace = [&area](const QMdiSubWindow* window) {
+        return area.viewport()->rect().contains(window->geometry());
+    };
+#if QUORVAN_GRAPH_WINDOWS
+    const QList<QAction*> presets = Frame().GraphPresetMenu()->actions();
+    QCOMPARE(presets.size(), 4);
+    for (QAction* preset : presets) {
+        preset->trigger();
+        QMdiSubWindow* opened = area.subWindowList(QMdiArea::CreationOrder).last();
+        QVERIFY(qobject_cast<CGrafFrame*>(opened));
+        QVERIFY2(insideWorkspace(opened), qPrintable(preset->text()));
+    }
+    QCOMPARE(area.subWindowList().size(), 5);
+#endif
+    Frame().TileAction()->trigger();
+    const QList<QMdiSubWindow*> windows = area.subWindowList(QMdiArea::CreationOrder);
+    for (qsizetype i = 0; i < windows.size(); ++i) {
+        QVERIFY2(insideWorkspace(windows[i]), qPrintable(windows[i]->windowTitle()));
+        for (qsizetype j = 0; j < i; ++j) {
+            QVERIFY(!windows[i]->geometry().intersects(windows[j]->geometry()));
+        }
+    }
+    QVERIFY(!area.horizontalScrollBar()->isVisible());
+    QVERIFY(!area.verticalScrollBar()->isVisible());
 }
 
 void QuorvanAppTest::untrustedPathsAreNeitherBlockingNorMarkup() {

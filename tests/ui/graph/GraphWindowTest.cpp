@@ -30,6 +30,9 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
 #include <QSplitter>
 #include <QTemporaryDir>
 
@@ -208,6 +211,7 @@ private slots:
     void referenceCurvesAreKeptAsDataAcrossNewRanges();
     void legendNamesTheCurvesInTheirColours();
     void classroomDisplayDrawsThickCurvesRoundTicksAndItsOwnCursor();
+    void theFormFitsTheDefaultWindowAndScrollsInASmallerOne();
 
 private:
     CGrafFrame* Open(uint32_t xType, uint32_t yType, bool black = true);
@@ -1030,3 +1034,42 @@ void GraphWindowTest::classroomDisplayDrawsThickCurvesRoundTicksAndItsOwnCursor(
 
 QUORVAN_QT_TEST_MAIN(GraphWindowTest)
 #include "GraphWindowTest.moc"
+
+void GraphWindowTest::theFormFitsTheDefaultWindowAndScrollsInASmallerOne() {
+    CGrafFrame* frame = Open(plot_type::Time, plot_type::P);
+    QVERIFY(frame);
+    QCOMPARE(frame->size(), QSize(805, 560));
+    CInputView& form = *frame->Form();
+    auto* scroll = qobject_cast<QScrollArea*>(frame->Splitter()->widget(0));
+    QVERIFY(scroll);
+    // At the default size every control of the form is whole, with no scroll bar.
+    QTRY_VERIFY(!scroll->horizontalScrollBar()->isVisible());
+    QVERIFY(!scroll->verticalScrollBar()->isVisible());
+    const QRect shown = scroll->viewport()->rect();
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             form.FitButton(), form.ClearButton(), form.RefreshButton(), form.Spin(),
+             form.Edit(CInputView::PointerY), form.List()}) {
+        const QRect at(control->mapTo(scroll->viewport(), QPoint(0, 0)), control->size());
+        QVERIFY2(shown.contains(at), qPrintable(control->metaObject()->className()));
+    }
+    // The right-hand column keeps clear of the "Values" box and its buttons of each other.
+    QVERIFY(form.ClearButton()->geometry().right() < form.FitButton()->geometry().left());
+    QVERIFY(form.Edit(CInputView::PointerY)->geometry().right() <
+            form.RefreshButton()->geometry().left());
+    QVERIFY(form.FitButton()->width() >=
+            form.FitButton()->fontMetrics().horizontalAdvance(form.FitButton()->text()));
+    const int fitWidth = form.FitButton()->width();
+    // Clicked where it shows, it fits.
+    QSignalSpy fit(&form, &CInputView::FitRequested);
+    QTest::mouseClick(form.FitButton(), Qt::LeftButton);
+    QCOMPARE(fit.count(), 1);
+
+    // Narrower than the form, the window scrolls it, the button reachable at the far end.
+    frame->resize(500, 560);
+    QTRY_VERIFY(scroll->horizontalScrollBar()->isVisible());
+    scroll->horizontalScrollBar()->setValue(scroll->horizontalScrollBar()->maximum());
+    const QRect fitAt(form.FitButton()->mapTo(scroll->viewport(), QPoint(0, 0)),
+                      form.FitButton()->size());
+    QVERIFY(scroll->viewport()->rect().contains(fitAt));
+    QCOMPARE(form.FitButton()->width(), fitWidth);
+}
