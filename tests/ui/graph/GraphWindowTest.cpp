@@ -35,6 +35,7 @@
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QTemporaryDir>
+#include <QTextStream>
 
 #include <chrono>
 #include <future>
@@ -212,6 +213,8 @@ private slots:
     void legendNamesTheCurvesInTheirColours();
     void classroomDisplayDrawsThickCurvesRoundTicksAndItsOwnCursor();
     void theFormFitsTheDefaultWindowAndScrollsInASmallerOne();
+    void saveDataWritesTheLastSweepAndSaveImageAnSvg_data();
+    void saveDataWritesTheLastSweepAndSaveImageAnSvg();
 
 private:
     CGrafFrame* Open(uint32_t xType, uint32_t yType, bool black = true);
@@ -728,7 +731,7 @@ void GraphWindowTest::whiteTimePlotAndItsSavedImage() {
     QCOMPARE(texts, QStringList({QStringLiteral("Fit to Curves"), QStringLiteral("Reset Zoom"),
                                  QStringLiteral("-"), QStringLiteral("Keep as Reference"),
                                  QStringLiteral("Clear Reference"), QStringLiteral("-"),
-                                 QStringLiteral("Save Image...")}));
+                                 QStringLiteral("Save Image..."), QStringLiteral("Save Data...")}));
     delete menu;
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("graph.png"));
@@ -1072,4 +1075,90 @@ void GraphWindowTest::theFormFitsTheDefaultWindowAndScrollsInASmallerOne() {
                       form.FitButton()->size());
     QVERIFY(scroll->viewport()->rect().contains(fitAt));
     QCOMPARE(form.FitButton()->width(), fitWidth);
+}
+
+void GraphWindowTest::saveDataWritesTheLastSweepAndSaveImageAnSvg_data() {
+    QTest::addColumn<QString>("preset");
+    QTest::addColumn<QString>("heading");
+    QTest::newRow("wiggers") << QStringLiteral("Pressures (Wiggers Diagram)")
+                             << QStringLiteral("t[s],Aorta P[mmHg],Left Ventricle P[mmHg],"
+                                               "Left Atrium P[mmHg]");
+    QTest::newRow("lv loop") << QStringLiteral("Left Ventricle PV Loop")
+                             << QStringLiteral("Left Ventricle V[ml],Left Ventricle P[mmHg]");
+}
+
+void GraphWindowTest::saveDataWritesTheLastSweepAndSaveImageAnSvg() {
+    QFETCH(QString, preset);
+    QFETCH(QString, heading);
+    CGrafFrame* frame = OpenPreset(preset);
+    QVERIFY(frame);
+    CGrafView& view = *frame->View();
+    QTemporaryDir folder;
+    const QString csv = folder.filePath(QStringLiteral("sweep.csv"));
+    // Nothing to write before a whole sweep; the menu says so.
+    QVERIFY(!view.SaveData(csv));
+    const auto saveDataEnabled = [&view] {
+        std::unique_ptr<QMenu> menu(view.CreateContextMenu());
+        return menu->actions().last()->text() == QStringLiteral("Save Data...") &&
+               menu->actions().last()->isEnabled();
+    };
+    QVERIFY(!saveDataEnabled());
+    RunOneWholeSweep(frame);
+    QVERIFY(saveDataEnabled());
+    QVERIFY(view.SaveData(csv));
+
+    QFile file(csv);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    QCOMPARE(lines.takeLast(), QString()); // the last line ends too
+    QCOMPARE(lines.takeFirst(), heading);
+    const std::vector<CurveTrace>& sweep = view.Record().LastWhole();
+    const GraphPlot& plot = frame->Plot();
+    PlotQuantity x{};
+    PlotQuantity y{};
+    GetPlotQuantity(plot.xType, x);
+    GetPlotQuantity(plot.yType, y);
+    const bool timePlot = plot.xType == plot_type::Time;
+    QCOMPARE(lines.size(), static_cast<qsizetype>(sweep.front().points.size()));
+    const int columns = static_cast<int>(heading.count(QLatin1Char(',')) + 1);
+    double before = -1;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QStringList fields = lines[i].split(QLatin1Char(','));
+        QCOMPARE(fields.size(), columns);
+        // Each value as the curve showed it, in the units of the heading.
+        const TracePoint& first = sweep.front().points[static_cast<size_t>(i)];
+        QCOMPARE(fields[0].toDouble(), first.x * x.factor);
+        QCOMPARE(fields[1].toDouble(), first.y * y.factor);
+        if (timePlot) {
+            QVERIFY(fields[0].toDouble() >= before);
+            before = fields[0].toDouble();
+            for (size_t c = 1; c < sweep.size(); ++c) {
+                QCOMPARE(fields[static_cast<qsizetype>(c) + 1].toDouble(),
+                         sweep[c].points[static_cast<size_t>(i)].y * y.factor);
+            }
+        }
+    }
+
+    // The drawing: the axes as text and each curve of the sweep as lines or dots.
+    const QString svg = folder.filePath(QStringLiteral("graph.svg"));
+    QVERIFY(view.SaveImage(svg));
+    QFile drawing(svg);
+    QVERIFY(drawing.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(drawing.readAll());
+    QVERIFY(text.contains(QStringLiteral("<svg")));
+    QVERIFY(text.contains(QString::fromLatin1(y.label)));
+    QVERIFY(text.contains(QString::fromLatin1(x.label)));
+    QVERIFY(text.contains(QStringLiteral("Left Ventricle"))); // the legend
+    const auto count = [&text](const QString& element) { return text.count(element); };
+    if (timePlot) {
+        QVERIFY(count(QStringLiteral("<polyline")) >= static_cast<qsizetype>(sweep.size()));
+    } else {
+        QVERIFY(count(QStringLiteral("<polyline")) + count(QStringLiteral("<path")) +
+                    count(QStringLiteral("<circle")) + count(QStringLiteral("<rect")) >
+                0);
+    }
+    // A PNG is what any other name gets.
+    const QString png = folder.filePath(QStringLiteral("graph.png"));
+    QVERIFY(view.SaveImage(png));
+    QCOMPARE(QImage(png).size(), view.size());
 }
