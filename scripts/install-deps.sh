@@ -12,6 +12,7 @@ PACKAGES=(
     libgmock-dev
     libbenchmark-dev
     qt6-base-dev
+    qt6-svg-dev # graph windows save their drawings as SVG
     fonts-dejavu-core
     python3 # reads the value files back with its csv module in a test
     python3-dev         # the Python module: headers and the interpreter it is built for

@@ -77,3 +77,18 @@ void SaveClassroomDisplay(bool on) {
     QSettings profile = Profile();
     profile.setValue(kSettingsSection + QStringLiteral("/ClassroomDisplay"), on);
 }
+
+int LoadInfoNameWidth() {
+    bool ok = false;
+    const int width = Profile().value(kBarSection + QStringLiteral("/InfoNameWidth")).toInt(&ok);
+    return ok && width > 0 ? width : 0;
+}
+
+void SaveInfoNameWidth(int width) {
+    QSettings profile = Profile();
+    if (width > 0) {
+        profile.setValue(kBarSection + QStringLiteral("/InfoNameWidth"), width);
+    } else {
+        profile.remove(kBarSection + QStringLiteral("/InfoNameWidth"));
+    }
+}

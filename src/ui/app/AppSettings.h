@@ -1,7 +1,7 @@
 #pragma once
 // What the program keeps in the user's profile, keyed by the company key and the
-// application title: the recent-file list, the bar layout, the real-speed switch and the
-// classroom display.
+// application title: the recent-file list, the bar layout, the real-speed switch, the
+// classroom display and the width the user gave the info list's Name column.
 
 #include <QByteArray>
 #include <QStringList>
@@ -29,3 +29,7 @@ void SaveRunAtRealSpeed(bool on);
 // Graph windows with thick curves, large text and round ticks; off unless chosen.
 bool LoadClassroomDisplay();
 void SaveClassroomDisplay(bool on);
+
+// The info list's Name column as the user widened it; 0 when it keeps its natural width.
+int LoadInfoNameWidth();
+void SaveInfoNameWidth(int width);

@@ -9,9 +9,11 @@
 #include "ShellDialogs.h"
 #include "StatusTimeField.h"
 #include "UntrustedText.h"
+#include "WindowFit.h"
 #include "document/CPacientDoc.h"
 #include "graph/SubWindowPlacement.h"
 #include "panels/CInfoBar.h"
+#include "panels/CInfoListCtrl.h"
 
 #include <QAction>
 #include <QApplication>
@@ -29,8 +31,10 @@
 #include <QPrinter>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QUrl>
+#include <QWindow>
 
 namespace {
 
@@ -93,6 +97,9 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
     m_pInfoBarToggle->setText(QStringLiteral("&Info Bar"));
     CreateMenus();
     RestoreBarState();
+    if (const int width = LoadInfoNameWidth(); width > 0) {
+        m_pInfoBar->InformationList()->setColumnWidth(0, width);
+    }
 
     connect(m_pArea, &QMdiArea::subWindowActivated, this, &CMainFrame::FollowWindow);
     connect(qApp, &QApplication::focusChanged, this,
@@ -112,12 +119,41 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
     UpdateMenus();
     UpdateTitle();
     // Room for the data window and a graph window side by side where the screen has it.
-    // Never larger than the screen's free area, whatever its size and scale.
-    QSize size(1100, 760);
+    // Never larger than the screen's free area with the title bar, whatever its size and
+    // scale; the real frame is counted once the window manager has told it.
     if (const QScreen* screen = this->screen()) {
-        size = size.expandedTo(screen->availableSize() * 0.9).boundedTo(screen->availableSize());
+        resize(MainWindowSize(screen->availableSize()));
     }
-    resize(size);
+}
+
+void CMainFrame::FitFrameOnce() {
+    const QScreen* screen = this->screen();
+    const QWindow* window = windowHandle();
+    if (m_bFrameFitted || screen == nullptr || window == nullptr || !isVisible() ||
+        (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) != 0) {
+        return;
+    }
+    // Without a window manager's frame there is nothing to count.
+    const QMargins frame = window->frameMargins();
+    if (frame.isNull()) {
+        return;
+    }
+    m_bFrameFitted = true;
+    const QRect fitted = FitWindowInside(geometry(), frame, screen->availableGeometry());
+    if (fitted != geometry()) {
+        setGeometry(fitted);
+    }
+}
+
+void CMainFrame::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    QTimer::singleShot(0, this, &CMainFrame::FitFrameOnce);
+}
+
+void CMainFrame::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    // The window manager moves the window when it puts its frame around it.
+    FitFrameOnce();
 }
 
 CMainFrame::~CMainFrame() {
@@ -478,6 +514,10 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
         return;
     }
     SaveBarStateNow();
+    // Only a width the user chose: the natural one follows the font of the next run.
+    const CInfoListCtrl& info = *m_pInfoBar->InformationList();
+    const int nameWidth = info.columnWidth(0);
+    SaveInfoNameWidth(nameWidth == info.NaturalNameWidth() ? 0 : nameWidth);
     m_bClosed = true;
     event->accept();
 }

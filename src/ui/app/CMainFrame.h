@@ -63,6 +63,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
     void CreateActions();
@@ -74,6 +76,9 @@ private:
     void UpdateMenus();
     void UpdateRecentFiles();
     void UpdateTitle();
+    // Once the window manager has told its frame: the whole window, frame too, inside the
+    // screen's free area.
+    void FitFrameOnce();
     void FollowWindow(QMdiSubWindow* window);
     void FollowFocus(QWidget* now);
     void OnGraph();
@@ -92,6 +97,7 @@ private:
     bool m_bRealSpeed = false;
     bool m_bClassroom = false;
     bool m_bClosed = false;
+    bool m_bFrameFitted = false;
 
     QMenu* m_pFileMenuEmpty = nullptr;
     QMenu* m_pViewMenuEmpty = nullptr;

@@ -258,6 +258,10 @@ bool DocManager::Close(CPacientDoc& doc) {
     }
     TearDown(*at);
     m_docs.erase(at);
+    // The bar goes over to the patient active now; with none left it stays empty.
+    if (m_infoBar != nullptr && m_infoBar->ShownDocument() == nullptr) {
+        m_infoBar->SetDocument(ActiveDocument());
+    }
     emit DocumentsChanged();
     return true;
 }
@@ -357,8 +361,9 @@ CPacientDoc* DocManager::DocumentOf(const QMdiSubWindow* window) const {
 
 CPacientDoc* DocManager::ActiveDocument() const {
     // The area knows a current window only once the main window has been active.
-    if (QMdiSubWindow* current = m_area.currentSubWindow()) {
-        return DocumentOf(current);
+    // A window being closed may still be current for a moment: it has no patient.
+    if (CPacientDoc* doc = DocumentOf(m_area.currentSubWindow())) {
+        return doc;
     }
     if (CPacientDoc* doc = DocumentOf(m_lastActive)) {
         return doc;

@@ -45,8 +45,9 @@ public:
     // nothing was saved (cancelled, refused or failed, the user told why).
     bool Save(CPacientDoc& doc);
     bool SaveAs(CPacientDoc& doc);
-    // Asks to save a modified patient, then closes it with all its windows. False when
-    // the patient stays open (Cancel, or a save that failed).
+    // Asks to save a modified patient, then closes it with all its windows; the info bar
+    // then shows the patient active now, or none. False when the patient stays open
+    // (Cancel, or a save that failed).
     bool Close(CPacientDoc& doc);
     // Exit: asks for every modified patient first; closes every patient only when no
     // answer was Cancel and every save asked for succeeded.
@@ -54,8 +55,8 @@ public:
 
     // The patient a window of the area belongs to, or null.
     CPacientDoc* DocumentOf(const QMdiSubWindow* window) const;
-    // The patient of the area's current window (or of the one made or activated last),
-    // or null.
+    // The patient of the area's current window (or of the one made or activated last, or
+    // the last one made), or null when none is open.
     CPacientDoc* ActiveDocument() const;
     // The area activated window.
     void WindowActivated(QMdiSubWindow* window);

@@ -12,6 +12,8 @@
 #include <QScrollArea>
 #include <QSplitter>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kFrameWidth = 805;
@@ -47,7 +49,9 @@ CGrafFrame::CGrafFrame(CPacientDoc& doc, bool blackBackground, DocumentInfoBar* 
     m_pSplitter->setChildrenCollapsible(false);
     m_pSplitter->setStretchFactor(0, 0);
     m_pSplitter->setStretchFactor(1, 1);
-    m_pSplitter->setSizes({kFormHeight, kFrameHeight - kFormHeight});
+    // The form's pane as tall as the form at this font, so that it shows whole.
+    const int formHeight = std::max(kFormHeight, m_pForm->minimumHeight());
+    m_pSplitter->setSizes({formHeight, kFrameHeight - formHeight});
     setWidget(m_pSplitter);
     resize(kFrameWidth, kFrameHeight);
     m_pView->setFocus(Qt::OtherFocusReason);

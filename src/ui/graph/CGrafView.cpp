@@ -2,6 +2,7 @@
 
 #include "graph/CGraphListCtrl.h"
 #include "graph/PlotLock.h"
+#include "graph/SweepExport.h"
 #include "plot/AxisLayout.h"
 #include "plot/PlotFit.h"
 #include "plot/PlotQuantity.h"
@@ -9,6 +10,7 @@
 #include "run/GraphLink.h"
 
 #include <QContextMenuEvent>
+#include <QFile>
 #include <QFileDialog>
 #include <QFocusEvent>
 #include <QMenu>
@@ -17,6 +19,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QSvgGenerator>
 
 #include <algorithm>
 #include <cmath>
@@ -195,13 +198,28 @@ void CGrafView::DrawBackdrop(const Shown& shown) {
             painter.drawLine(x, r.top, x, r.bottom - 1);
         }
     }
-    for (const CurveTrace& trace : m_reference) {
+    DrawTraces(painter, shown, m_reference, true);
+}
+
+void CGrafView::DrawTraces(QPainter& painter, const Shown& shown,
+                           const std::vector<CurveTrace>& traces, bool muted) const {
+    const PixelRect& r = shown.rect;
+    if (IsEmptyArea(r)) {
+        return;
+    }
+    const AxisRanges& a = shown.ranges;
+    const double width = static_cast<double>(r.right) - r.left;
+    const double height = static_cast<double>(r.bottom) - r.top;
+    const auto column = [&](double x) { return r.left + (x - a.xMin) / (a.xMax - a.xMin) * width; };
+    const auto row = [&](double y) { return r.top + (a.yMax - y) / (a.yMax - a.yMin) * height; };
+    for (const CurveTrace& trace : traces) {
         QPolygonF line;
         line.reserve(static_cast<qsizetype>(trace.points.size()));
         for (const TracePoint& p : trace.points) {
             line.append(QPointF(column(p.x), row(p.y)));
         }
-        QPen pen(QColor(Muted(CurveRgb(trace.color, m_colors), m_colors.background)));
+        const QRgb color = CurveRgb(trace.color, m_colors);
+        QPen pen(QColor(muted ? Muted(color, m_colors.background) : color));
         pen.setWidth(m_colors.lineWidth);
         painter.setPen(pen);
         if (shown.xType == plot_type::Time) {
@@ -663,6 +681,8 @@ QMenu* CGrafView::CreateContextMenu() {
         ->setEnabled(!m_reference.empty());
     menu->addSeparator();
     menu->addAction(QStringLiteral("Save Image..."), this, &CGrafView::OnSaveImage);
+    menu->addAction(QStringLiteral("Save Data..."), this, &CGrafView::OnSaveData)
+        ->setEnabled(m_record.HasWholeSweep());
     return menu;
 }
 
@@ -673,21 +693,88 @@ void CGrafView::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 bool CGrafView::SaveImage(const QString& path) {
+    if (path.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive)) {
+        return SaveSvg(path);
+    }
     return grab().save(path, "PNG");
 }
 
-void CGrafView::OnSaveImage() {
-    QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save Image"),
-                                                QStringLiteral("graph.png"),
-                                                QStringLiteral("PNG images (*.png)"));
+bool CGrafView::SaveSvg(const QString& path) {
+    QSvgGenerator svg;
+    svg.setFileName(path);
+    svg.setSize(size());
+    svg.setViewBox(rect());
+    svg.setTitle(windowTitle());
+    QPainter painter;
+    if (!painter.begin(&svg)) {
+        return false;
+    }
+    painter.fillRect(rect(), QColor(m_colors.background));
+    if (m_pPlot != nullptr) {
+        const Shown shown = LockedShown();
+        painter.save();
+        const PixelRect& r = shown.rect;
+        painter.setClipRect(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top));
+        DrawTraces(painter, shown, m_reference, true);
+        DrawTraces(painter, shown, m_record.LastWhole(), false);
+        painter.restore();
+        DrawAxes(painter, shown);
+        DrawLegend(painter);
+    }
+    return painter.end();
+}
+
+bool CGrafView::SaveData(const QString& path) {
+    if (m_pPlot == nullptr || !m_record.HasWholeSweep()) {
+        return false;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        return false;
+    }
+    const QByteArray text = SweepCsv(m_record.LastWhole(), m_pPlot->xType, m_pPlot->yType).toUtf8();
+    return file.write(text) == text.size() && file.flush();
+}
+
+namespace {
+
+// The path the user chose, with the suffix of the type picked where it has none.
+QString ChosenPath(QWidget* parent, const QString& caption, const QString& proposal,
+                   const QStringList& filters, const QStringList& suffixes) {
+    QString filter = filters.front();
+    QString path = QFileDialog::getSaveFileName(parent, caption, proposal,
+                                                filters.join(QStringLiteral(";;")), &filter);
     if (path.isEmpty()) {
-        return;
+        return path;
     }
-    if (!path.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive)) {
-        path += QStringLiteral(".png");
+    for (const QString& suffix : suffixes) {
+        if (path.endsWith(suffix, Qt::CaseInsensitive)) {
+            return path;
+        }
     }
-    if (!SaveImage(path)) {
+    const qsizetype picked = std::max<qsizetype>(0, filters.indexOf(filter));
+    return path + suffixes[std::min(picked, suffixes.size() - 1)];
+}
+
+} // namespace
+
+void CGrafView::OnSaveImage() {
+    const QString path =
+        ChosenPath(this, QStringLiteral("Save Image"), QStringLiteral("graph.png"),
+                   {QStringLiteral("PNG images (*.png)"), QStringLiteral("SVG drawings (*.svg)")},
+                   {QStringLiteral(".png"), QStringLiteral(".svg")});
+    if (!path.isEmpty() && !SaveImage(path)) {
         QMessageBox::warning(this, QStringLiteral("Quorvan"),
                              QStringLiteral("The image could not be saved to %1.").arg(path));
+    }
+}
+
+void CGrafView::OnSaveData() {
+    const QString path =
+        ChosenPath(this, QStringLiteral("Save Data"), QStringLiteral("graph.csv"),
+                   {QStringLiteral("CSV tables (*.csv)")}, {QStringLiteral(".csv")});
+    if (!path.isEmpty() && !SaveData(path)) {
+        QMessageBox::warning(this, QStringLiteral("Quorvan"),
+                             QStringLiteral("The values could not be saved to %1.").arg(path));
     }
 }

@@ -50,10 +50,14 @@ public:
     void Redraw();
 
     const QImage& Image() const { return m_image; }
-    // The whole view, axes included, as a PNG file.
+    // The whole view, axes included, as a PNG file, or as an SVG drawing (a path ending in
+    // ".svg") of the axes, the reference and the last whole sweep's curves as lines.
     bool SaveImage(const QString& path);
+    // The last whole sweep's values as a CSV file (SweepCsv); false when there are none or
+    // the file cannot be written.
+    bool SaveData(const QString& path);
     // The view's context menu ("Fit to Curves", "Reset Zoom", "Keep as Reference",
-    // "Clear Reference", "Save Image...").
+    // "Clear Reference", "Save Image...", "Save Data...").
     QMenu* CreateContextMenu();
 
     const SweepRecord& Record() const { return m_record; }
@@ -127,6 +131,11 @@ private:
     void DrawAxes(QPainter& painter, const Shown& shown);
     void OnGraphBatch();
     void OnSaveImage();
+    void OnSaveData();
+    bool SaveSvg(const QString& path);
+    // The traces as lines (a time plot) or dots (a phase plot) in the shown mapping.
+    void DrawTraces(QPainter& painter, const Shown& shown, const std::vector<CurveTrace>& traces,
+                    bool muted) const;
     // The rubber band from the drag start to `corner`, in widget pixels.
     QRect BandRect(const QPoint& corner) const;
     bool DragActive() const { return m_dragStart.x() != -1; }

@@ -21,6 +21,10 @@ namespace {
 
 constexpr int kMostBeats = 50;
 constexpr int kFieldLength = 31;
+// The dialog units the right-hand column may move left, into the gap beside the "Values"
+// box, and the pixels it keeps from the form's right edge.
+constexpr int kRightColumnGive = 6;
+constexpr int kRightMargin = 4;
 
 double Factor(uint32_t type) {
     PlotQuantity quantity{};
@@ -48,7 +52,8 @@ CInputView::CInputView(QWidget* parent)
     : QWidget(parent), m_pList(new CGraphListCtrl(this)), m_pSpin(new HeartBeatSpin(this)),
       m_pRefresh(new QPushButton(QStringLiteral("Refresh Setting"), this)),
       m_pClear(new QPushButton(QStringLiteral("Clear Screen"), this)),
-      m_pFit(new QPushButton(QStringLiteral("Fit"), this)) {
+      m_pFit(new QPushButton(QStringLiteral("Fit"), this)),
+      m_pBeatsLabel(new QLabel(QStringLiteral("HeartBeats :"), this)) {
     const DialogUnits du(font());
     const auto group = [&](const QString& title, QRect rect) {
         auto* box = new QGroupBox(title, this);
@@ -68,7 +73,7 @@ CInputView::CInputView(QWidget* parent)
     group(QStringLiteral("Values"), du.Rect(314, 12, 43, 50));
     label(QStringLiteral("x"), du.Rect(214, 27, 8, 8), Qt::AlignLeft);
     label(QStringLiteral("y"), du.Rect(214, 44, 8, 8), Qt::AlignLeft);
-    label(QStringLiteral("HeartBeats :"), du.Rect(368, 14, 45, 14), Qt::AlignRight);
+    m_pBeatsLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
     const QRect editRects[FieldCount] = {du.Rect(321, 25, 30, 14), du.Rect(321, 41, 30, 14),
                                          du.Rect(275, 25, 30, 14), du.Rect(230, 25, 30, 14),
@@ -91,8 +96,9 @@ CInputView::CInputView(QWidget* parent)
     connect(m_pClear, &QPushButton::clicked, this, &CInputView::OnClear);
     connect(m_pFit, &QPushButton::clicked, this, &CInputView::FitRequested);
     m_pFit->setToolTip(QStringLiteral("Fit the axes to the curves of the last sweep"));
-    // Narrower than this the form scrolls instead of hiding its buttons.
-    setMinimumSize(du.X(458) + 8, du.Y(74));
+    // Narrower than this the form scrolls instead of hiding its buttons; a graph window of
+    // the default width has room for it at the usual font.
+    setMinimumSize(du.X(458 - kRightColumnGive) + kRightMargin, du.Y(74));
     WriteFields();
 }
 
@@ -119,13 +125,17 @@ void CInputView::resizeEvent(QResizeEvent* event) {
 
 void CInputView::PlaceRightColumn() {
     // Laid out in dialog units of the font, the right-hand controls can reach past the
-    // frame's width: they narrow to end a few pixels inside the form instead.
+    // frame's width: where the form is narrower than they need, the column moves left
+    // into the gap beside the "Values" box, then narrows to end inside the form.
     const DialogUnits du(font());
-    const int right = width() - 4;
-    const auto fit = [right](QWidget* control, QRect rect) {
+    const int right = width() - kRightMargin;
+    const int shift = std::clamp(du.X(458) - right, 0, du.X(kRightColumnGive));
+    const auto fit = [right, shift](QWidget* control, QRect rect) {
+        rect.translate(-shift, 0);
         rect.setRight(std::min(rect.right(), right));
         control->setGeometry(rect);
     };
+    fit(m_pBeatsLabel, du.Rect(368, 14, 45, 14));
     fit(m_pSpin, du.Rect(414, 14, 41, 14));
     fit(m_pRefresh, du.Rect(368, 32, 90, 14));
     // "Fit" shares the row of "Clear Screen".

@@ -15,6 +15,7 @@
 class CGraphListCtrl;
 class CQuorvanThread;
 class QLineEdit;
+class QLabel;
 class QPushButton;
 struct GraphPlot;
 
@@ -90,6 +91,7 @@ private:
     QPushButton* m_pRefresh;
     QPushButton* m_pClear;
     QPushButton* m_pFit;
+    QLabel* m_pBeatsLabel;
     CQuorvanThread* m_pThread = nullptr;
     GraphPlot* m_pPlot = nullptr;
     double m_xFactor = 1;

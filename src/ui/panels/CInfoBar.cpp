@@ -75,6 +75,14 @@ CInfoBar::CInfoBar(QWidget* parent)
         QRect(QPoint(180, 30),
               QPoint(std::max(300, 180 + m_pRestoreInitValues->sizeHint().width()), 50)));
 
+    // A Name column dragged wider or narrower gives the Value column the rest of the bar.
+    for (CTreeListCtrl* list : std::initializer_list<CTreeListCtrl*>{m_pParamList, m_pInfoList}) {
+        connect(list->header(), &QHeaderView::sectionResized, this, [this](int section) {
+            if (section == 0) {
+                LayOut();
+            }
+        });
+    }
     connect(m_pTabs, &QTabBar::currentChanged, this, &CInfoBar::ShowTab);
     connect(m_pRefreshParameters, &QPushButton::clicked, this, &CInfoBar::OnRefreshParameters);
     connect(m_pRefreshVolumes, &QPushButton::clicked, this, &CInfoBar::OnRefreshVolumes);
@@ -111,6 +119,10 @@ void CInfoBar::SetDocument(CPacientDoc* doc) {
         if (const CQuorvanThread* thread = doc->Thread()) {
             m_pInfoList->UpdateMeasuredRows(thread->LastMeasured());
         }
+    } else {
+        // A closed patient's values are not left behind as if they were someone's.
+        m_pParamList->ClearValues();
+        m_pInfoList->ClearValues();
     }
     UpdateRefreshVolumes();
 }

@@ -28,7 +28,7 @@ public:
     ~CInfoBar() override;
 
     // DocumentInfoBar. SetDocument first commits an open editor to the patient it was
-    // opened for.
+    // opened for; with none, the lists' value cells go empty.
     WindowTarget& CycleTarget() override { return m_cycleTarget; }
     const CPacientDoc* ShownDocument() const override { return m_pDocument; }
     void SetDocument(CPacientDoc* doc) override;

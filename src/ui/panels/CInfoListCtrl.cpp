@@ -198,17 +198,17 @@ void CInfoListCtrl::BuildInfoTree() {
         row->SetCellKind(1, CELL_READONLY);
         InsertChild(measured, std::move(row));
     }
+    setColumnWidth(0, NaturalNameWidth());
+}
 
-    // The Name column as wide as its longest label at the deepest level, so that labels
-    // such as "Stroke Volume [ml]" and "Stroke Volume Index [ml/m2]" are never cut alike.
+int CInfoListCtrl::NaturalNameWidth() const {
     int longest = 0;
     for (const char* label : kHemodynamicLabels) {
         longest = std::max(longest, fontMetrics().horizontalAdvance(QString::fromLatin1(label)));
     }
     constexpr int kDeepestLevel = 2;
     constexpr int kImageAndPadding = 16 + 16;
-    setColumnWidth(
-        0, std::max(160, longest + (kDeepestLevel + 1) * GetIndentUnit() + kImageAndPadding));
+    return std::max(160, longest + (kDeepestLevel + 1) * GetIndentUnit() + kImageAndPadding);
 }
 
 QStringList CInfoListCtrl::UpdateMeasuredRows(const MeasuredFlows& measured) {

@@ -19,8 +19,11 @@ public:
 
     explicit CInfoListCtrl(QWidget* parent = nullptr);
 
-    // Builds the tree once, every group collapsed.
+    // Builds the tree once, every group collapsed, the Name column at its natural width.
     void BuildInfoTree();
+    // The Name column as wide as its longest label at the deepest level, so that labels
+    // such as "Stroke Volume [ml]" and "Stroke Volume Index [ml/m2]" are never cut alike.
+    int NaturalNameWidth() const;
     // The total and each compartment's cycle-start volume with its share.
     void UpdateVolumeRows();
     // Every index row from the last cycle's indices.

@@ -26,3 +26,18 @@ void InfoBarList::MarkModified() {
     m_pDocument->SetModifiedFlag(true);
     emit DocumentModified(m_pDocument);
 }
+
+void InfoBarList::ClearValues() {
+    for (const auto& root : GetRoots()) {
+        for (CTreeListNode* node = root.get(); node != nullptr;) {
+            node->GetItem().SetText(1, QString());
+            node->GetItem().SetEmphasized(false);
+            if (const int row = RowOf(node); row >= 0) {
+                SetItemText(row, 1, QString());
+            }
+            CTreeListNode* next = NextInSubtree(root.get(), node);
+            node = next == node ? nullptr : next;
+        }
+    }
+    viewport()->update();
+}

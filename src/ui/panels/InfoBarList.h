@@ -14,6 +14,8 @@ public:
     // The patient whose values the list shows and edits, or none.
     void SetDocument(CPacientDoc* doc) { m_pDocument = doc; }
     CPacientDoc* Document() const { return m_pDocument; }
+    // Every value cell empty and no row marked: what the list shows with no patient.
+    void ClearValues();
 
 signals:
     // An edit in the list changed doc.

@@ -15,6 +15,7 @@
 #include "app/DocManager.h"
 #include "app/ScenarioDialog.h"
 #include "app/StatusTimeField.h"
+#include "app/WindowFit.h"
 #include "document/CPacientDoc.h"
 #include "panels/CInfoBar.h"
 #include "panels/CInfoListCtrl.h"
@@ -26,6 +27,7 @@
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
 #include <QMdiArea>
@@ -35,6 +37,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTabBar>
@@ -93,6 +96,37 @@ void Click(QAbstractButton* button) {
     QTest::mouseClick(button, Qt::LeftButton);
 }
 
+// Opens the menu bar's menu of this title with a click and clicks the command in it.
+void ClickMenuCommand(QMenuBar& bar, const QString& title, QAction* command) {
+    QAction* menuAction = nullptr;
+    for (QAction* action : bar.actions()) {
+        if (action->text() == title) {
+            menuAction = action;
+        }
+    }
+    QVERIFY(menuAction && menuAction->menu());
+    QTest::mouseClick(&bar, Qt::LeftButton, Qt::NoModifier,
+                      bar.actionGeometry(menuAction).center());
+    QMenu* menu = menuAction->menu();
+    QTRY_VERIFY_WITH_TIMEOUT(menu->isVisible(), kWait);
+    QVERIFY(command->isEnabled());
+    QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(command).center());
+    QTRY_VERIFY_WITH_TIMEOUT(!menu->isVisible(), kWait);
+}
+
+// The value cells of every row of the list, shown or not, that hold a text.
+int FilledValueCells(const CTreeListCtrl& list) {
+    int filled = 0;
+    for (const auto& root : list.GetRoots()) {
+        for (CTreeListNode* node = root.get(); node != nullptr;) {
+            filled += node->GetItem().GetText(1).isEmpty() ? 0 : 1;
+            CTreeListNode* next = list.NextInSubtree(root.get(), node);
+            node = next == node ? nullptr : next;
+        }
+    }
+    return filled;
+}
+
 void TypeInto(QWidget* field, const QString& text) {
     QTest::mouseClick(field, Qt::LeftButton);
     TypeText(field, text);
@@ -122,6 +156,10 @@ private slots:
     void recentListAndFloatedBarComeBackAfterARestart();
     void aStoredLayoutThatDoesNotFitIsIgnored();
     void closingARunningPatientReturnsPromptly();
+    void closingTheShownPatientShowsTheNextOrNone();
+    void windowsFitTheScreen_data();
+    void windowsFitTheScreen();
+    void aWidenedInfoNameColumnIsRemembered();
     void untrustedPathsAreNeitherBlockingNorMarkup();
     void valueFilesFolderIsOfferedAndDeletionAsksFirst();
     void settingsKeepRealSpeedInTheProfile();
@@ -536,6 +574,145 @@ void QuorvanAppTest::closingARunningPatientReturnsPromptly() {
     QVERIFY(Docs().Documents().empty());
     QCOMPARE(Frame().InfoBar()->Document(), nullptr);
     QTRY_COMPARE_WITH_TIMEOUT(Docs().ClosingCount(), size_t(0), kWait);
+}
+
+void QuorvanAppTest::closingTheShownPatientShowsTheNextOrNone() {
+    CPacientDoc* first = NewPatient();
+    QVERIFY(first);
+    CInfoBar& bar = *Frame().InfoBar();
+    CInfoListCtrl& info = *bar.InformationList();
+    CParamListCtrl& params = *bar.ParameterList();
+    CTreeListNode* frequency = FindByLabels(params, {"Personal", "frequency [1/s]"});
+    CTreeListNode* co = FindByLabels(
+        info, {"Hemodynamical Parameters", "Left Ventricle", "Cardiac Output [l/min]"});
+    QVERIFY(frequency && co);
+    // The first patient told apart from the second by its heart rate.
+    QVERIFY(TypeIntoValue(params, frequency, QStringLiteral("90")));
+    Click(Page(first)->StartStopButton());
+    CPacientDoc* second = NewPatient();
+    QVERIFY(second);
+    Click(Page(second)->StartStopButton());
+    QTRY_COMPARE_WITH_TIMEOUT(bar.Document(), second, kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(co->GetItem().GetText(1).toDouble() > 0, kWait);
+    QCOMPARE(frequency->GetItem().GetText(1).toDouble(), 75.0);
+
+    // File > Close of the running patient the bar shows: the bar shows the other one.
+    ClickMenuCommand(*Frame().menuBar(), QStringLiteral("&File"), Frame().CloseAction());
+    QCOMPARE(Docs().Documents(), std::vector<CPacientDoc*>{first});
+    QCOMPARE(bar.Document(), first);
+    QCOMPARE(frequency->GetItem().GetText(1).toDouble(), 90.0);
+    QTRY_VERIFY_WITH_TIMEOUT(co->GetItem().GetText(1).toDouble() > 0, kWait);
+    QCOMPARE(Frame().windowTitle(), QStringLiteral("Quorvan - Data1"));
+
+    // The last one closed: nothing of it is left in either list.
+    {
+        DialogAnswers answers({DialogAnswers::Button(QMessageBox::No)});
+        ClickMenuCommand(*Frame().menuBar(), QStringLiteral("&File"), Frame().CloseAction());
+        QTRY_VERIFY_WITH_TIMEOUT(answers.AllGiven(), kWait);
+    }
+    QVERIFY(Docs().Documents().empty());
+    QCOMPARE(bar.Document(), nullptr);
+    QCOMPARE(FilledValueCells(params), 0);
+    QCOMPARE(FilledValueCells(info), 0);
+    QVERIFY(!bar.RefreshVolumesButton()->isEnabled());
+    // The worker's last cycle message writes nothing into the empty bar.
+    QTRY_COMPARE_WITH_TIMEOUT(Docs().ClosingCount(), size_t(0), kWait);
+    QTest::qWait(50);
+    QCOMPARE(FilledValueCells(info), 0);
+    QCOMPARE(Frame().windowTitle(), QStringLiteral("Quorvan"));
+}
+
+void QuorvanAppTest::aWidenedInfoNameColumnIsRemembered() {
+    const auto infoList = [this] { return Frame().InfoBar()->InformationList(); };
+    const int natural = infoList()->NaturalNameWidth();
+    QCOMPARE(infoList()->columnWidth(0), natural);
+    // Dragged 40 pixels wider by the edge of its heading on the "Quorvan Info" tab.
+    QTabBar* tabs = Frame().InfoBar()->Tabs();
+    QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(1).center());
+    QTRY_VERIFY_WITH_TIMEOUT(infoList()->isVisible(), kWait);
+    QHeaderView* header = infoList()->header();
+    const QPoint edge(header->sectionViewportPosition(0) + header->sectionSize(0) - 1,
+                      header->height() / 2);
+    QTest::mousePress(header->viewport(), Qt::LeftButton, Qt::NoModifier, edge);
+    QTest::mouseMove(header->viewport(), edge + QPoint(20, 0));
+    QTest::mouseMove(header->viewport(), edge + QPoint(40, 0));
+    QTest::mouseRelease(header->viewport(), Qt::LeftButton, Qt::NoModifier, edge + QPoint(40, 0));
+    QCOMPARE(infoList()->columnWidth(0), natural + 40);
+    // The Value column takes what is left of the list.
+    QCOMPARE(header->sectionSize(1),
+             std::max(header->minimumSectionSize(),
+                      Frame().InfoBar()->widget()->width() - 10 - header->sectionSize(0) - 15));
+
+    Restart();
+    QCOMPARE(infoList()->columnWidth(0), natural + 40);
+    // Back at its natural width, nothing is kept: the next run takes its font's width.
+    infoList()->setColumnWidth(0, natural);
+    Restart();
+    QCOMPARE(infoList()->columnWidth(0), natural);
+    QVERIFY(!QSettings(QString::fromLatin1(kCompanyKey), QString::fromLatin1(kAppTitle))
+                 .contains(QStringLiteral("QuorvanBarState/InfoNameWidth")));
+}
+
+void QuorvanAppTest::windowsFitTheScreen_data() {
+    QTest::addColumn<QSize>("screen");
+    QTest::addColumn<double>("scale");
+    // A desktop panel of 30 pixels at the bottom; the frame a window manager draws.
+    QTest::newRow("1024 x 768") << QSize(1024, 768) << 1.0;
+    QTest::newRow("1366 x 768") << QSize(1366, 768) << 1.0;
+    QTest::newRow("1600 x 1000") << QSize(1600, 1000) << 1.0;
+    QTest::newRow("1024 x 768 at 2") << QSize(1024, 768) << 2.0;
+    QTest::newRow("1366 x 768 at 2") << QSize(1366, 768) << 2.0;
+    QTest::newRow("1600 x 1000 at 2") << QSize(1600, 1000) << 2.0;
+}
+
+void QuorvanAppTest::windowsFitTheScreen() {
+    QFETCH(QSize, screen);
+    QFETCH(double, scale);
+    // What the program sees of the screen: device pixels over the scale.
+    const QRect available(0, 0, qRound(screen.width() / scale),
+                          qRound((screen.height() - 30) / scale));
+    for (const QMargins& frame : {AssumedWindowFrame(), QMargins(1, 22, 1, 5)}) {
+        const QSize first = MainWindowSize(available.size());
+        // Wherever the window manager put it first, the whole window ends inside.
+        for (const QPoint at : {QPoint(0, 0), QPoint(200, 150), QPoint(-50, -40)}) {
+            const QRect fitted = FitWindowInside(QRect(at, first), frame, available);
+            QVERIFY2(available.contains(fitted.marginsAdded(frame)),
+                     qPrintable(QStringLiteral("at %1,%2").arg(at.x()).arg(at.y())));
+            QVERIFY(fitted.width() >= std::min(first.width(), available.width() - 8));
+        }
+    }
+    // The main window can be that small, and the windows it opens keep inside its workspace.
+    const QRect fitted = FitWindowInside(QRect(QPoint(0, 0), MainWindowSize(available.size())),
+                                         AssumedWindowFrame(), available);
+    Frame().setGeometry(fitted);
+    QTRY_COMPARE_WITH_TIMEOUT(Frame().size(), fitted.size(), kWait);
+    CPacientDoc* doc = NewPatient();
+    QVERIFY(doc);
+    QMdiArea& area = *Frame().Area();
+    const auto insideWorkspace = [&area](const QMdiSubWindow* window) {
+        return area.viewport()->rect().contains(window->geometry());
+    };
+#if QUORVAN_GRAPH_WINDOWS
+    const QList<QAction*> presets = Frame().GraphPresetMenu()->actions();
+    QCOMPARE(presets.size(), 4);
+    for (QAction* preset : presets) {
+        preset->trigger();
+        QMdiSubWindow* opened = area.subWindowList(QMdiArea::CreationOrder).last();
+        QVERIFY(qobject_cast<CGrafFrame*>(opened));
+        QVERIFY2(insideWorkspace(opened), qPrintable(preset->text()));
+    }
+    QCOMPARE(area.subWindowList().size(), 5);
+#endif
+    Frame().TileAction()->trigger();
+    const QList<QMdiSubWindow*> windows = area.subWindowList(QMdiArea::CreationOrder);
+    for (qsizetype i = 0; i < windows.size(); ++i) {
+        QVERIFY2(insideWorkspace(windows[i]), qPrintable(windows[i]->windowTitle()));
+        for (qsizetype j = 0; j < i; ++j) {
+            QVERIFY(!windows[i]->geometry().intersects(windows[j]->geometry()));
+        }
+    }
+    QVERIFY(!area.horizontalScrollBar()->isVisible());
+    QVERIFY(!area.verticalScrollBar()->isVisible());
 }
 
 void QuorvanAppTest::untrustedPathsAreNeitherBlockingNorMarkup() {

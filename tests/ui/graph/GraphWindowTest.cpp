@@ -30,8 +30,12 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
 #include <QSplitter>
 #include <QTemporaryDir>
+#include <QTextStream>
 
 #include <chrono>
 #include <future>
@@ -208,6 +212,9 @@ private slots:
     void referenceCurvesAreKeptAsDataAcrossNewRanges();
     void legendNamesTheCurvesInTheirColours();
     void classroomDisplayDrawsThickCurvesRoundTicksAndItsOwnCursor();
+    void theFormFitsTheDefaultWindowAndScrollsInASmallerOne();
+    void saveDataWritesTheLastSweepAndSaveImageAnSvg_data();
+    void saveDataWritesTheLastSweepAndSaveImageAnSvg();
 
 private:
     CGrafFrame* Open(uint32_t xType, uint32_t yType, bool black = true);
@@ -724,7 +731,7 @@ void GraphWindowTest::whiteTimePlotAndItsSavedImage() {
     QCOMPARE(texts, QStringList({QStringLiteral("Fit to Curves"), QStringLiteral("Reset Zoom"),
                                  QStringLiteral("-"), QStringLiteral("Keep as Reference"),
                                  QStringLiteral("Clear Reference"), QStringLiteral("-"),
-                                 QStringLiteral("Save Image...")}));
+                                 QStringLiteral("Save Image..."), QStringLiteral("Save Data...")}));
     delete menu;
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("graph.png"));
@@ -1030,3 +1037,128 @@ void GraphWindowTest::classroomDisplayDrawsThickCurvesRoundTicksAndItsOwnCursor(
 
 QUORVAN_QT_TEST_MAIN(GraphWindowTest)
 #include "GraphWindowTest.moc"
+
+void GraphWindowTest::theFormFitsTheDefaultWindowAndScrollsInASmallerOne() {
+    CGrafFrame* frame = Open(plot_type::Time, plot_type::P);
+    QVERIFY(frame);
+    QCOMPARE(frame->size(), QSize(805, 560));
+    CInputView& form = *frame->Form();
+    auto* scroll = qobject_cast<QScrollArea*>(frame->Splitter()->widget(0));
+    QVERIFY(scroll);
+    // At the default size every control of the form is whole, with no scroll bar.
+    QTRY_VERIFY(!scroll->horizontalScrollBar()->isVisible());
+    QVERIFY(!scroll->verticalScrollBar()->isVisible());
+    const QRect shown = scroll->viewport()->rect();
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             form.FitButton(), form.ClearButton(), form.RefreshButton(), form.Spin(),
+             form.Edit(CInputView::PointerY), form.List()}) {
+        const QRect at(control->mapTo(scroll->viewport(), QPoint(0, 0)), control->size());
+        QVERIFY2(shown.contains(at), qPrintable(control->metaObject()->className()));
+    }
+    // The right-hand column keeps clear of the "Values" box and its buttons of each other.
+    QVERIFY(form.ClearButton()->geometry().right() < form.FitButton()->geometry().left());
+    QVERIFY(form.Edit(CInputView::PointerY)->geometry().right() <
+            form.RefreshButton()->geometry().left());
+    QVERIFY(form.FitButton()->width() >=
+            form.FitButton()->fontMetrics().horizontalAdvance(form.FitButton()->text()));
+    const int fitWidth = form.FitButton()->width();
+    // Clicked where it shows, it fits.
+    QSignalSpy fit(&form, &CInputView::FitRequested);
+    QTest::mouseClick(form.FitButton(), Qt::LeftButton);
+    QCOMPARE(fit.count(), 1);
+
+    // Narrower than the form, the window scrolls it, the button reachable at the far end.
+    frame->resize(500, 560);
+    QTRY_VERIFY(scroll->horizontalScrollBar()->isVisible());
+    scroll->horizontalScrollBar()->setValue(scroll->horizontalScrollBar()->maximum());
+    const QRect fitAt(form.FitButton()->mapTo(scroll->viewport(), QPoint(0, 0)),
+                      form.FitButton()->size());
+    QVERIFY(scroll->viewport()->rect().contains(fitAt));
+    QCOMPARE(form.FitButton()->width(), fitWidth);
+}
+
+void GraphWindowTest::saveDataWritesTheLastSweepAndSaveImageAnSvg_data() {
+    QTest::addColumn<QString>("preset");
+    QTest::addColumn<QString>("heading");
+    QTest::newRow("wiggers") << QStringLiteral("Pressures (Wiggers Diagram)")
+                             << QStringLiteral("t[s],Aorta P[mmHg],Left Ventricle P[mmHg],"
+                                               "Left Atrium P[mmHg]");
+    QTest::newRow("lv loop") << QStringLiteral("Left Ventricle PV Loop")
+                             << QStringLiteral("Left Ventricle V[ml],Left Ventricle P[mmHg]");
+}
+
+void GraphWindowTest::saveDataWritesTheLastSweepAndSaveImageAnSvg() {
+    QFETCH(QString, preset);
+    QFETCH(QString, heading);
+    CGrafFrame* frame = OpenPreset(preset);
+    QVERIFY(frame);
+    CGrafView& view = *frame->View();
+    QTemporaryDir folder;
+    const QString csv = folder.filePath(QStringLiteral("sweep.csv"));
+    // Nothing to write before a whole sweep; the menu says so.
+    QVERIFY(!view.SaveData(csv));
+    const auto saveDataEnabled = [&view] {
+        std::unique_ptr<QMenu> menu(view.CreateContextMenu());
+        return menu->actions().last()->text() == QStringLiteral("Save Data...") &&
+               menu->actions().last()->isEnabled();
+    };
+    QVERIFY(!saveDataEnabled());
+    RunOneWholeSweep(frame);
+    QVERIFY(saveDataEnabled());
+    QVERIFY(view.SaveData(csv));
+
+    QFile file(csv);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    QCOMPARE(lines.takeLast(), QString()); // the last line ends too
+    QCOMPARE(lines.takeFirst(), heading);
+    const std::vector<CurveTrace>& sweep = view.Record().LastWhole();
+    const GraphPlot& plot = frame->Plot();
+    PlotQuantity x{};
+    PlotQuantity y{};
+    GetPlotQuantity(plot.xType, x);
+    GetPlotQuantity(plot.yType, y);
+    const bool timePlot = plot.xType == plot_type::Time;
+    QCOMPARE(lines.size(), static_cast<qsizetype>(sweep.front().points.size()));
+    const int columns = static_cast<int>(heading.count(QLatin1Char(',')) + 1);
+    double before = -1;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QStringList fields = lines[i].split(QLatin1Char(','));
+        QCOMPARE(fields.size(), columns);
+        // Each value as the curve showed it, in the units of the heading.
+        const TracePoint& first = sweep.front().points[static_cast<size_t>(i)];
+        QCOMPARE(fields[0].toDouble(), first.x * x.factor);
+        QCOMPARE(fields[1].toDouble(), first.y * y.factor);
+        if (timePlot) {
+            QVERIFY(fields[0].toDouble() >= before);
+            before = fields[0].toDouble();
+            for (size_t c = 1; c < sweep.size(); ++c) {
+                QCOMPARE(fields[static_cast<qsizetype>(c) + 1].toDouble(),
+                         sweep[c].points[static_cast<size_t>(i)].y * y.factor);
+            }
+        }
+    }
+
+    // The drawing: the axes as text and each curve of the sweep as lines or dots.
+    const QString svg = folder.filePath(QStringLiteral("graph.svg"));
+    QVERIFY(view.SaveImage(svg));
+    QFile drawing(svg);
+    QVERIFY(drawing.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(drawing.readAll());
+    QVERIFY(text.contains(QStringLiteral("<svg")));
+    QVERIFY(text.contains(QString::fromLatin1(y.label)));
+    QVERIFY(text.contains(QString::fromLatin1(x.label)));
+    QVERIFY(text.contains(QStringLiteral("Left Ventricle"))); // the legend
+    const auto count = [&text](const QString& element) { return text.count(element); };
+    if (timePlot) {
+        QVERIFY(count(QStringLiteral("<polyline")) >= static_cast<qsizetype>(sweep.size()));
+    } else {
+        QVERIFY(count(QStringLiteral("<polyline")) + count(QStringLiteral("<path")) +
+                    count(QStringLiteral("<circle")) + count(QStringLiteral("<rect")) >
+                0);
+    }
+    // A PNG is what any other name gets.
+    const QString png = folder.filePath(QStringLiteral("graph.png"));
+    QVERIFY(view.SaveImage(png));
+    QCOMPARE(QImage(png).size(), view.size());
+}
