@@ -10,8 +10,10 @@
 #include <QCheckBox>
 #include <QEvent>
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabBar>
 
 namespace {
@@ -94,10 +96,15 @@ CInfoBar::CInfoBar(QWidget* parent)
     m_pParamList->show();
     m_pRestoreInitValues->show();
     m_pRefreshParameters->show();
-    // Wide enough for the lists' names and a value of a dozen characters beside them.
+    // Wide enough for the lists' names and a value of a dozen characters beside them, on a
+    // screen with room for that beside a patient's windows.
     const int names =
         std::max(m_pParamList->header()->sectionSize(0), m_pInfoList->header()->sectionSize(0));
-    setMinimumWidth(std::max(200, names + fontMetrics().averageCharWidth() * 12 + 30));
+    int widest = names + fontMetrics().averageCharWidth() * 12 + 30;
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        widest = std::min(widest, screen->availableGeometry().width() / 3);
+    }
+    setMinimumWidth(std::max(200, widest));
 }
 
 CInfoBar::~CInfoBar() = default;

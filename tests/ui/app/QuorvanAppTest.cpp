@@ -641,7 +641,7 @@ void QuorvanAppTest::aWidenedInfoNameColumnIsRemembered() {
     // The Value column takes what is left of the list.
     QCOMPARE(header->sectionSize(1),
              std::max(header->minimumSectionSize(),
-                      Frame().InfoBar()->widget()->width() - 10 - header->sectionSize(0) - 15));
+                      Frame().InfoBar()->widget()->width() - header->sectionSize(0) - 15));
 
     Restart();
     QCOMPARE(infoList()->columnWidth(0), natural + 40);
