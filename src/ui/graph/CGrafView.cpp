@@ -54,6 +54,18 @@ QString Label(uint32_t type) {
     return QString::fromLatin1(quantity.label);
 }
 
+// Model values to the view's coordinates over the plot's area.
+struct ValueToView {
+    PixelRect r;
+    AxisRanges a;
+    double Column(double x) const {
+        return r.left + (x - a.xMin) / (a.xMax - a.xMin) * (static_cast<double>(r.right) - r.left);
+    }
+    double Row(double y) const {
+        return r.top + (a.yMax - y) / (a.yMax - a.yMin) * (static_cast<double>(r.bottom) - r.top);
+    }
+};
+
 // Text with its top left corner at (x, y).
 void TextAt(QPainter& painter, int x, int y, const QString& text) {
     painter.drawText(x, y + painter.fontMetrics().ascent(), text);
@@ -202,20 +214,17 @@ void CGrafView::DrawBackdrop(const Shown& shown) {
         return;
     }
     const AxisRanges& a = shown.ranges;
-    const double width = static_cast<double>(r.right) - r.left;
-    const double height = static_cast<double>(r.bottom) - r.top;
-    const auto column = [&](double x) { return r.left + (x - a.xMin) / (a.xMax - a.xMin) * width; };
-    const auto row = [&](double y) { return r.top + (a.yMax - y) / (a.yMax - a.yMin) * height; };
+    const ValueToView to{r, a};
     QPainter painter(&m_backdrop);
     painter.setClipRect(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top));
     if (m_bClassroom) {
         painter.setPen(QColor(Muted(m_colors.foreground, m_colors.background)));
         if (a.yMin < 0 && a.yMax > 0) {
-            const int y = static_cast<int>(row(0));
+            const int y = static_cast<int>(to.Row(0));
             painter.drawLine(r.left, y, r.right - 1, y);
         }
         if (shown.xType != plot_type::Time && a.xMin < 0 && a.xMax > 0) {
-            const int x = static_cast<int>(column(0));
+            const int x = static_cast<int>(to.Column(0));
             painter.drawLine(x, r.top, x, r.bottom - 1);
         }
     }
@@ -229,16 +238,12 @@ void CGrafView::DrawTraces(QPainter& painter, const Shown& shown,
     if (IsEmptyArea(r)) {
         return;
     }
-    const AxisRanges& a = shown.ranges;
-    const double width = static_cast<double>(r.right) - r.left;
-    const double height = static_cast<double>(r.bottom) - r.top;
-    const auto column = [&](double x) { return r.left + (x - a.xMin) / (a.xMax - a.xMin) * width; };
-    const auto row = [&](double y) { return r.top + (a.yMax - y) / (a.yMax - a.yMin) * height; };
+    const ValueToView to{r, shown.ranges};
     for (const CurveTrace& trace : traces) {
         QPolygonF line;
         line.reserve(static_cast<qsizetype>(trace.points.size()));
         for (const TracePoint& p : trace.points) {
-            line.append(QPointF(column(p.x), row(p.y)));
+            line.append(QPointF(to.Column(p.x), to.Row(p.y)));
         }
         const QRgb color = CurveRgb(trace.color, m_colors);
         QPen pen(QColor(muted ? Muted(color, m_colors.background) : color));
