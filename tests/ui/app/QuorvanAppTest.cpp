@@ -711,7 +711,8 @@ void QuorvanAppTest::windowsFitTheScreen() {
     area.verticalScrollBar()->setValue(area.verticalScrollBar()->maximum());
     area.horizontalScrollBar()->setValue(area.horizontalScrollBar()->maximum());
     Frame().TileAction()->trigger();
-    QCoreApplication::processEvents();
+    // What the windows' layouts do once the event loop has run counts too.
+    QTest::qWait(200);
     const QList<QMdiSubWindow*> windows = area.subWindowList(QMdiArea::CreationOrder);
     for (qsizetype i = 0; i < windows.size(); ++i) {
         QVERIFY2(insideWorkspace(windows[i]), qPrintable(windows[i]->windowTitle()));
