@@ -54,6 +54,18 @@ QString Label(uint32_t type) {
     return QString::fromLatin1(quantity.label);
 }
 
+// Model values to the view's coordinates over the plot's area.
+struct ValueToView {
+    PixelRect r;
+    AxisRanges a;
+    double Column(double x) const {
+        return r.left + (x - a.xMin) / (a.xMax - a.xMin) * (static_cast<double>(r.right) - r.left);
+    }
+    double Row(double y) const {
+        return r.top + (a.yMax - y) / (a.yMax - a.yMin) * (static_cast<double>(r.bottom) - r.top);
+    }
+};
+
 // Text with its top left corner at (x, y).
 void TextAt(QPainter& painter, int x, int y, const QString& text) {
     painter.drawText(x, y + painter.fontMetrics().ascent(), text);
@@ -94,14 +106,31 @@ void CGrafView::Attach(GraphPlot& plot, CQuorvanThread* thread) {
     m_colors.foreground = m_bBlackBackground ? white : black;
     m_colors.cursor = kCursorColor;
     m_colors.backdrop = &m_backdrop;
-    m_colors.lineWidth = m_bClassroom ? kClassroomLineWidth : 1;
+    m_ratio = devicePixelRatioF();
+    // As thick on the screen as at a ratio of 1.
+    m_colors.lineWidth = std::max(
+        1, static_cast<int>(std::lround((m_bClassroom ? kClassroomLineWidth : 1) * m_ratio)));
     m_pPlot = &plot;
     m_pThread = thread;
     Remap([this](GraphPlot& p) {
         if (width() > 0 && height() > 0) {
-            p.plotRect = PlotRectForClient(width(), height());
+            p.plotRect = ImagePlotRect(width(), height());
         }
     });
+}
+
+PixelRect CGrafView::ImagePlotRect(int w, int h) const {
+    // Laid out in the view's coordinates, as at a ratio of 1, then taken to image pixels.
+    const PixelRect r = PlotRectForClient(w, h);
+    const auto scaled = [this](int32_t v) {
+        return static_cast<int32_t>(std::lround(v * m_ratio));
+    };
+    return PixelRect{scaled(r.left), scaled(r.top), scaled(r.right), scaled(r.bottom)};
+}
+
+PixelRect CGrafView::ViewRect(const PixelRect& r) const {
+    const auto back = [this](int32_t v) { return static_cast<int32_t>(std::lround(v / m_ratio)); };
+    return PixelRect{back(r.left), back(r.top), back(r.right), back(r.bottom)};
 }
 
 CGrafView::Shown CGrafView::LockedShown() const {
@@ -153,8 +182,11 @@ void CGrafView::Redraw() {
 }
 
 void CGrafView::DrawImage(const Shown& shown) {
-    if (m_backdrop.size() != size()) {
-        m_backdrop = QImage(size(), QImage::Format_RGB32);
+    const QSize pixels(static_cast<int>(std::lround(width() * m_ratio)),
+                       static_cast<int>(std::lround(height() * m_ratio)));
+    if (m_backdrop.size() != pixels) {
+        m_backdrop = QImage(pixels, QImage::Format_RGB32);
+        m_backdrop.setDevicePixelRatio(m_ratio);
     }
     m_backdrop.fill(m_bBlackBackground ? Qt::black : Qt::white);
     m_sweep = SweepState{};
@@ -167,6 +199,7 @@ void CGrafView::DrawImage(const Shown& shown) {
         DrawBackdrop(shown);
     }
     m_image = m_backdrop.copy();
+    m_image.setDevicePixelRatio(m_ratio);
     if (m_pPlot != nullptr) {
         QPainter painter(&m_image);
         DrawAxes(painter, shown);
@@ -176,25 +209,22 @@ void CGrafView::DrawImage(const Shown& shown) {
 }
 
 void CGrafView::DrawBackdrop(const Shown& shown) {
-    const PixelRect& r = shown.rect;
+    const PixelRect r = ViewRect(shown.rect);
     if (IsEmptyArea(r)) {
         return;
     }
     const AxisRanges& a = shown.ranges;
-    const double width = static_cast<double>(r.right) - r.left;
-    const double height = static_cast<double>(r.bottom) - r.top;
-    const auto column = [&](double x) { return r.left + (x - a.xMin) / (a.xMax - a.xMin) * width; };
-    const auto row = [&](double y) { return r.top + (a.yMax - y) / (a.yMax - a.yMin) * height; };
+    const ValueToView to{r, a};
     QPainter painter(&m_backdrop);
     painter.setClipRect(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top));
     if (m_bClassroom) {
         painter.setPen(QColor(Muted(m_colors.foreground, m_colors.background)));
         if (a.yMin < 0 && a.yMax > 0) {
-            const int y = static_cast<int>(row(0));
+            const int y = static_cast<int>(to.Row(0));
             painter.drawLine(r.left, y, r.right - 1, y);
         }
         if (shown.xType != plot_type::Time && a.xMin < 0 && a.xMax > 0) {
-            const int x = static_cast<int>(column(0));
+            const int x = static_cast<int>(to.Column(0));
             painter.drawLine(x, r.top, x, r.bottom - 1);
         }
     }
@@ -203,24 +233,21 @@ void CGrafView::DrawBackdrop(const Shown& shown) {
 
 void CGrafView::DrawTraces(QPainter& painter, const Shown& shown,
                            const std::vector<CurveTrace>& traces, bool muted) const {
-    const PixelRect& r = shown.rect;
+    // In the view's coordinates: the painter takes them to its device's resolution.
+    const PixelRect r = ViewRect(shown.rect);
     if (IsEmptyArea(r)) {
         return;
     }
-    const AxisRanges& a = shown.ranges;
-    const double width = static_cast<double>(r.right) - r.left;
-    const double height = static_cast<double>(r.bottom) - r.top;
-    const auto column = [&](double x) { return r.left + (x - a.xMin) / (a.xMax - a.xMin) * width; };
-    const auto row = [&](double y) { return r.top + (a.yMax - y) / (a.yMax - a.yMin) * height; };
+    const ValueToView to{r, shown.ranges};
     for (const CurveTrace& trace : traces) {
         QPolygonF line;
         line.reserve(static_cast<qsizetype>(trace.points.size()));
         for (const TracePoint& p : trace.points) {
-            line.append(QPointF(column(p.x), row(p.y)));
+            line.append(QPointF(to.Column(p.x), to.Row(p.y)));
         }
         const QRgb color = CurveRgb(trace.color, m_colors);
         QPen pen(QColor(muted ? Muted(color, m_colors.background) : color));
-        pen.setWidth(m_colors.lineWidth);
+        pen.setWidthF(m_colors.lineWidth / m_ratio);
         painter.setPen(pen);
         if (shown.xType == plot_type::Time) {
             painter.drawPolyline(line);
@@ -232,7 +259,7 @@ void CGrafView::DrawTraces(QPainter& painter, const Shown& shown,
 }
 
 void CGrafView::DrawAxes(QPainter& painter, const Shown& shown) {
-    const PixelRect& r = shown.rect;
+    const PixelRect r = ViewRect(shown.rect);
     painter.setPen(QColor(m_colors.foreground));
     painter.setBackgroundMode(Qt::TransparentMode);
     painter.setFont(AxisFont());
@@ -247,8 +274,14 @@ void CGrafView::DrawAxes(QPainter& painter, const Shown& shown) {
     // The classroom display's larger text stands clear of the ticks it labels.
     TextAt(painter, r.right + 3, r.bottom - (m_bClassroom ? metrics.height() + 4 : 16),
            Label(shown.xType));
+    // Lines as whole view pixels: at any ratio they cover the image pixels a view pixel
+    // has, and none of the plot's area.
+    const QColor ink(m_colors.foreground);
+    const auto line = [&painter, &ink](int x, int y, int w, int h) {
+        painter.fillRect(QRect(x, y, w, h), ink);
+    };
     if (r.right > r.left) {
-        painter.drawLine(r.left, r.bottom, r.right - 1, r.bottom);
+        line(r.left, r.bottom, r.right - r.left, 1);
     }
     const AxisLayout xAxis =
         m_bClassroom ? LayoutRoundXAxis(r, x0, x1, 80) : LayoutXAxis(r, x0, x1);
@@ -257,13 +290,13 @@ void CGrafView::DrawAxes(QPainter& painter, const Shown& shown) {
         const int left =
             m_bClassroom ? tick.pixel - metrics.horizontalAdvance(label) / 2 : tick.pixel - 9;
         TextAt(painter, left, r.bottom + 8, label);
-        painter.drawLine(tick.pixel, r.bottom, tick.pixel, r.bottom + 5);
+        line(tick.pixel, r.bottom, 1, 6);
     }
 
     TextAt(painter, r.left + 3, r.top - (m_bClassroom ? metrics.height() + 2 : 16),
            Label(shown.yType));
     if (r.bottom >= r.top) {
-        painter.drawLine(r.left - 1, r.top, r.left - 1, r.bottom);
+        line(r.left - 1, r.top, 1, r.bottom - r.top + 1);
     }
     const AxisLayout yAxis =
         m_bClassroom ? LayoutRoundYAxis(r, y0, y1, 40) : LayoutYAxis(r, y0, y1);
@@ -275,7 +308,7 @@ void CGrafView::DrawAxes(QPainter& painter, const Shown& shown) {
         } else {
             TextAt(painter, r.left - 40, tick.pixel - 8, label);
         }
-        painter.drawLine(r.left - 4, tick.pixel, r.left - 2, tick.pixel);
+        line(r.left - 4, tick.pixel, 3, 1);
     }
 }
 
@@ -330,7 +363,10 @@ void CGrafView::OnGraphBatch() {
         return;
     }
     if (!result.dirty.isEmpty()) {
-        update(result.dirty);
+        // Image pixels to the view's coordinates, rounded outward.
+        const QRectF dirty(result.dirty.x() / m_ratio, result.dirty.y() / m_ratio,
+                           result.dirty.width() / m_ratio, result.dirty.height() / m_ratio);
+        update(dirty.toAlignedRect());
     }
     RecordBatch(count, LockedShown());
     std::vector<LegendEntry> legend = Legend();
@@ -452,7 +488,7 @@ QRect CGrafView::LegendRect() const {
     const int width = textWidth + swatch + 12;
     const int height = static_cast<int>(m_shownLegend.size()) * metrics.height() + 8;
     // The view's own thread alone writes the plot area.
-    const PixelRect& r = m_pPlot->plotRect;
+    const PixelRect r = ViewRect(m_pPlot->plotRect);
     return QRect(r.right - width - 4, r.top + 4, width, height);
 }
 
@@ -485,7 +521,10 @@ void CGrafView::paintEvent(QPaintEvent* event) {
     if (m_image.isNull()) {
         painter.fillRect(dirty, m_bBlackBackground ? Qt::black : Qt::white);
     } else {
-        painter.drawImage(dirty, m_image, dirty);
+        // The image's pixels under the dirty part, at its ratio.
+        painter.drawImage(QRectF(dirty), m_image,
+                          QRectF(dirty.x() * m_ratio, dirty.y() * m_ratio, dirty.width() * m_ratio,
+                                 dirty.height() * m_ratio));
     }
     if (!m_shownLegend.empty()) {
         DrawLegend(painter);
@@ -504,9 +543,12 @@ void CGrafView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     const int w = width();
     const int h = height();
-    Remap([w, h](GraphPlot& plot) {
+    // A window moved to another screen takes up its ratio with its next size.
+    m_ratio = devicePixelRatioF();
+    const PixelRect rect = ImagePlotRect(w, h);
+    Remap([w, h, rect](GraphPlot& plot) {
         if (w > 0 && h > 0) {
-            plot.plotRect = PlotRectForClient(w, h);
+            plot.plotRect = rect;
         }
     });
 }
@@ -532,11 +574,14 @@ void CGrafView::mouseMoveEvent(QMouseEvent* event) {
         const auto lock = LockPlot(*m_pPlot);
         shown = ReadShown();
     }
-    if (!InPlotArea(shown.rect, point.x(), point.y())) {
+    // In the view's coordinates, as the mouse moves: the same values at the same places
+    // whatever the ratio.
+    const PixelRect area = ViewRect(shown.rect);
+    if (!InPlotArea(area, point.x(), point.y())) {
         return;
     }
-    emit PointerValues(PointerValueX(shown.rect, shown.ranges, point.x(), Factor(shown.xType)),
-                       PointerValueY(shown.rect, shown.ranges, point.y(), Factor(shown.yType)));
+    emit PointerValues(PointerValueX(area, shown.ranges, point.x(), Factor(shown.xType)),
+                       PointerValueY(area, shown.ranges, point.y(), Factor(shown.yType)));
     if (DragActive()) {
         QRect dirty = BandRect(point).adjusted(-1, -1, 1, 1);
         if (m_prevCorner.x() != -1) {
@@ -570,7 +615,7 @@ void CGrafView::mouseReleaseEvent(QMouseEvent* event) {
     const double fx = Factor(shown.xType);
     const double fy = Factor(shown.yType);
     const std::optional<AxisRanges> zoom =
-        ZoomRanges(shown.rect, shown.ranges, fx, fy, PixelPoint{start.x(), start.y()},
+        ZoomRanges(ViewRect(shown.rect), shown.ranges, fx, fy, PixelPoint{start.x(), start.y()},
                    PixelPoint{m_releasePoint.x(), m_releasePoint.y()});
     if (!zoom) {
         return;
@@ -713,7 +758,7 @@ bool CGrafView::SaveSvg(const QString& path) {
     if (m_pPlot != nullptr) {
         const Shown shown = LockedShown();
         painter.save();
-        const PixelRect& r = shown.rect;
+        const PixelRect r = ViewRect(shown.rect);
         painter.setClipRect(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top));
         DrawTraces(painter, shown, m_reference, true);
         DrawTraces(painter, shown, m_record.LastWhole(), false);

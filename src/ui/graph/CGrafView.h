@@ -49,7 +49,12 @@ public:
     // Wipes the curves and draws the axes for the plot as it stands.
     void Redraw();
 
+    // The backing image, at the screen's device pixel ratio: the plot's area and the
+    // worker's points are in its pixels, the axes and the legend drawn into it in the
+    // view's own coordinates, so that text and lines are as sharp as the screen shows.
     const QImage& Image() const { return m_image; }
+    // Image pixels per view coordinate, as of the last redraw.
+    double PixelRatio() const { return m_ratio; }
     // The whole view, axes included, as a PNG file, or as an SVG drawing (a path ending in
     // ".svg") of the axes, the reference and the last whole sweep's curves as lines.
     bool SaveImage(const QString& path);
@@ -139,11 +144,16 @@ private:
     // The rubber band from the drag start to `corner`, in widget pixels.
     QRect BandRect(const QPoint& corner) const;
     bool DragActive() const { return m_dragStart.x() != -1; }
+    // The plot's area in image pixels for a view of w x h, and an area in image pixels in
+    // the view's coordinates.
+    PixelRect ImagePlotRect(int w, int h) const;
+    PixelRect ViewRect(const PixelRect& imageRect) const;
 
     CQuorvanThread* m_pThread = nullptr;
     GraphPlot* m_pPlot = nullptr;
     bool m_bBlackBackground = true;
     GraphColors m_colors;
+    double m_ratio = 1;
     QPoint m_dragStart{-1, -1};
     QPoint m_prevCorner{-1, -1};
     QPoint m_releasePoint{-1, -1};

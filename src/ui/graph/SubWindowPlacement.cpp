@@ -67,7 +67,10 @@ void TileInside(QMdiArea& area) {
             windows.append(window);
         }
     }
-    // The scroll bars would take their room from the cells.
+    // Back at the workspace's origin first: a scrolled area would keep its range, and its
+    // scroll bars would take their room from the cells.
+    area.horizontalScrollBar()->setValue(area.horizontalScrollBar()->minimum());
+    area.verticalScrollBar()->setValue(area.verticalScrollBar()->minimum());
     area.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     const QList<QRect> cells = TileCells(static_cast<int>(windows.size()), area.viewport()->size());

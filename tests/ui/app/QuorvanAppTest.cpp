@@ -703,7 +703,16 @@ void QuorvanAppTest::windowsFitTheScreen() {
     }
     QCOMPARE(area.subWindowList().size(), 5);
 #endif
+    // A window dragged past the edge and the workspace scrolled to it: Tile still keeps
+    // every window inside, with no scroll bars left.
+    QMdiSubWindow* data = DataWindow(doc);
+    data->move(area.viewport()->width() - 40, area.viewport()->height() - 30);
+    QTRY_VERIFY_WITH_TIMEOUT(area.verticalScrollBar()->isVisible(), kWait);
+    area.verticalScrollBar()->setValue(area.verticalScrollBar()->maximum());
+    area.horizontalScrollBar()->setValue(area.horizontalScrollBar()->maximum());
     Frame().TileAction()->trigger();
+    // What the windows' layouts do once the event loop has run counts too.
+    QTest::qWait(200);
     const QList<QMdiSubWindow*> windows = area.subWindowList(QMdiArea::CreationOrder);
     for (qsizetype i = 0; i < windows.size(); ++i) {
         QVERIFY2(insideWorkspace(windows[i]), qPrintable(windows[i]->windowTitle()));

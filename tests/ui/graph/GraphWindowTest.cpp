@@ -215,6 +215,7 @@ private slots:
     void theFormFitsTheDefaultWindowAndScrollsInASmallerOne();
     void saveDataWritesTheLastSweepAndSaveImageAnSvg_data();
     void saveDataWritesTheLastSweepAndSaveImageAnSvg();
+    void backingImageIsAtTheScreensPixelRatio();
 
 private:
     CGrafFrame* Open(uint32_t xType, uint32_t yType, bool black = true);
@@ -1161,4 +1162,75 @@ void GraphWindowTest::saveDataWritesTheLastSweepAndSaveImageAnSvg() {
     const QString png = folder.filePath(QStringLiteral("graph.png"));
     QVERIFY(view.SaveImage(png));
     QCOMPARE(QImage(png).size(), view.size());
+}
+
+// Run at the screen's ratio, and by its own test at QT_SCALE_FACTOR=2.
+void GraphWindowTest::backingImageIsAtTheScreensPixelRatio() {
+    CGrafFrame* frame = Open(plot_type::V, plot_type::P);
+    QVERIFY(frame);
+    SizeView(frame, 600, 400);
+    CGrafView& view = *frame->View();
+    const double ratio = view.devicePixelRatioF();
+    if (qEnvironmentVariable("QT_SCALE_FACTOR") == QStringLiteral("2")) {
+        QCOMPARE(ratio, 2.0);
+    }
+    QCOMPARE(view.PixelRatio(), ratio);
+    const QImage& image = view.Image();
+    QCOMPARE(image.size(), QSize(qRound(600 * ratio), qRound(400 * ratio)));
+    QCOMPARE(image.devicePixelRatio(), ratio);
+    // The plot's area, where the worker puts its points, in the image's pixels.
+    const PixelRect shown = PlotRectForClient(600, 400);
+    const PixelRect& r = frame->Plot().plotRect;
+    QCOMPARE(r.left, qRound(shown.left * ratio));
+    QCOMPARE(r.top, qRound(shown.top * ratio));
+    QCOMPARE(r.right, qRound(shown.right * ratio));
+    QCOMPARE(r.bottom, qRound(shown.bottom * ratio));
+    // The x axis along the area's bottom image row, the y axis left of its first column.
+    const QRgb white = qRgb(255, 255, 255);
+    const int middle = (r.top + r.bottom) / 2;
+    QCOMPARE(image.pixel((r.left + r.right) / 2, r.bottom), white);
+    QCOMPARE(image.pixel(r.left - 1, middle), white);
+    // None of the axes' ink inside the area, nor of the text.
+    QCOMPARE(CountColor(image, white, r), 0);
+    if (ratio >= 2) {
+        // Text drawn at the image's resolution, not a view pixel blown up: some 2 x 2 block
+        // of the tick labels left of the y axis holds pixels that differ.
+        bool finer = false;
+        for (int y = r.top & ~1; y < r.bottom && !finer; y += 2) {
+            for (int x = 0; x + 1 < r.left - 8 && !finer; x += 2) {
+                const QRgb p = image.pixel(x, y);
+                finer = image.pixel(x + 1, y) != p || image.pixel(x, y + 1) != p ||
+                        image.pixel(x + 1, y + 1) != p;
+            }
+        }
+        QVERIFY(finer);
+    }
+
+    // The pointer gives the values at the same places of the view, whatever the ratio (a
+    // mouse position on a scaled screen may come a view pixel off).
+    const GraphPlot& plot = frame->Plot();
+    const AxisRanges ranges{plot.xMin, plot.xMax, plot.yMin, plot.yMax};
+    PlotQuantity v{};
+    PlotQuantity p{};
+    GetPlotQuantity(plot_type::V, v);
+    GetPlotQuantity(plot_type::P, p);
+    const double xPixel = (plot.xMax - plot.xMin) * v.factor / (shown.right - shown.left);
+    const double yPixel = (plot.yMax - plot.yMin) * p.factor / (shown.bottom - shown.top);
+    QSignalSpy values(&view, &CGrafView::PointerValues);
+    // Near the view's top left corner: the offscreen screen of a scaled run is small.
+    for (const QPoint at :
+         {QPoint(shown.left + 3, shown.top + 3), QPoint(shown.left + 150, shown.top + 40),
+          QPoint(shown.left + 250, shown.top + 70)}) {
+        values.clear();
+        QTest::mouseMove(&view, at);
+        QTRY_VERIFY2(!values.isEmpty(),
+                     qPrintable(QStringLiteral("at %1, %2").arg(at.x()).arg(at.y())));
+        const QList<QVariant> got = values.takeLast();
+        const double x = PointerValueX(shown, ranges, at.x(), v.factor);
+        const double y = PointerValueY(shown, ranges, at.y(), p.factor);
+        QVERIFY2(std::fabs(got[0].toDouble() - x) <= 1.01 * xPixel,
+                 qPrintable(QStringLiteral("%1 for %2").arg(got[0].toDouble()).arg(x)));
+        QVERIFY2(std::fabs(got[1].toDouble() - y) <= 1.01 * yPixel,
+                 qPrintable(QStringLiteral("%1 for %2").arg(got[1].toDouble()).arg(y)));
+    }
 }
