@@ -75,7 +75,7 @@ const std::array<ParameterKind, pk::Count> ParameterKinds = {{
                        "Pressure amplitude of the dialysis pump", kNone, kNone),
     QUORVAN_MODEL_KIND(DialysisPeriod, 0, Real, "T [s]", "s",
                        "Period of the dialysis pump's pressure wave", kNone, kNone),
-    // The label's "1/s" is the specified text; the value is in beats per minute.
+    // The label reads "1/s"; the value is in beats per minute.
     QUORVAN_MODEL_KIND(Frequency, 0, Real, "frequency [1/s]", "1/min", "Heart rate",
                        kLowestHeartRate, kNone),
     QUORVAN_MODEL_KIND(Consistency, 0, Real, "consistency [kg/m3]", "kg/m3",
