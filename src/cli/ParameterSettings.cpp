@@ -8,16 +8,6 @@
 #include <cstdlib>
 #include <limits>
 
-bool ParseFiniteNumber(const std::string& text, double& value) {
-    // Decimal only: strtod also takes hexadecimal ("0x1p3"), "inf" and "nan".
-    if (text.empty() || text.find_first_not_of("+-.0123456789eE") != std::string::npos) {
-        return false;
-    }
-    char* end = nullptr;
-    value = std::strtod(text.c_str(), &end);
-    return end == text.c_str() + text.size() && std::isfinite(value);
-}
-
 std::string WriteSettings(PatientModel& patient, const std::vector<ParameterSetting>& settings) {
     for (const ParameterSetting& setting : settings) {
         // No name is that long; the message echoes a readable part of it.

@@ -3,6 +3,7 @@
 // values would be: into Edited, then taken into Active before the first step.
 
 #include "CliOptions.h"
+#include "model/ParameterNames.h" // ParseFiniteNumber, for the options too
 #include "model/PatientModel.h"
 
 #include <string>
@@ -11,6 +12,3 @@
 // Writes every setting into Edited; on the first bad one returns a message naming it and
 // what is allowed, and leaves the rest unwritten. An empty result means all were taken.
 std::string WriteSettings(PatientModel& patient, const std::vector<ParameterSetting>& settings);
-
-// Reads a number the way the whole text must be one finite value.
-bool ParseFiniteNumber(const std::string& text, double& value);

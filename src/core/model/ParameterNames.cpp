@@ -1,6 +1,8 @@
 #include "ParameterNames.h"
 
+#include <cmath>
 #include <cstddef>
+#include <cstdlib>
 #include <initializer_list>
 
 namespace {
@@ -132,4 +134,14 @@ ParameterLookup FindEditedParameter(PatientModel& patient, std::string_view name
     }
     return Failure(
         Concat({"unknown parameter \"", name, "\"; parameters are ", DescribeParameterNames()}));
+}
+
+bool ParseFiniteNumber(const std::string& text, double& value) {
+    // Decimal only: strtod also takes hexadecimal ("0x1p3"), "inf" and "nan".
+    if (text.empty() || text.find_first_not_of("+-.0123456789eE") != std::string::npos) {
+        return false;
+    }
+    char* end = nullptr;
+    value = std::strtod(text.c_str(), &end);
+    return end == text.c_str() + text.size() && std::isfinite(value);
 }

@@ -21,3 +21,6 @@ ParameterLookup FindEditedParameter(PatientModel& patient, std::string_view name
 
 // Every accepted name pattern, for help texts: "FlowArea[0..2], C[0..13], ...".
 std::string DescribeParameterNames();
+
+// A parameter's value as text: the whole text one finite decimal number.
+bool ParseFiniteNumber(const std::string& text, double& value);

@@ -11,6 +11,9 @@ inline constexpr int kConnectionCount = 25;
 inline constexpr int kInertialCount = 8;
 inline constexpr int kValveCount = 4;
 inline constexpr int kElasticSlotCount = 14;
+// The heart chambers and vessels (compartments 0 to 13), whose volumes the model means to
+// keep positive; the devices' compartments after them are the devices' bookkeeping.
+inline constexpr int kPhysiologicalCompartments = 14;
 
 namespace compartment {
 inline constexpr int RA = 0;

@@ -15,10 +15,6 @@ struct CycleWarning {
     std::string text; // one line for the user, with this cycle's value
 };
 
-// The compartments whose volumes the model means to keep positive: the heart chambers and
-// vessels; the device compartments' volumes are the devices' own bookkeeping.
-inline constexpr int kPhysiologicalCompartments = 14;
-
 // The warnings of the cycle that has just ended (its extremes are in State); none for a
 // sound cycle, which allocates nothing.
 std::vector<CycleWarning> CycleWarnings(const PatientModel& patient);

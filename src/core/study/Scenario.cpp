@@ -22,18 +22,11 @@ std::string_view Trim(std::string_view text) {
     return text;
 }
 
-// A whole text that is one finite decimal number.
+// A whole text, blanks around it aside, that is one finite decimal number.
 std::optional<double> Number(std::string_view text) {
-    const std::string copy(Trim(text));
-    if (copy.empty() || copy.find_first_not_of("+-.0123456789eE") != std::string::npos) {
-        return std::nullopt;
-    }
-    char* end = nullptr;
-    const double value = std::strtod(copy.c_str(), &end);
-    if (end != copy.c_str() + copy.size() || !std::isfinite(value)) {
-        return std::nullopt;
-    }
-    return value;
+    double value = 0;
+    return ParseFiniteNumber(std::string(Trim(text)), value) ? std::optional<double>(value)
+                                                             : std::nullopt;
 }
 
 // "QUANTITY >= VALUE" or "QUANTITY <= FACTOR * SCENARIO".

@@ -96,9 +96,6 @@ QString VolumeText(double liters, double totalLiters) {
 
 namespace {
 
-// The heart chambers and vessels, whose volumes the model means to keep positive.
-constexpr int kPhysiologicalCompartmentCount = 14;
-
 struct MeasuredRow {
     const char* label;
     const char* meaning; // the tool tip
@@ -227,8 +224,7 @@ QStringList CInfoListCtrl::UpdateMeasuredRows(const MeasuredFlows& measured) {
     }
     for (int c = 0; c < kCompartmentCount; ++c) {
         CTreeListNode* volume = VolumeRow(c);
-        const bool below =
-            measuredYet && c < kPhysiologicalCompartmentCount && measured.Vmin[c] < 0;
+        const bool below = measuredYet && c < kPhysiologicalCompartments && measured.Vmin[c] < 0;
         if (below) {
             belowZero << QString::fromLatin1(CompartmentNames[c]);
         }
