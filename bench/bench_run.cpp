@@ -2,6 +2,7 @@
 // once, and recording the value files (a whole default cycle, its append included), so
 // that what graphs and recording add shows against the bare pass.
 
+#include "model/Topology.h"
 #include "plot/PlotQuantity.h"
 #include "run/SimulationRun.h"
 #include "run/ValueFiles.h"
@@ -13,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -94,6 +96,61 @@ void BM_WorkerPass(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(batches), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_WorkerPass)->Arg(0)->Arg(1)->Arg(4)->ArgName("graphs");
+
+// The four plots of a lesson's graph presets (the Wiggers pressures, both pressure-volume
+// loops, the valve flows: nine curves), their views drawing at once.
+void BM_WorkerPassLessonPlots(benchmark::State& state) {
+    using namespace compartment;
+    struct Plot {
+        uint32_t xType;
+        uint32_t yType;
+        double xMax;
+        double yMax;
+        std::vector<std::pair<int32_t, int32_t>> curves;
+    };
+    const std::vector<Plot> lesson = {
+        {plot_type::Time, plot_type::P, 0.8, 21333.33, {{0, Ao}, {0, LV}, {0, LA}}},
+        {plot_type::V, plot_type::P, 2e-4, 21333.33, {{LV, LV}}},
+        {plot_type::V, plot_type::P, 2e-4, 5333.33, {{RV, RV}}},
+        {plot_type::Time,
+         plot_type::F,
+         0.8,
+         1e-3,
+         {{0, connection::RA_RV},
+          {0, connection::RV_Pa},
+          {0, connection::LA_LV},
+          {0, connection::LV_Ao}}},
+    };
+    Bench bench(0);
+    for (const Plot& shown : lesson) {
+        auto plot = std::make_unique<GraphPlot>();
+        plot->plotRect = {40, 20, 590, 420};
+        plot->xType = shown.xType;
+        plot->xMax = shown.xMax;
+        plot->yType = shown.yType;
+        plot->yMax = shown.yMax;
+        for (const auto& [x, y] : shown.curves) {
+            GraphCurve curve;
+            curve.xIndex = x;
+            curve.yIndex = y;
+            plot->curves.push_back(curve);
+        }
+        bench.views.push_back(std::make_unique<DrawingView>(*plot));
+        bench.run.RegisterGraph(*plot, *bench.views.back());
+        bench.plots.push_back(std::move(plot));
+    }
+    for (auto _ : state) {
+        bench.run.Pass();
+        benchmark::DoNotOptimize(bench.patient->Model.State.P);
+    }
+    long batches = 0;
+    for (const auto& view : bench.views) {
+        batches += view->batches;
+    }
+    state.counters["batches"] =
+        benchmark::Counter(static_cast<double>(batches), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_WorkerPassLessonPlots);
 
 std::filesystem::path BenchFolder() {
     const auto folder = std::filesystem::temp_directory_path() /

@@ -20,6 +20,7 @@
 #include <QPainter>
 #include <QResizeEvent>
 #include <QSvgGenerator>
+#include <QTimerEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -31,6 +32,9 @@ constexpr QRgb kCursorColor = qRgb(240, 0, 0);
 constexpr QRgb kClassroomCursors[] = {qRgb(255, 140, 0), qRgb(255, 105, 180), qRgb(150, 150, 150),
                                       qRgb(120, 60, 255)};
 constexpr int kClassroomLineWidth = 3;
+// The batches drawn into the image reach the screen at most this often (ms): a frame of a
+// 60 Hz display.
+constexpr int kShowInterval = 16;
 constexpr double kClassroomTextScale = 1.5;
 // A pixel of a point beyond this many plot widths off the area stands for no value.
 constexpr int32_t kFarOff = 100;
@@ -203,8 +207,8 @@ void CGrafView::DrawImage(const Shown& shown) {
     if (m_pPlot != nullptr) {
         QPainter painter(&m_image);
         DrawAxes(painter, shown);
-        m_shownLegend = Legend();
     }
+    RefreshLegend();
     update();
 }
 
@@ -366,18 +370,13 @@ void CGrafView::OnGraphBatch() {
         // Image pixels to the view's coordinates, rounded outward.
         const QRectF dirty(result.dirty.x() / m_ratio, result.dirty.y() / m_ratio,
                            result.dirty.width() / m_ratio, result.dirty.height() / m_ratio);
-        update(dirty.toAlignedRect());
+        ShowSoon(dirty.toAlignedRect());
     }
     RecordBatch(count, LockedShown());
-    std::vector<LegendEntry> legend = Legend();
-    const auto same = [](const LegendEntry& a, const LegendEntry& b) {
-        return a.name == b.name && a.color == b.color;
-    };
-    if (!std::equal(legend.begin(), legend.end(), m_shownLegend.begin(), m_shownLegend.end(),
-                    same)) {
-        update(LegendRect());
-        m_shownLegend = std::move(legend);
-        update(LegendRect());
+    if (!LegendIsCurrent()) {
+        update(m_legendRect);
+        RefreshLegend();
+        update(m_legendRect);
     }
     if (m_bFitPending && m_record.HasWholeSweep()) {
         m_bFitPending = false;
@@ -385,6 +384,25 @@ void CGrafView::OnGraphBatch() {
         // The preset's ranges are where the window starts, not a zoom to go back from.
         m_zoomHistory.clear();
     }
+}
+
+void CGrafView::ShowSoon(const QRect& dirty) {
+    // Batches come by the thousand a second; the screen takes a frame at a time, and each
+    // repaint meanwhile would keep the next batch, and so the worker, waiting.
+    m_unshown |= dirty;
+    if (!m_showTimer.isActive()) {
+        m_showTimer.start(kShowInterval, Qt::PreciseTimer, this);
+    }
+}
+
+void CGrafView::timerEvent(QTimerEvent* event) {
+    if (event->timerId() != m_showTimer.timerId()) {
+        QWidget::timerEvent(event);
+        return;
+    }
+    m_showTimer.stop();
+    update(m_unshown);
+    m_unshown = QRect();
 }
 
 void CGrafView::RecordBatch(int count, const Shown& shown) {
@@ -475,6 +493,61 @@ std::vector<CGrafView::LegendEntry> CGrafView::Legend() const {
     return legend;
 }
 
+bool CGrafView::LegendIsCurrent() const {
+    // Checked at every batch, so without building the names.
+    if (m_pPlot == nullptr) {
+        return m_legendSource.empty() && m_shownLegend.empty();
+    }
+    auto shown = m_legendSource.begin();
+    for (const GraphCurve& curve : m_pPlot->curves) {
+        const uint32_t color = CurveColor(curve);
+        if (color == kNoPointsColor) {
+            continue;
+        }
+        const LegendSource source{m_pPlot->xType, m_pPlot->yType, curve.xIndex, curve.yIndex,
+                                  CurveRgb(color, m_colors)};
+        if (shown == m_legendSource.end() || !(*shown == source)) {
+            return false;
+        }
+        ++shown;
+    }
+    const size_t curves = static_cast<size_t>(shown - m_legendSource.begin());
+    const size_t entries = curves + (m_reference.empty() ? 0 : 1);
+    return shown == m_legendSource.end() && entries == m_shownLegend.size() &&
+           (m_reference.empty() ||
+            m_shownLegend.back().color ==
+                Muted(CurveRgb(m_reference.front().color, m_colors), m_colors.background));
+}
+
+void CGrafView::RefreshLegend() {
+    m_shownLegend = Legend();
+    m_legendSource.clear();
+    if (m_pPlot != nullptr) {
+        for (const GraphCurve& curve : m_pPlot->curves) {
+            const uint32_t color = CurveColor(curve);
+            if (color != kNoPointsColor) {
+                m_legendSource.push_back(LegendSource{m_pPlot->xType, m_pPlot->yType, curve.xIndex,
+                                                      curve.yIndex, CurveRgb(color, m_colors)});
+            }
+        }
+    }
+    m_legendRect = LegendRect();
+    m_legendImage = QImage();
+    if (m_legendRect.isEmpty()) {
+        return;
+    }
+    // Drawn once at the screen's resolution: shaping its text at every paint of the sweep
+    // below it would cost more than the sweep.
+    m_legendImage = QImage(QSize(static_cast<int>(std::ceil(m_legendRect.width() * m_ratio)),
+                                 static_cast<int>(std::ceil(m_legendRect.height() * m_ratio))),
+                           QImage::Format_ARGB32_Premultiplied);
+    m_legendImage.setDevicePixelRatio(m_ratio);
+    m_legendImage.fill(Qt::transparent);
+    QPainter painter(&m_legendImage);
+    painter.translate(-m_legendRect.topLeft());
+    DrawLegend(painter, m_legendRect);
+}
+
 QRect CGrafView::LegendRect() const {
     if (m_shownLegend.empty() || m_pPlot == nullptr) {
         return {};
@@ -492,8 +565,7 @@ QRect CGrafView::LegendRect() const {
     return QRect(r.right - width - 4, r.top + 4, width, height);
 }
 
-void CGrafView::DrawLegend(QPainter& painter) {
-    const QRect box = LegendRect();
+void CGrafView::DrawLegend(QPainter& painter, const QRect& box) const {
     if (box.isEmpty()) {
         return;
     }
@@ -526,8 +598,8 @@ void CGrafView::paintEvent(QPaintEvent* event) {
                           QRectF(dirty.x() * m_ratio, dirty.y() * m_ratio, dirty.width() * m_ratio,
                                  dirty.height() * m_ratio));
     }
-    if (!m_shownLegend.empty()) {
-        DrawLegend(painter);
+    if (!m_legendImage.isNull() && dirty.intersects(m_legendRect)) {
+        painter.drawImage(m_legendRect.topLeft(), m_legendImage);
     }
     if (DragActive() && m_prevCorner.x() != -1) {
         QPen pen(QColor(m_colors.foreground), 1, Qt::DotLine);
@@ -764,7 +836,7 @@ bool CGrafView::SaveSvg(const QString& path) {
         DrawTraces(painter, shown, m_record.LastWhole(), false);
         painter.restore();
         DrawAxes(painter, shown);
-        DrawLegend(painter);
+        DrawLegend(painter, m_legendRect);
     }
     return painter.end();
 }

@@ -13,6 +13,7 @@
 #include "plot/PlotGeometry.h"
 #include "plot/SweepRecord.h"
 
+#include <QBasicTimer>
 #include <QFont>
 #include <QImage>
 #include <QPoint>
@@ -110,6 +111,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
 
 private:
     struct Shown {
@@ -127,14 +129,21 @@ private:
     void ZoomTo(const AxisRanges& ranges, const Shown& before);
     void RecordBatch(int count, const Shown& shown);
     void DrawBackdrop(const Shown& shown);
-    void DrawLegend(QPainter& painter);
+    // The legend's box in the view's coordinates for the shown entries.
     QRect LegendRect() const;
+    void DrawLegend(QPainter& painter, const QRect& box) const;
+    // Whether the shown legend still names the plot's curves in their colours.
+    bool LegendIsCurrent() const;
+    // The legend's entries, box and image anew.
+    void RefreshLegend();
     QRgb CursorColor() const;
     // The font of the axes and the legend.
     QFont AxisFont() const;
     void DrawImage(const Shown& shown);
     void DrawAxes(QPainter& painter, const Shown& shown);
     void OnGraphBatch();
+    // The image's changed part to the screen with the next frame.
+    void ShowSoon(const QRect& dirty);
     void OnSaveImage();
     void OnSaveData();
     bool SaveSvg(const QString& path);
@@ -171,6 +180,21 @@ private:
     std::vector<AxisRanges> m_zoomHistory;
     std::vector<CurveTrace> m_reference;
     std::vector<LegendEntry> m_shownLegend;
+    // What the shown legend was made from, one per named curve, to tell a change cheaply.
+    struct LegendSource {
+        uint32_t xType = 0;
+        uint32_t yType = 0;
+        int32_t xIndex = 0;
+        int32_t yIndex = 0;
+        QRgb color = 0;
+        bool operator==(const LegendSource&) const = default;
+    };
+    std::vector<LegendSource> m_legendSource;
+    QRect m_legendRect;
+    // Drawn into the image, not yet on the screen.
+    QRect m_unshown;
+    QBasicTimer m_showTimer;
+    QImage m_legendImage;
     // A batch handed over before the mapping changed is still on its way.
     bool m_bDiscardBatch = false;
     QtWindowTarget m_target;

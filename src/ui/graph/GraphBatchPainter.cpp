@@ -12,11 +12,15 @@ namespace {
 // Writes pixels inside a clip rectangle and remembers what it touched.
 class PixelWriter {
 public:
+    // The image's pixels are taken once: every scan line looked up by the image would check
+    // again that it is not shared.
     PixelWriter(QImage& image, const PixelRect& area, const QImage* backdrop)
-        : m_image(image), m_backdrop(backdrop != nullptr && backdrop->size() == image.size() &&
-                                             backdrop->format() == image.format()
-                                         ? backdrop
-                                         : nullptr),
+        : m_bits(image.bits()), m_stride(image.bytesPerLine()),
+          m_backdrop(backdrop != nullptr && backdrop->size() == image.size() &&
+                             backdrop->format() == image.format()
+                         ? backdrop->constBits()
+                         : nullptr),
+          m_backdropStride(backdrop != nullptr ? backdrop->bytesPerLine() : 0),
           m_clip(QRect(QPoint(area.left, area.top), QPoint(area.right - 1, area.bottom - 1))
                      .intersected(image.rect())) {}
 
@@ -26,7 +30,7 @@ public:
         if (!Inside(x, y)) {
             return;
         }
-        reinterpret_cast<QRgb*>(m_image.scanLine(y))[x] = color;
+        Line(y)[x] = color;
         m_dirty |= QRect(x, y, 1, 1);
     }
 
@@ -46,7 +50,7 @@ public:
             return;
         }
         for (int y = m_clip.top(); y <= m_clip.bottom(); ++y) {
-            reinterpret_cast<QRgb*>(m_image.scanLine(y))[x] = color;
+            Line(y)[x] = color;
         }
         m_dirty |= QRect(x, m_clip.top(), 1, m_clip.height());
     }
@@ -61,8 +65,7 @@ public:
             return;
         }
         for (int y = m_clip.top(); y <= m_clip.bottom(); ++y) {
-            reinterpret_cast<QRgb*>(m_image.scanLine(y))[x] =
-                reinterpret_cast<const QRgb*>(m_backdrop->constScanLine(y))[x];
+            Line(y)[x] = BackdropLine(y)[x];
         }
         m_dirty |= QRect(x, m_clip.top(), 1, m_clip.height());
     }
@@ -83,7 +86,7 @@ public:
                                  QPoint(std::max(r.left, r.right), std::max(r.top, r.bottom)))
                                .intersected(m_clip);
         for (int y = rect.top(); y <= rect.bottom(); ++y) {
-            QRgb* line = reinterpret_cast<QRgb*>(m_image.scanLine(y));
+            QRgb* line = Line(y);
             std::fill(line + rect.left(), line + rect.right() + 1, color);
         }
         m_dirty |= rect;
@@ -99,8 +102,8 @@ public:
                                  QPoint(std::max(r.left, r.right), std::max(r.top, r.bottom)))
                                .intersected(m_clip);
         for (int y = rect.top(); y <= rect.bottom(); ++y) {
-            QRgb* line = reinterpret_cast<QRgb*>(m_image.scanLine(y));
-            const QRgb* from = reinterpret_cast<const QRgb*>(m_backdrop->constScanLine(y));
+            QRgb* line = Line(y);
+            const QRgb* from = BackdropLine(y);
             std::copy(from + rect.left(), from + rect.right() + 1, line + rect.left());
         }
         m_dirty |= rect;
@@ -109,8 +112,15 @@ public:
     QRect Dirty() const { return m_dirty; }
 
 private:
-    QImage& m_image;
-    const QImage* m_backdrop;
+    QRgb* Line(int y) const { return reinterpret_cast<QRgb*>(m_bits + y * m_stride); }
+    const QRgb* BackdropLine(int y) const {
+        return reinterpret_cast<const QRgb*>(m_backdrop + y * m_backdropStride);
+    }
+
+    uchar* m_bits;
+    qsizetype m_stride;
+    const uchar* m_backdrop;
+    qsizetype m_backdropStride;
     QRect m_clip;
     QRect m_dirty;
 };

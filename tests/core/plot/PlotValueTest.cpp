@@ -132,3 +132,43 @@ TEST_F(PlotValueTest, ValueWithoutAPixelLandsFarOutsideTheArea) {
     source.tInCycle = 1;
     EXPECT_EQ(MapToPixelX(empty, source, 0), kLowest);
 }
+
+TEST(PlotPixel, IsTheEdgePlusTheOffsetCutTowardZeroOrFarOutside) {
+    constexpr int32_t kLowest = std::numeric_limits<int32_t>::min();
+    constexpr int32_t kHighest = std::numeric_limits<int32_t>::max();
+    // The cut as the axis mapping defines it: in double, then taken to a pixel.
+    const auto reference = [](int32_t edge, double offset) {
+        const double pixel = static_cast<double>(edge) + std::trunc(offset);
+        if (!(pixel > kLowest && pixel <= kHighest)) {
+            return pixel > 0 ? kHighest : kLowest;
+        }
+        return static_cast<int32_t>(pixel);
+    };
+    const int32_t edges[] = {0, 110, -7, kHighest, kLowest + 1};
+    const double offsets[] = {0.0,
+                              -0.0,
+                              0.999,
+                              -0.999,
+                              -49.5,
+                              2147483647.0,
+                              2147483647.5,
+                              2147483648.0,
+                              -2147483648.0,
+                              -2147483649.0,
+                              0x1p53,
+                              -0x1p53 - 2,
+                              0x1p62,
+                              -0x1p62,
+                              0x1.fffffffffffffp61,
+                              1e300,
+                              std::numeric_limits<double>::denorm_min(),
+                              std::numeric_limits<double>::infinity(),
+                              -std::numeric_limits<double>::infinity(),
+                              std::nan("")};
+    for (const int32_t edge : edges) {
+        for (const double offset : offsets) {
+            EXPECT_EQ(plot_value_detail::ToPixel(edge, offset), reference(edge, offset))
+                << edge << " " << offset;
+        }
+    }
+}
