@@ -39,11 +39,11 @@ constexpr double kClassroomTextScale = 1.5;
 // A pixel of a point beyond this many plot widths off the area stands for no value.
 constexpr int32_t kFarOff = 100;
 
-// The reference colour: the curve's own, most of the way to the background.
-QRgb Muted(QRgb color, QRgb background) {
-    const auto mix = [](int a, int b) { return (a * 2 + b * 3) / 5; };
-    return qRgb(mix(qRed(color), qRed(background)), mix(qGreen(color), qGreen(background)),
-                mix(qBlue(color), qBlue(background)));
+// The reference colour: the curve's own, most of the way to a middle grey, so that it
+// stands back from the live curves and still shows on a black or a white background.
+QRgb Muted(QRgb color) {
+    const auto mix = [](int a) { return (a * 2 + 128 * 3) / 5; };
+    return qRgb(mix(qRed(color)), mix(qGreen(color)), mix(qBlue(color)));
 }
 
 double Factor(uint32_t type) {
@@ -222,7 +222,7 @@ void CGrafView::DrawBackdrop(const Shown& shown) {
     QPainter painter(&m_backdrop);
     painter.setClipRect(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top));
     if (m_bClassroom) {
-        painter.setPen(QColor(Muted(m_colors.foreground, m_colors.background)));
+        painter.setPen(QColor(Muted(m_colors.foreground)));
         if (a.yMin < 0 && a.yMax > 0) {
             const int y = static_cast<int>(to.Row(0));
             painter.drawLine(r.left, y, r.right - 1, y);
@@ -250,7 +250,7 @@ void CGrafView::DrawTraces(QPainter& painter, const Shown& shown,
             line.append(QPointF(to.Column(p.x), to.Row(p.y)));
         }
         const QRgb color = CurveRgb(trace.color, m_colors);
-        QPen pen(QColor(muted ? Muted(color, m_colors.background) : color));
+        QPen pen(QColor(muted ? Muted(color) : color));
         pen.setWidthF(m_colors.lineWidth / m_ratio);
         painter.setPen(pen);
         if (shown.xType == plot_type::Time) {
@@ -486,9 +486,8 @@ std::vector<CGrafView::LegendEntry> CGrafView::Legend() const {
             CurveRgb(color, m_colors)});
     }
     if (!m_reference.empty()) {
-        legend.push_back(
-            LegendEntry{QStringLiteral("Reference"),
-                        Muted(CurveRgb(m_reference.front().color, m_colors), m_colors.background)});
+        legend.push_back(LegendEntry{QStringLiteral("Reference"),
+                                     Muted(CurveRgb(m_reference.front().color, m_colors))});
     }
     return legend;
 }
@@ -515,8 +514,7 @@ bool CGrafView::LegendIsCurrent() const {
     const size_t entries = curves + (m_reference.empty() ? 0 : 1);
     return shown == m_legendSource.end() && entries == m_shownLegend.size() &&
            (m_reference.empty() ||
-            m_shownLegend.back().color ==
-                Muted(CurveRgb(m_reference.front().color, m_colors), m_colors.background));
+            m_shownLegend.back().color == Muted(CurveRgb(m_reference.front().color, m_colors)));
 }
 
 void CGrafView::RefreshLegend() {
@@ -571,7 +569,7 @@ void CGrafView::DrawLegend(QPainter& painter, const QRect& box) const {
     }
     painter.setFont(AxisFont());
     const QFontMetrics metrics = painter.fontMetrics();
-    painter.setPen(QColor(Muted(m_colors.foreground, m_colors.background)));
+    painter.setPen(QColor(Muted(m_colors.foreground)));
     painter.setBrush(QColor(m_colors.background));
     painter.drawRect(box.adjusted(0, 0, -1, -1));
     int top = box.top() + 4;

@@ -145,10 +145,10 @@ void ChooseFromContextMenu(CGrafView& view, const QString& text) {
     ReactivateWindow(view);
 }
 
-QRgb MutedOf(QRgb color, QRgb background) {
-    const auto mix = [](int a, int b) { return (a * 2 + b * 3) / 5; };
-    return qRgb(mix(qRed(color), qRed(background)), mix(qGreen(color), qGreen(background)),
-                mix(qBlue(color), qBlue(background)));
+// Two fifths of the colour, three fifths of a middle grey.
+QRgb MutedOf(QRgb color) {
+    const auto mix = [](int a) { return (a * 2 + 128 * 3) / 5; };
+    return qRgb(mix(qRed(color)), mix(qGreen(color)), mix(qBlue(color)));
 }
 
 // Pixels of the colour that are the middle of a 3 x 3 square of it.
@@ -939,7 +939,7 @@ void GraphWindowTest::referenceCurvesAreKeptAsDataAcrossNewRanges() {
     SizeView(frame, 790, 400);
     RunOneWholeSweep(frame);
     const QRgb red = qRgb(240, 0, 0);
-    const QRgb muted = MutedOf(red, qRgb(0, 0, 0));
+    const QRgb muted = MutedOf(red);
     const QImage& image = frame->View()->Image();
     QCOMPARE(CountColor(image, muted, frame->Plot().plotRect), 0);
     ChooseFromContextMenu(*frame->View(), QStringLiteral("Keep as Reference"));
@@ -1023,7 +1023,7 @@ void GraphWindowTest::classroomDisplayDrawsThickCurvesRoundTicksAndItsOwnCursor(
     }
     QVERIFY(cursorColumn != -1);
     // The zero line of the flows, behind the curves.
-    const QRgb zero = MutedOf(qRgb(255, 255, 255), qRgb(0, 0, 0));
+    const QRgb zero = MutedOf(qRgb(255, 255, 255));
     QVERIFY(plot.yMin < 0 && plot.yMax > 0);
     const int zeroRow =
         plot.plotRect.top + static_cast<int>(plot.yMax / (plot.yMax - plot.yMin) *
