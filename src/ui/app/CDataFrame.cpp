@@ -7,8 +7,22 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QMenu>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+namespace {
+
+// Asks for the whole page: a window this small on its own scrolls it where the workspace
+// is smaller.
+class WholePageScroll final : public QScrollArea {
+public:
+    QSize sizeHint() const override {
+        return widget() != nullptr ? widget()->sizeHint() : QScrollArea::sizeHint();
+    }
+};
+
+} // namespace
 
 CDataFrame::CDataFrame(CPacientDoc& doc, CInfoBar* infoBar, QWidget* parent)
     : QMdiSubWindow(parent) {
@@ -26,7 +40,11 @@ CDataFrame::CDataFrame(CPacientDoc& doc, CInfoBar* infoBar, QWidget* parent)
     auto* layout = new QVBoxLayout(view);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(m_pSheet);
-    setWidget(view);
+    auto* scroll = new WholePageScroll;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(view);
+    setWidget(scroll);
     for (QAction* action : systemMenu()->actions()) {
         // Only what a fixed window can do is left.
         if (action->text().contains(QStringLiteral("Max")) ||
@@ -36,8 +54,13 @@ CDataFrame::CDataFrame(CPacientDoc& doc, CInfoBar* infoBar, QWidget* parent)
         }
     }
     adjustSize();
-    setFixedSize(sizeHint());
+    m_wholeSize = sizeHint();
+    setFixedSize(m_wholeSize);
     UpdateCaption(doc);
+}
+
+void CDataFrame::FitInto(QSize workspace) {
+    setFixedSize(m_wholeSize.boundedTo(workspace));
 }
 
 void CDataFrame::UpdateCaption(const CPacientDoc& doc) {

@@ -1,9 +1,11 @@
 #pragma once
 // A patient's data window: a fixed-size child of the main frame holding the Personal
-// Data page on a one-page sheet. It is the patient's first window; closing it closes
+// Data page on a one-page sheet, as large as the page or, in a smaller workspace, as the
+// workspace, the page scrolling in it. It is the patient's first window; closing it closes
 // the patient with all its windows, through the document manager.
 
 #include <QMdiSubWindow>
+#include <QSize>
 
 class CInfoBar;
 class CPacientDoc;
@@ -20,6 +22,9 @@ public:
     QTabWidget* Sheet() const { return m_pSheet; }
     // "Pacient : <title>  -  Personal Information".
     void UpdateCaption(const CPacientDoc& doc);
+    // The window as large as the whole page, or as the workspace where that is smaller.
+    void FitInto(QSize workspace);
+    QSize WholeSize() const { return m_wholeSize; }
 
 signals:
     // The user asked to close the window: the whole patient closes, if it may.
@@ -32,4 +37,5 @@ protected:
 private:
     QTabWidget* m_pSheet;
     CPersonalDataPage* m_pPage;
+    QSize m_wholeSize;
 };

@@ -44,19 +44,37 @@ CGrafFrame::CGrafFrame(CPacientDoc& doc, bool blackBackground, DocumentInfoBar* 
     formScroll->setFrameShape(QFrame::NoFrame);
     formScroll->setWidgetResizable(true);
     formScroll->setWidget(m_pForm);
+    // Its scroll bars set no floor: in a small window the plot comes first.
+    formScroll->setMinimumHeight(1);
     m_pSplitter->addWidget(formScroll);
     m_pSplitter->addWidget(m_pView);
     m_pSplitter->setChildrenCollapsible(false);
     m_pSplitter->setStretchFactor(0, 0);
     m_pSplitter->setStretchFactor(1, 1);
     // The form's pane as tall as the form at this font, so that it shows whole.
-    const int formHeight = std::max(kFormHeight, m_pForm->minimumHeight());
-    m_pSplitter->setSizes({formHeight, kFrameHeight - formHeight});
+    m_formHeight = std::max(kFormHeight, m_pForm->minimumHeight());
+    m_pSplitter->setSizes({m_formHeight, kFrameHeight - m_formHeight});
     setWidget(m_pSplitter);
     resize(kFrameWidth, kFrameHeight);
     m_pView->setFocus(Qt::OtherFocusReason);
     doc.AddView(*this);
     connect(this, &QMdiSubWindow::aboutToActivate, this, &CGrafFrame::ShowInInfoBar);
+}
+
+void CGrafFrame::resizeEvent(QResizeEvent* event) {
+    QMdiSubWindow::resizeEvent(event);
+    // A window made small (tiled, on a small screen) keeps most of its room for the plot:
+    // the form scrolls in a third of it. A split the user has set stays while the plot
+    // keeps half of the window.
+    const QList<int> sizes = m_pSplitter->sizes();
+    if (sizes.size() != 2) {
+        return;
+    }
+    const int total = sizes[0] + sizes[1];
+    if (total > 0 && sizes[1] < total / 2) {
+        const int form = std::min(m_formHeight, total / 3);
+        m_pSplitter->setSizes({form, total - form});
+    }
 }
 
 CGrafFrame::~CGrafFrame() {

@@ -61,6 +61,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     GraphPlot m_plot;
@@ -68,6 +69,8 @@ private:
     CQuorvanThread* m_pThread;
     DocumentInfoBar* m_pInfoBar;
     QSplitter* m_pSplitter;
+    // The form's pane at the default size: the whole form at this font.
+    int m_formHeight = 0;
     CInputView* m_pForm;
     CGrafView* m_pView;
     bool m_bReleased = false;

@@ -560,6 +560,10 @@ QRect CGrafView::LegendRect() const {
     const int height = static_cast<int>(m_shownLegend.size()) * metrics.height() + 8;
     // The view's own thread alone writes the plot area.
     const PixelRect r = ViewRect(m_pPlot->plotRect);
+    // In a plot too small for it the legend would hide the curves and the axes: none.
+    if (width > (r.right - r.left) * 2 / 3 || height > (r.bottom - r.top) * 2 / 3) {
+        return {};
+    }
     return QRect(r.right - width - 4, r.top + 4, width, height);
 }
 

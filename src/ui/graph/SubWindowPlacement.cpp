@@ -68,9 +68,11 @@ void TileInside(QMdiArea& area) {
         }
     }
     // Back at the workspace's origin first: a scrolled area would keep its range, and its
-    // scroll bars would take their room from the cells.
-    area.horizontalScrollBar()->setValue(area.horizontalScrollBar()->minimum());
-    area.verticalScrollBar()->setValue(area.verticalScrollBar()->minimum());
+    // scroll bars would take their room from the cells. The origin is 0, not the bar's
+    // minimum: a window left of or above the workspace makes the minimum negative, and the
+    // area would then count the windows tiled at 0 as scrolled.
+    area.horizontalScrollBar()->setValue(0);
+    area.verticalScrollBar()->setValue(0);
     area.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     const QList<QRect> cells = TileCells(static_cast<int>(windows.size()), area.viewport()->size());

@@ -39,6 +39,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSettings>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTemporaryDir>
@@ -692,6 +693,11 @@ void QuorvanAppTest::windowsFitTheScreen() {
     const auto insideWorkspace = [&area](const QMdiSubWindow* window) {
         return area.viewport()->rect().contains(window->geometry());
     };
+    // The data window whole where the workspace has room for it, else as large as the
+    // workspace, its page scrolling in it.
+    QVERIFY(insideWorkspace(DataWindow(doc)));
+    QCOMPARE(DataWindow(doc)->size(),
+             DataWindow(doc)->WholeSize().boundedTo(area.viewport()->size()));
 #if QUORVAN_GRAPH_WINDOWS
     const QList<QAction*> presets = Frame().GraphPresetMenu()->actions();
     QCOMPARE(presets.size(), 4);
@@ -703,25 +709,42 @@ void QuorvanAppTest::windowsFitTheScreen() {
     }
     QCOMPARE(area.subWindowList().size(), 5);
 #endif
-    // A window dragged past the edge and the workspace scrolled to it: Tile still keeps
-    // every window inside, with no scroll bars left.
+    // A window dragged past the right and bottom edges and the workspace scrolled to it,
+    // or past the left and top edges: Tile still keeps every window inside, with no scroll
+    // bars left.
     QMdiSubWindow* data = DataWindow(doc);
-    data->move(area.viewport()->width() - 40, area.viewport()->height() - 30);
-    QTRY_VERIFY_WITH_TIMEOUT(area.verticalScrollBar()->isVisible(), kWait);
-    area.verticalScrollBar()->setValue(area.verticalScrollBar()->maximum());
-    area.horizontalScrollBar()->setValue(area.horizontalScrollBar()->maximum());
-    Frame().TileAction()->trigger();
-    // What the windows' layouts do once the event loop has run counts too.
-    QTest::qWait(200);
-    const QList<QMdiSubWindow*> windows = area.subWindowList(QMdiArea::CreationOrder);
-    for (qsizetype i = 0; i < windows.size(); ++i) {
-        QVERIFY2(insideWorkspace(windows[i]), qPrintable(windows[i]->windowTitle()));
-        for (qsizetype j = 0; j < i; ++j) {
-            QVERIFY(!windows[i]->geometry().intersects(windows[j]->geometry()));
+    for (const bool pastTopLeft : {false, true}) {
+        if (pastTopLeft) {
+            data->move(-60, -40);
+        } else {
+            data->move(area.viewport()->width() - 40, area.viewport()->height() - 30);
         }
+        QTRY_VERIFY_WITH_TIMEOUT(area.verticalScrollBar()->isVisible(), kWait);
+        if (!pastTopLeft) {
+            area.verticalScrollBar()->setValue(area.verticalScrollBar()->maximum());
+            area.horizontalScrollBar()->setValue(area.horizontalScrollBar()->maximum());
+        }
+        Frame().TileAction()->trigger();
+        // What the windows' layouts do once the event loop has run counts too.
+        QTest::qWait(200);
+        const QList<QMdiSubWindow*> windows = area.subWindowList(QMdiArea::CreationOrder);
+        for (qsizetype i = 0; i < windows.size(); ++i) {
+            QVERIFY2(insideWorkspace(windows[i]), qPrintable(windows[i]->windowTitle()));
+            for (qsizetype j = 0; j < i; ++j) {
+                QVERIFY(!windows[i]->geometry().intersects(windows[j]->geometry()));
+            }
+#if QUORVAN_GRAPH_WINDOWS
+            // A tiled graph window keeps half of its room or more for the plot.
+            if (const auto* graph = qobject_cast<CGrafFrame*>(windows[i])) {
+                QVERIFY2(graph->View()->height() * 2 >=
+                             graph->Splitter()->height() - graph->Splitter()->handleWidth(),
+                         qPrintable(windows[i]->windowTitle()));
+            }
+#endif
+        }
+        QVERIFY2(!area.horizontalScrollBar()->isVisible(), pastTopLeft ? "top left" : "");
+        QVERIFY2(!area.verticalScrollBar()->isVisible(), pastTopLeft ? "top left" : "");
     }
-    QVERIFY(!area.horizontalScrollBar()->isVisible());
-    QVERIFY(!area.verticalScrollBar()->isVisible());
 }
 
 void QuorvanAppTest::untrustedPathsAreNeitherBlockingNorMarkup() {

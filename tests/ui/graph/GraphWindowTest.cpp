@@ -267,8 +267,14 @@ CGrafFrame* GraphWindowTest::Open(uint32_t xType, uint32_t yType, bool black) {
 
 void GraphWindowTest::SizeView(CGrafFrame* frame, int width, int height) {
     CGrafView* view = frame->View();
-    // Grow the window by what the view lacks.
+    // Grow the window by what the view lacks, then split it as a drag of the splitter
+    // would: a small window gives the plot a share of its own.
     frame->resize(frame->size() + QSize(width - view->width(), height - view->height()));
+    QSplitter* split = frame->Splitter();
+    QTRY_COMPARE(split->width(), view->width());
+    const QList<int> sizes = split->sizes();
+    QCOMPARE(sizes.size(), 2);
+    split->setSizes({sizes[0] + sizes[1] - height, height});
     QTRY_COMPARE(view->size(), QSize(width, height));
 }
 
