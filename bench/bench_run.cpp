@@ -82,8 +82,8 @@ struct Bench {
     std::vector<std::unique_ptr<DrawingView>> views;
 };
 
-void BM_WorkerPass(benchmark::State& state) {
-    Bench bench(static_cast<int>(state.range(0)));
+// Times the passes and reports the batches handed over per pass.
+void RunPasses(benchmark::State& state, Bench& bench) {
     for (auto _ : state) {
         bench.run.Pass();
         benchmark::DoNotOptimize(bench.patient->Model.State.P);
@@ -94,6 +94,11 @@ void BM_WorkerPass(benchmark::State& state) {
     }
     state.counters["batches"] =
         benchmark::Counter(static_cast<double>(batches), benchmark::Counter::kAvgIterations);
+}
+
+void BM_WorkerPass(benchmark::State& state) {
+    Bench bench(static_cast<int>(state.range(0)));
+    RunPasses(state, bench);
 }
 BENCHMARK(BM_WorkerPass)->Arg(0)->Arg(1)->Arg(4)->ArgName("graphs");
 
@@ -139,16 +144,7 @@ void BM_WorkerPassLessonPlots(benchmark::State& state) {
         bench.run.RegisterGraph(*plot, *bench.views.back());
         bench.plots.push_back(std::move(plot));
     }
-    for (auto _ : state) {
-        bench.run.Pass();
-        benchmark::DoNotOptimize(bench.patient->Model.State.P);
-    }
-    long batches = 0;
-    for (const auto& view : bench.views) {
-        batches += view->batches;
-    }
-    state.counters["batches"] =
-        benchmark::Counter(static_cast<double>(batches), benchmark::Counter::kAvgIterations);
+    RunPasses(state, bench);
 }
 BENCHMARK(BM_WorkerPassLessonPlots);
 
