@@ -78,7 +78,14 @@ void ServeGraph(GraphLink& link, const PlotSource& source, int32_t batchSize, Ru
         if (link.Removed()) {
             return;
         }
+        const int32_t before = link.plot->pendingCount;
         count = Sample(*link.plot, source);
+        // Half a batch on, or a whole one, the window is asked for its answer to the batch
+        // before, so that it is drawn by the time the worker hands over the next: a window
+        // that takes its messages in late takes them now.
+        if (count != before && (count == batchSize / 2 || count == batchSize)) {
+            link.plot->view->Expedite();
+        }
     }
     if (count != batchSize || link.Removed()) {
         return;

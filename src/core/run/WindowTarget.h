@@ -20,6 +20,9 @@ public:
     // Marks the whole window for repainting, with its background erased when erase is
     // set; callable from any thread.
     virtual void Invalidate(bool erase) = 0;
+    // The worker will soon need the window's answer to what it has posted: a window that
+    // takes its messages in with some delay takes them now. Callable from any thread.
+    virtual void Expedite() {}
 
 protected:
     ~WindowTarget() = default;

@@ -1,16 +1,28 @@
 #include "QtWindowTarget.h"
 
+#include "GraphMailbox.h"
+
 #include <QCoreApplication>
 
 #include <cassert>
 
-QtWindowTarget::QtWindowTarget(QObject& receiver, std::initializer_list<uint32_t> coalesced)
-    : m_receiver(receiver) {
+QtWindowTarget::QtWindowTarget(QObject& receiver, std::initializer_list<uint32_t> coalesced,
+                               Delivery delivery)
+    : m_receiver(receiver), m_delivery(delivery) {
+    if (m_delivery == Delivery::Mailbox) {
+        GraphMailbox::Instance().Attach();
+    }
     assert(coalesced.size() <= kMaxCoalesced);
     for (const uint32_t message : coalesced) {
         if (m_coalescedCount < kMaxCoalesced) {
             m_coalesced[static_cast<size_t>(m_coalescedCount++)].message = message;
         }
+    }
+}
+
+QtWindowTarget::~QtWindowTarget() {
+    if (m_delivery == Delivery::Mailbox) {
+        GraphMailbox::Instance().Detach(m_receiver);
     }
 }
 
@@ -33,6 +45,10 @@ void QtWindowTarget::Post(uint32_t message) {
             return;
         }
     }
+    if (m_delivery == Delivery::Mailbox) {
+        GraphMailbox::Instance().Post(m_receiver, message);
+        return;
+    }
     QCoreApplication::postEvent(&m_receiver, new WindowMessageEvent(message));
 }
 
@@ -41,7 +57,19 @@ void QtWindowTarget::Invalidate(bool /*erase*/) {
     if (m_invalidatePending.exchange(1, std::memory_order_acq_rel) != 0) {
         return;
     }
+    if (m_delivery == Delivery::Mailbox) {
+        // Behind the batches posted before it, and at once: the window redraws.
+        GraphMailbox::Instance().Post(m_receiver, static_cast<uint32_t>(InvalidateEventType()));
+        GraphMailbox::Instance().Expedite();
+        return;
+    }
     QCoreApplication::postEvent(&m_receiver, new QEvent(InvalidateEventType()));
+}
+
+void QtWindowTarget::Expedite() {
+    if (m_delivery == Delivery::Mailbox) {
+        GraphMailbox::Instance().Expedite();
+    }
 }
 
 void QtWindowTarget::Received(uint32_t message) {

@@ -6,6 +6,10 @@
 // Messages marked as coalesced are posted only while none of them is pending, so a
 // patient whose cycles are very short cannot flood the event queue: the receiver calls
 // Received() before it acts on one, and the next post goes out again.
+//
+// A graph view's target goes through the graph mailbox (GraphMailbox.h): its messages and
+// invalidates reach it in the order posted, a little later, and without a wake-up of the
+// user-interface thread for each.
 
 #include "run/WindowTarget.h"
 
@@ -30,11 +34,18 @@ private:
 
 class QtWindowTarget final : public WindowTarget {
 public:
-    QtWindowTarget(QObject& receiver, std::initializer_list<uint32_t> coalesced = {});
+    enum class Delivery { Posted, Mailbox };
+
+    QtWindowTarget(QObject& receiver, std::initializer_list<uint32_t> coalesced = {},
+                   Delivery delivery = Delivery::Posted);
+    ~QtWindowTarget();
+    QtWindowTarget(const QtWindowTarget&) = delete;
+    QtWindowTarget& operator=(const QtWindowTarget&) = delete;
 
     void Post(uint32_t message) override;
     // Posted as an InvalidateEventType() event; the receiver calls update() for it.
     void Invalidate(bool erase) override;
+    void Expedite() override;
 
     // User-interface thread, before acting on a coalesced message.
     void Received(uint32_t message);
@@ -58,6 +69,7 @@ private:
     const Coalesced* Find(uint32_t message) const;
 
     QObject& m_receiver;
+    Delivery m_delivery;
     std::array<Coalesced, kMaxCoalesced> m_coalesced;
     int m_coalescedCount = 0;
     std::atomic<int32_t> m_invalidatePending{0};

@@ -94,7 +94,8 @@ private:
 
 } // namespace
 
-CGrafView::CGrafView(QWidget* parent) : QWidget(parent), m_target(*this) {
+CGrafView::CGrafView(QWidget* parent)
+    : QWidget(parent), m_target(*this, {}, QtWindowTarget::Delivery::Mailbox) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);

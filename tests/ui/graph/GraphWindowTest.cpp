@@ -5,6 +5,7 @@
 #include "QtTestMain.h"
 #include "panels/InfoBarTestSupport.h"
 
+#include "common/GraphMailbox.h"
 #include "document/CPacientDoc.h"
 #include "graph/CColorGridPopup.h"
 #include "graph/CGrafFrame.h"
@@ -688,7 +689,7 @@ void GraphWindowTest::batchHandedOverBeforeAClearIsAcknowledgedNotDrawn() {
         std::this_thread::yield();
     }
     frame->Form()->ClearButton()->click();
-    QCoreApplication::sendPostedEvents(frame->View(), static_cast<int>(WM_GRAPH_BATCH));
+    GraphMailbox::Instance().DeliverNow();
     // None of its points were drawn; acknowledged, it lets the worker go on.
     const QRgb red = qRgb(240, 0, 0);
     QCOMPARE(CountColor(frame->View()->Image(), red, frame->Plot().plotRect), 0);
