@@ -96,13 +96,15 @@ const std::vector<Window> kFourWindows = {
     {plot_type::Time, plot_type::Vm, {{0, kLV}}},
 };
 
-void BM_FourLiveGraphWindowsAgainstNone(benchmark::State& state) {
+// Runs without windows and with them, in turn, 2 s each, and reports both rates and their
+// ratio.
+void AgainstNone(benchmark::State& state, const std::vector<Window>& windows, bool presets) {
     constexpr double kSeconds = 2.0;
     double none = 0;
     double four = 0;
     for (auto _ : state) {
         none += PassesPerSecond({}, kSeconds);
-        four += PassesPerSecond(kFourWindows, kSeconds);
+        four += PassesPerSecond(windows, kSeconds, presets);
     }
     const auto runs = static_cast<double>(state.iterations());
     state.counters["passes_per_s_none"] = none / runs;
@@ -110,21 +112,15 @@ void BM_FourLiveGraphWindowsAgainstNone(benchmark::State& state) {
     state.counters["ratio"] = four / none;
 }
 
+void BM_FourLiveGraphWindowsAgainstNone(benchmark::State& state) {
+    AgainstNone(state, kFourWindows, false);
+}
+
 BENCHMARK(BM_FourLiveGraphWindowsAgainstNone)->Iterations(3)->Unit(benchmark::kSecond);
 
 // The lesson's windows: the four presets, live, fitted once their first sweep is drawn.
 void BM_FourLivePresetWindowsAgainstNone(benchmark::State& state) {
-    constexpr double kSeconds = 2.0;
-    double none = 0;
-    double four = 0;
-    for (auto _ : state) {
-        none += PassesPerSecond({}, kSeconds);
-        four += PassesPerSecond({}, kSeconds, true);
-    }
-    const auto runs = static_cast<double>(state.iterations());
-    state.counters["passes_per_s_none"] = none / runs;
-    state.counters["passes_per_s_four"] = four / runs;
-    state.counters["ratio"] = four / none;
+    AgainstNone(state, {}, true);
 }
 
 BENCHMARK(BM_FourLivePresetWindowsAgainstNone)->Iterations(3)->Unit(benchmark::kSecond);

@@ -6,7 +6,6 @@
 #include "plot/PlotValue.h"
 
 #include <mutex>
-#include <optional>
 
 namespace {
 
@@ -16,34 +15,18 @@ int32_t Sample(GraphPlot& plot, const PlotSource& source) {
     const int32_t n = plot.pendingCount;
     bool changed = n == 0;
     // Time is one value for every curve, whatever its index: its pixel is mapped once.
-    std::optional<int32_t> timeX;
-    std::optional<int32_t> timeY;
-    const auto mapX = [&](int32_t index) {
-        if (plot.xType != plot_type::Time) {
-            return MapToPixelX(plot, source, index);
-        }
-        if (!timeX) {
-            timeX = MapToPixelX(plot, source, index);
-        }
-        return *timeX;
-    };
-    const auto mapY = [&](int32_t index) {
-        if (plot.yType != plot_type::Time) {
-            return MapToPixelY(plot, source, index);
-        }
-        if (!timeY) {
-            timeY = MapToPixelY(plot, source, index);
-        }
-        return *timeY;
-    };
+    const bool timeOnX = plot.xType == plot_type::Time;
+    const bool timeOnY = plot.yType == plot_type::Time;
+    const int32_t timeX = timeOnX ? MapToPixelX(plot, source, 0) : 0;
+    const int32_t timeY = timeOnY ? MapToPixelY(plot, source, 0) : 0;
     for (GraphCurve& curve : plot.curves) {
         GraphPoint& point = curve.pending[n];
         if (CurveColor(curve) == kNoPointsColor) {
             point.x = -1;
             continue;
         }
-        point.x = mapX(curve.xIndex);
-        point.y = mapY(curve.yIndex);
+        point.x = timeOnX ? timeX : MapToPixelX(plot, source, curve.xIndex);
+        point.y = timeOnY ? timeY : MapToPixelY(plot, source, curve.yIndex);
         if (!changed) {
             changed = point != curve.pending[n - 1];
         }

@@ -91,16 +91,10 @@ CPacientDoc* DocManager::Adopt(std::unique_ptr<CPacientDoc> doc) {
     connect(frame->Page(), &CPersonalDataPage::RunningChanged, this,
             [this, raw](bool running) { emit RunningChanged(raw, running); });
     m_docs.push_back(std::move(entry));
-    QList<QRect> taken;
-    for (const QMdiSubWindow* window : m_area.subWindowList()) {
-        if (window->isVisible() && !window->isMinimized()) {
-            taken.append(window->geometry());
-        }
-    }
     m_area.addSubWindow(frame);
     // Wholly in the workspace, its page scrolling where the workspace is the smaller.
     frame->FitInto(m_area.viewport()->size());
-    frame->move(PlaceFor(frame->size(), taken, m_area.viewport()->size()));
+    frame->move(PlaceInArea(frame->size(), m_area));
     frame->show();
     m_area.setActiveSubWindow(frame);
     frame->Page()->FirstNameEdit()->setFocus();

@@ -493,43 +493,34 @@ std::vector<CGrafView::LegendEntry> CGrafView::Legend() const {
     return legend;
 }
 
-bool CGrafView::LegendIsCurrent() const {
-    // Checked at every batch, so without building the names.
+void CGrafView::CollectLegendSources(std::vector<LegendSource>& into) const {
+    into.clear();
     if (m_pPlot == nullptr) {
-        return m_legendSource.empty() && m_shownLegend.empty();
+        return;
     }
-    auto shown = m_legendSource.begin();
     for (const GraphCurve& curve : m_pPlot->curves) {
-        const uint32_t color = CurveColor(curve);
-        if (color == kNoPointsColor) {
-            continue;
+        if (const uint32_t color = CurveColor(curve); color != kNoPointsColor) {
+            into.push_back(LegendSource{m_pPlot->xType, m_pPlot->yType, curve.xIndex, curve.yIndex,
+                                        CurveRgb(color, m_colors)});
         }
-        const LegendSource source{m_pPlot->xType, m_pPlot->yType, curve.xIndex, curve.yIndex,
-                                  CurveRgb(color, m_colors)};
-        if (shown == m_legendSource.end() || !(*shown == source)) {
-            return false;
-        }
-        ++shown;
     }
-    const size_t curves = static_cast<size_t>(shown - m_legendSource.begin());
-    const size_t entries = curves + (m_reference.empty() ? 0 : 1);
-    return shown == m_legendSource.end() && entries == m_shownLegend.size() &&
-           (m_reference.empty() ||
-            m_shownLegend.back().color == Muted(CurveRgb(m_reference.front().color, m_colors)));
+    if (!m_reference.empty()) {
+        LegendSource reference;
+        reference.reference = true;
+        reference.color = Muted(CurveRgb(m_reference.front().color, m_colors));
+        into.push_back(reference);
+    }
+}
+
+bool CGrafView::LegendIsCurrent() {
+    // Checked at every batch: into a list that keeps its room, without building the names.
+    CollectLegendSources(m_legendScratch);
+    return m_legendScratch == m_legendSource;
 }
 
 void CGrafView::RefreshLegend() {
     m_shownLegend = Legend();
-    m_legendSource.clear();
-    if (m_pPlot != nullptr) {
-        for (const GraphCurve& curve : m_pPlot->curves) {
-            const uint32_t color = CurveColor(curve);
-            if (color != kNoPointsColor) {
-                m_legendSource.push_back(LegendSource{m_pPlot->xType, m_pPlot->yType, curve.xIndex,
-                                                      curve.yIndex, CurveRgb(color, m_colors)});
-            }
-        }
-    }
+    CollectLegendSources(m_legendSource);
     m_legendRect = LegendRect();
     m_legendImage = QImage();
     if (m_legendRect.isEmpty()) {

@@ -133,7 +133,7 @@ private:
     QRect LegendRect() const;
     void DrawLegend(QPainter& painter, const QRect& box) const;
     // Whether the shown legend still names the plot's curves in their colours.
-    bool LegendIsCurrent() const;
+    bool LegendIsCurrent();
     // The legend's entries, box and image anew.
     void RefreshLegend();
     QRgb CursorColor() const;
@@ -180,16 +180,20 @@ private:
     std::vector<AxisRanges> m_zoomHistory;
     std::vector<CurveTrace> m_reference;
     std::vector<LegendEntry> m_shownLegend;
-    // What the shown legend was made from, one per named curve, to tell a change cheaply.
+    // What the shown legend was made from, an entry per named curve and one for the
+    // reference, to tell a change cheaply.
     struct LegendSource {
         uint32_t xType = 0;
         uint32_t yType = 0;
         int32_t xIndex = 0;
         int32_t yIndex = 0;
         QRgb color = 0;
+        bool reference = false;
         bool operator==(const LegendSource&) const = default;
     };
+    void CollectLegendSources(std::vector<LegendSource>& into) const;
     std::vector<LegendSource> m_legendSource;
+    std::vector<LegendSource> m_legendScratch;
     QRect m_legendRect;
     // Drawn into the image, not yet on the screen.
     QRect m_unshown;

@@ -30,18 +30,13 @@ CGrafFrame* OpenGraphWindow(CPacientDoc& doc, int typeX, int typeY, bool blackBa
     }
     auto* frame = new CGrafFrame(doc, blackBackground, infoBar);
     frame->View()->SetClassroom(classroom);
-    // Beside or below the windows already open where it fits, so that it hides none of
-    // them (the data window above all), and wholly in view where the workspace allows.
-    QList<QRect> taken;
-    for (const QMdiSubWindow* window : area.subWindowList()) {
-        if (window->isVisible() && !window->isMinimized()) {
-            taken.append(window->geometry());
-        }
-    }
     area.addSubWindow(frame);
     // No larger than the workspace: the form scrolls where the window is too small for it.
     frame->resize(frame->size().boundedTo(area.viewport()->size()));
-    frame->move(PlaceFor(frame->size(), taken, area.viewport()->size()));
+    // Beside or below the windows already open where it fits, so that it hides none of
+    // them (the data window above all), and wholly in view where the workspace allows; not
+    // shown yet, it is none of them.
+    frame->move(PlaceInArea(frame->size(), area));
 
     // Not yet registered: no other thread reads the plot.
     GraphPlot& plot = frame->Plot();

@@ -60,13 +60,26 @@ QList<QRect> TileCells(int count, QSize workspace) {
     return cells;
 }
 
-void TileInside(QMdiArea& area) {
+QList<QMdiSubWindow*> ShownSubWindows(const QMdiArea& area) {
     QList<QMdiSubWindow*> windows;
     for (QMdiSubWindow* window : area.subWindowList(QMdiArea::CreationOrder)) {
         if (window->isVisible() && !window->isMinimized()) {
             windows.append(window);
         }
     }
+    return windows;
+}
+
+QPoint PlaceInArea(QSize size, const QMdiArea& area) {
+    QList<QRect> taken;
+    for (const QMdiSubWindow* window : ShownSubWindows(area)) {
+        taken.append(window->geometry());
+    }
+    return PlaceFor(size, taken, area.viewport()->size());
+}
+
+void TileInside(QMdiArea& area) {
+    const QList<QMdiSubWindow*> windows = ShownSubWindows(area);
     // Back at the workspace's origin first: a scrolled area would keep its range, and its
     // scroll bars would take their room from the cells. The origin is 0, not the bar's
     // minimum: a window left of or above the workspace makes the minimum negative, and the

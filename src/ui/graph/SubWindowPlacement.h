@@ -14,6 +14,12 @@
 QPoint PlaceFor(QSize size, const QList<QRect>& taken, QSize workspace);
 
 class QMdiArea;
+class QMdiSubWindow;
+
+// The area's windows that show, neither hidden nor minimised, in the order they were made.
+QList<QMdiSubWindow*> ShownSubWindows(const QMdiArea& area);
+// Where a window of this size goes among the area's shown windows (PlaceFor).
+QPoint PlaceInArea(QSize size, const QMdiArea& area);
 
 // The cells of a grid of `count` windows filling the workspace, row by row, as square as
 // the count allows.
