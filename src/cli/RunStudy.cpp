@@ -13,6 +13,7 @@
 #include "study/UsableCores.h"
 
 #include <cstdio>
+#include <new>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -206,6 +207,13 @@ int RunStudy(const CliOptions& options) {
                      std::string(failure.what()) +
                      "); run it with fewer --jobs or a higher memory or thread limit")
                         .c_str());
+        return kExitFileError;
+    } catch (const std::bad_alloc&) {
+        // Under a memory limit a point's threads and patients take the room in turn: which
+        // one finds none first varies from run to run.
+        progress.Clear();
+        SayOnStderr("the study stopped: out of memory; run it with fewer --jobs or a higher "
+                    "memory limit");
         return kExitFileError;
     } catch (const std::exception& failure) {
         progress.Clear();

@@ -320,7 +320,10 @@ TEST_F(RunnerFaults, AStudyThatCannotStartItsThreadsNeverAborts) {
     EXPECT_TRUE(code == 0 || code == 1) << code;
     const std::string said = Read(err);
     if (code == 1) {
-        EXPECT_NE(said.find("could not start a thread"), std::string::npos) << said;
+        // Which runs short first, a thread or the memory a point needs, varies with the run.
+        EXPECT_TRUE(said.find("could not start a thread") != std::string::npos ||
+                    said.find("out of memory") != std::string::npos)
+            << said;
         EXPECT_EQ(Lines(said).size(), 1u) << said;
     }
 #endif
