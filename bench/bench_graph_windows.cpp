@@ -22,6 +22,7 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -89,6 +90,40 @@ double PassesPerSecond(const std::vector<Window>& windows, double seconds, bool 
     return rate;
 }
 
+// The two rates at once: a patient with the four presets open and one without any run side
+// by side for `seconds` of wall-clock time, so that a change of the processor's speed
+// meanwhile falls on both. {with the presets, without} in passes per second.
+std::pair<double, double> PassesPerSecondBeside(double seconds) {
+    auto bare = CPacientDoc::CreateNew();
+    auto shown = CPacientDoc::CreateNew();
+    QMdiArea area;
+    area.resize(1200, 900);
+    area.show();
+    std::vector<CGrafFrame*> frames;
+    for (const GraphPreset& preset : GraphPresets()) {
+        frames.push_back(OpenGraphPreset(*shown, preset, true, false, area));
+    }
+    QCoreApplication::processEvents();
+    shown->Resume();
+    bare->Resume();
+    QElapsedTimer clock;
+    clock.start();
+    QEventLoop loop;
+    QTimer::singleShot(static_cast<int>(seconds * 1000), &loop, &QEventLoop::quit);
+    loop.exec();
+    bare->Pause();
+    shown->Pause();
+    const double elapsed = static_cast<double>(clock.nsecsElapsed()) * 1e-9;
+    const std::pair<double, double> rates{Passes(*shown) / elapsed, Passes(*bare) / elapsed};
+    ReleaseGraphWindows(*shown);
+    shown.reset();
+    bare.reset();
+    for (CGrafFrame* frame : frames) {
+        delete frame;
+    }
+    return rates;
+}
+
 const std::vector<Window> kFourWindows = {
     {plot_type::Time, plot_type::P, {{0, kLV}, {0, kAorta}}},
     {plot_type::V, plot_type::P, {{kLV, kLV}}},
@@ -124,6 +159,25 @@ void BM_FourLivePresetWindowsAgainstNone(benchmark::State& state) {
 }
 
 BENCHMARK(BM_FourLivePresetWindowsAgainstNone)->Iterations(3)->Unit(benchmark::kSecond);
+
+// The same windows against a patient without any that runs at the same time, on another
+// processor: steadier where the processor's speed changes from one second to the next
+// (a virtual machine on a shared host), where three processors are free.
+void BM_FourLivePresetWindowsBesideNone(benchmark::State& state) {
+    double shown = 0;
+    double bare = 0;
+    for (auto _ : state) {
+        const auto [withWindows, without] = PassesPerSecondBeside(2.0);
+        shown += withWindows;
+        bare += without;
+    }
+    const auto runs = static_cast<double>(state.iterations());
+    state.counters["passes_per_s_none"] = bare / runs;
+    state.counters["passes_per_s_four"] = shown / runs;
+    state.counters["ratio"] = shown / bare;
+}
+
+BENCHMARK(BM_FourLivePresetWindowsBesideNone)->Iterations(3)->Unit(benchmark::kSecond);
 
 } // namespace
 

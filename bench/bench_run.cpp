@@ -10,6 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -104,7 +105,8 @@ BENCHMARK(BM_WorkerPass)->Arg(0)->Arg(1)->Arg(4)->ArgName("graphs");
 
 // The four plots of a lesson's graph presets (the Wiggers pressures, both pressure-volume
 // loops, the valve flows: nine curves), their views drawing at once.
-void BM_WorkerPassLessonPlots(benchmark::State& state) {
+// Opens the four plots of a lesson's graph presets in the bench's run.
+void AddLessonPlots(Bench& bench) {
     using namespace compartment;
     struct Plot {
         uint32_t xType;
@@ -126,7 +128,6 @@ void BM_WorkerPassLessonPlots(benchmark::State& state) {
           {0, connection::LA_LV},
           {0, connection::LV_Ao}}},
     };
-    Bench bench(0);
     for (const Plot& shown : lesson) {
         auto plot = std::make_unique<GraphPlot>();
         plot->plotRect = {40, 20, 590, 420};
@@ -144,9 +145,43 @@ void BM_WorkerPassLessonPlots(benchmark::State& state) {
         bench.run.RegisterGraph(*plot, *bench.views.back());
         bench.plots.push_back(std::move(plot));
     }
+}
+
+void BM_WorkerPassLessonPlots(benchmark::State& state) {
+    Bench bench(0);
+    AddLessonPlots(bench);
     RunPasses(state, bench);
 }
 BENCHMARK(BM_WorkerPassLessonPlots);
+
+// The lesson's plots against none, in turns of a thousand passes of two patients that run
+// alike, so that the processor's changes of speed fall on both: "serving" is the share
+// the plots add to a bare pass.
+void BM_LessonPlotsAgainstBarePass(benchmark::State& state) {
+    constexpr int kTurn = 1000;
+    Bench bare(0);
+    Bench served(0);
+    AddLessonPlots(served);
+    double bareSeconds = 0;
+    double servedSeconds = 0;
+    const auto timeTurn = [](Bench& bench) {
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < kTurn; ++i) {
+            bench.run.Pass();
+        }
+        benchmark::DoNotOptimize(bench.patient->Model.State.P);
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    for (auto _ : state) {
+        bareSeconds += timeTurn(bare);
+        servedSeconds += timeTurn(served);
+    }
+    const auto passes = static_cast<double>(state.iterations()) * kTurn;
+    state.counters["bare_ns"] = bareSeconds / passes * 1e9;
+    state.counters["served_ns"] = servedSeconds / passes * 1e9;
+    state.counters["serving"] = servedSeconds / bareSeconds - 1;
+}
+BENCHMARK(BM_LessonPlotsAgainstBarePass)->Unit(benchmark::kMillisecond);
 
 std::filesystem::path BenchFolder() {
     const auto folder = std::filesystem::temp_directory_path() /

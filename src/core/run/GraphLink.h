@@ -2,17 +2,17 @@
 // One graph window's entry in its worker's list of graphs.
 
 #include "ManualResetEvent.h"
+#include "SpinLock.h"
 #include "plot/GraphPlot.h"
 
 #include <atomic>
 #include <cstdint>
-#include <mutex>
 
 struct GraphLink {
     GraphPlot* plot = nullptr;
     // Guards the plot's shared fields; the worker holds it while it samples, hands over a
     // batch or moves the sweep, the window while it changes the plot.
-    std::mutex lock;
+    SpinLock lock;
     // Set: the view has finished with the last batch, so the next may be handed over.
     ManualResetEvent drawn{true};
     // Set by the window when it goes away; never cleared. From then on the worker leaves

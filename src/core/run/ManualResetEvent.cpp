@@ -1,29 +1,30 @@
 #include "ManualResetEvent.h"
 
 void ManualResetEvent::Set() {
-    // Notified under the lock: once a waiter has seen the event set, Set has finished
-    // with this object, and its owner may destroy it.
+    // Notified under the lock: once Wait has returned, Set has finished with this object,
+    // and its owner may destroy it. IsSet may see the event set a moment earlier.
     std::lock_guard lock(m_mutex);
-    m_bSet = true;
+    m_bSet.store(true, std::memory_order_release);
     m_changed.notify_all();
 }
 
 void ManualResetEvent::Reset() {
     std::lock_guard lock(m_mutex);
-    m_bSet = false;
+    m_bSet.store(false, std::memory_order_relaxed);
 }
 
 bool ManualResetEvent::IsSet() const {
-    std::lock_guard lock(m_mutex);
-    return m_bSet;
+    // The worker asks once a batch, without the lock the window's Set holds.
+    return m_bSet.load(std::memory_order_acquire);
 }
 
 void ManualResetEvent::Wait() {
     std::unique_lock lock(m_mutex);
-    m_changed.wait(lock, [this] { return m_bSet; });
+    m_changed.wait(lock, [this] { return m_bSet.load(std::memory_order_relaxed); });
 }
 
 bool ManualResetEvent::WaitFor(std::chrono::milliseconds timeout) {
     std::unique_lock lock(m_mutex);
-    return m_changed.wait_for(lock, timeout, [this] { return m_bSet; });
+    return m_changed.wait_for(lock, timeout,
+                              [this] { return m_bSet.load(std::memory_order_relaxed); });
 }

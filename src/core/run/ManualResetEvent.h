@@ -1,6 +1,7 @@
 #pragma once
 // An event that stays set until it is reset, releasing every waiter while set.
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -23,5 +24,6 @@ public:
 private:
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
-    bool m_bSet;
+    // Written under the mutex; read without it too, by IsSet.
+    std::atomic<bool> m_bSet;
 };

@@ -1,10 +1,12 @@
 #include "ServeGraph.h"
 
+#include "CpuRelax.h"
 #include "RunGate.h"
 #include "WindowTarget.h"
 #include "plot/PlotQuantity.h"
 #include "plot/PlotValue.h"
 
+#include <chrono>
 #include <mutex>
 
 namespace {
@@ -37,6 +39,26 @@ int32_t Sample(GraphPlot& plot, const PlotSource& source) {
     return plot.pendingCount;
 }
 
+// A window that is not busy answers within some tens of microseconds: the worker looks
+// that long before it sleeps, since a sleeping worker and the window that wakes it would
+// each lose more than that to the wake-up.
+constexpr std::chrono::microseconds kLookBeforeSleep(1000);
+
+bool DrawnWithin(const ManualResetEvent& drawn, std::chrono::microseconds time) {
+    const auto end = std::chrono::steady_clock::now() + time;
+    for (;;) {
+        for (int i = 0; i < 64; ++i) {
+            if (drawn.IsSet()) {
+                return true;
+            }
+            CpuRelax();
+        }
+        if (std::chrono::steady_clock::now() >= end) {
+            return false;
+        }
+    }
+}
+
 void WaitForDrawn(GraphLink& link, RunGate* gate) {
     if (link.drawn.IsSet()) {
         return;
@@ -44,7 +66,9 @@ void WaitForDrawn(GraphLink& link, RunGate* gate) {
     if (gate != nullptr) {
         gate->BeginWait();
     }
-    link.drawn.Wait();
+    if (!DrawnWithin(link.drawn, kLookBeforeSleep)) {
+        link.drawn.Wait();
+    }
     if (gate != nullptr) {
         gate->EndWait();
     }
@@ -63,10 +87,11 @@ void ServeGraph(GraphLink& link, const PlotSource& source, int32_t batchSize, Ru
         }
         const int32_t before = link.plot->pendingCount;
         count = Sample(*link.plot, source);
-        // Half a batch on, or a whole one, the window is asked for its answer to the batch
-        // before, so that it is drawn by the time the worker hands over the next: a window
-        // that takes its messages in late takes them now.
-        if (count != before && (count == batchSize / 2 || count == batchSize)) {
+        // Half a batch on, or a whole one, and the batch before not drawn yet: the window
+        // is asked for its answer, so that the worker need not wait for it, or not long; a
+        // window that takes its messages in on its own time takes them now.
+        if (count != before && (count == batchSize / 2 || count == batchSize) &&
+            !link.drawn.IsSet()) {
             link.plot->view->Expedite();
         }
     }

@@ -3,15 +3,19 @@
 #include "QtWindowTarget.h"
 
 #include <QCoreApplication>
-#include <QTimerEvent>
 
 #include <algorithm>
+#include <mutex>
 
 namespace {
 
-// How often the mailbox looks without being asked (ms): what a batch a worker never asks
-// for waits at most, after a pause or on curves that stopped moving.
-constexpr int kLookInterval = 8;
+// The mailbox looks more often while batches arrive and less often while none do: the
+// interval halves after a look that found letters and doubles after one that found none.
+// At its shortest it is well within the time a worker running flat out takes to fill a
+// window's next batch, so that it rarely waits for the window; at its longest it is what a
+// batch no worker asks for waits at most, after a pause or on curves that have stopped.
+constexpr std::chrono::microseconds kShortestLook(100);
+constexpr std::chrono::microseconds kLongestLook(8000);
 
 QEvent::Type DeliveryEventType() {
     static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
@@ -20,7 +24,7 @@ QEvent::Type DeliveryEventType() {
 
 } // namespace
 
-GraphMailbox::GraphMailbox() = default;
+GraphMailbox::GraphMailbox() : m_clock([this] { Look(); }) {}
 
 GraphMailbox& GraphMailbox::Instance() {
     // Made on the user-interface thread by the first window that attaches, and left for
@@ -32,13 +36,9 @@ GraphMailbox& GraphMailbox::Instance() {
 void GraphMailbox::Post(QObject& receiver, uint32_t message) {
     std::lock_guard guard(m_lock);
     m_letters.push_back(Letter{&receiver, message});
-    m_waiting.store(true, std::memory_order_relaxed);
 }
 
 void GraphMailbox::Expedite() {
-    if (!m_waiting.load(std::memory_order_relaxed)) {
-        return;
-    }
     if (m_deliveryPosted.exchange(true, std::memory_order_acq_rel)) {
         return;
     }
@@ -47,53 +47,63 @@ void GraphMailbox::Expedite() {
 
 void GraphMailbox::Attach() {
     if (m_receivers++ == 0) {
-        m_look.start(kLookInterval, Qt::PreciseTimer, this);
+        m_clock.Start(kLongestLook);
     }
 }
 
 void GraphMailbox::Detach(QObject& receiver) {
     {
         std::lock_guard guard(m_lock);
-        m_letters.erase(std::remove_if(m_letters.begin(), m_letters.end(),
+        m_letters.erase(std::remove_if(m_letters.begin() + static_cast<ptrdiff_t>(m_first),
+                                       m_letters.end(),
                                        [&receiver](const Letter& letter) {
                                            return letter.receiver == &receiver;
                                        }),
                         m_letters.end());
     }
     if (--m_receivers == 0) {
-        m_look.stop();
+        m_clock.Stop();
     }
 }
 
-void GraphMailbox::DeliverNow() {
+size_t GraphMailbox::DeliverNow() {
     // Cleared first: a letter posted from here on asks for a delivery of its own.
     m_deliveryPosted.store(false, std::memory_order_release);
     size_t left = 0;
     {
         std::lock_guard guard(m_lock);
+        // What the last delivery left behind moves to the front, so the list never grows
+        // while letters keep coming.
+        m_letters.erase(m_letters.begin(), m_letters.begin() + static_cast<ptrdiff_t>(m_first));
+        m_first = 0;
         left = m_letters.size();
     }
     // The letters there now, one at a time: a receiver going away while another one
     // handles its letter takes its own letters out first, and letters the workers post
-    // meanwhile wait for their own delivery, so the user-interface thread is not held here.
+    // meanwhile wait for the next look, so the user-interface thread is not held here.
+    size_t delivered = 0;
     for (; left > 0; --left) {
         Letter letter{};
         {
             std::lock_guard guard(m_lock);
-            if (m_letters.empty()) {
+            if (m_first == m_letters.size()) {
                 break;
             }
-            letter = m_letters.front();
-            m_letters.pop_front();
+            letter = m_letters[m_first++];
         }
         WindowMessageEvent message(letter.message);
         QCoreApplication::sendEvent(letter.receiver, &message);
+        ++delivered;
     }
-    std::lock_guard guard(m_lock);
-    if (m_letters.empty()) {
-        m_waiting.store(false, std::memory_order_relaxed);
+    return delivered;
+}
+
+void GraphMailbox::Look() {
+    const std::chrono::microseconds interval = m_clock.Interval();
+    if (DeliverNow() > 0) {
+        m_clock.Start(std::max(interval / 2, kShortestLook));
     } else {
-        m_waiting.store(true, std::memory_order_relaxed);
+        m_clock.Start(std::min(interval * 2, kLongestLook));
     }
 }
 
@@ -103,12 +113,4 @@ bool GraphMailbox::event(QEvent* event) {
         return true;
     }
     return QObject::event(event);
-}
-
-void GraphMailbox::timerEvent(QTimerEvent* event) {
-    if (event->timerId() == m_look.timerId()) {
-        DeliverNow();
-        return;
-    }
-    QObject::timerEvent(event);
 }

@@ -1,18 +1,21 @@
 #pragma once
 // The workers' graph messages on their way to the user-interface thread. A posted batch
-// waits here without waking that thread, which a worker pays for with a system call on
-// every batch: it is delivered when a worker is about to need the window's answer
-// (Expedite), or at the latest with the mailbox's next look, a few milliseconds on. One
-// wake-up then serves every window with a batch waiting. Messages reach each receiver in
-// the order posted.
+// waits here without waking that thread: a wake-up costs the worker a system call, and
+// the system may put the woken thread on the worker's own processor, which a worker of
+// idle priority then gives up. The mailbox instead looks on its own, every tenth of a
+// millisecond while batches arrive and every few milliseconds while none do, and a worker
+// that would otherwise wait for a window's answer asks for a delivery at once (Expedite). One look
+// serves every window with a batch waiting. Messages reach each receiver in the order posted.
 
-#include <QBasicTimer>
+#include "LookClock.h"
+#include "run/SpinLock.h"
+
 #include <QObject>
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
-#include <deque>
-#include <mutex>
+#include <vector>
 
 class GraphMailbox final : public QObject {
 public:
@@ -29,26 +32,28 @@ public:
     // that goes away drops what is still queued for it.
     void Attach();
     void Detach(QObject& receiver);
-    // User-interface thread: delivers everything queued, in order.
-    void DeliverNow();
+    // User-interface thread: delivers everything queued, in order; the number delivered.
+    size_t DeliverNow();
 
 protected:
     bool event(QEvent* event) override;
-    void timerEvent(QTimerEvent* event) override;
 
 private:
     GraphMailbox();
+    void Look();
 
     struct Letter {
         QObject* receiver;
         uint32_t message;
     };
 
-    std::mutex m_lock;
-    std::deque<Letter> m_letters; // under m_lock
-    std::atomic<bool> m_waiting{false};
+    SpinLock m_lock;
+    // Under m_lock: the letters from m_first on are queued, those before it delivered; the
+    // list keeps its room, so that a worker's post does not allocate.
+    std::vector<Letter> m_letters;
+    size_t m_first = 0;
     // A delivery event is on its way.
     std::atomic<bool> m_deliveryPosted{false};
-    QBasicTimer m_look;
+    LookClock m_clock;
     int m_receivers = 0;
 };

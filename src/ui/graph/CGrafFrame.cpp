@@ -95,7 +95,7 @@ void CGrafFrame::Register() {
     }
 }
 
-std::unique_lock<std::mutex> CGrafFrame::LockPlot() const {
+std::unique_lock<SpinLock> CGrafFrame::LockPlot() const {
     return ::LockPlot(m_plot);
 }
 

@@ -1,6 +1,7 @@
 #include "CGrafView.h"
 
 #include "graph/CGraphListCtrl.h"
+#include "graph/ImageStrips.h"
 #include "graph/PlotLock.h"
 #include "graph/SweepExport.h"
 #include "plot/AxisLayout.h"
@@ -588,12 +589,14 @@ void CGrafView::paintEvent(QPaintEvent* event) {
         painter.fillRect(dirty, m_bBlackBackground ? Qt::black : Qt::white);
     } else {
         // The image's pixels under the dirty part, at its ratio.
-        painter.drawImage(QRectF(dirty), m_image,
+        DrawImageInStrips(painter, QRectF(dirty), m_image,
                           QRectF(dirty.x() * m_ratio, dirty.y() * m_ratio, dirty.width() * m_ratio,
                                  dirty.height() * m_ratio));
     }
     if (!m_legendImage.isNull() && dirty.intersects(m_legendRect)) {
-        painter.drawImage(m_legendRect.topLeft(), m_legendImage);
+        DrawImageInStrips(painter,
+                          QRectF(m_legendRect.topLeft(), m_legendImage.deviceIndependentSize()),
+                          m_legendImage, QRectF(m_legendImage.rect()));
     }
     if (DragActive() && m_prevCorner.x() != -1) {
         QPen pen(QColor(m_colors.foreground), 1, Qt::DotLine);

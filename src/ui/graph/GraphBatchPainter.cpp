@@ -55,28 +55,17 @@ public:
         m_dirty |= QRect(x, m_clip.top(), 1, m_clip.height());
     }
 
-    // The column x erased: the backdrop's column, or the background.
-    void EraseColumn(int32_t x, QRgb background) {
-        if (m_backdrop == nullptr) {
-            Column(x, background);
-            return;
-        }
-        if (x < m_clip.left() || x > m_clip.right()) {
-            return;
-        }
-        for (int y = m_clip.top(); y <= m_clip.bottom(); ++y) {
-            Line(y)[x] = BackdropLine(y)[x];
-        }
-        m_dirty |= QRect(x, m_clip.top(), 1, m_clip.height());
-    }
-
-    // Columns from..to, both included, clipped, erased.
+    // Columns from..to, both included, clipped, erased: the backdrop's pixels, or the
+    // background. Row after row, so that each scan line is touched once for all of them.
     void EraseColumns(int64_t from, int64_t to, QRgb background) {
         from = std::max<int64_t>(from, m_clip.left());
         to = std::min<int64_t>(to, m_clip.right());
-        for (int64_t x = from; x <= to; ++x) {
-            EraseColumn(static_cast<int32_t>(x), background);
+        if (from > to) {
+            return;
         }
+        Erase(PixelRect{static_cast<int32_t>(from), m_clip.top(), static_cast<int32_t>(to),
+                        m_clip.bottom()},
+              background);
     }
 
     // The rectangle with both corners included, in either order.
@@ -129,22 +118,44 @@ bool Drawn(const GraphCurve& curve) {
     return curve.ready[0].x != -1;
 }
 
-// The sweep enters column x: every column between the last one erased and x is erased
-// once, those a wide step skipped included, so the previous trace never shows through and
-// several points in one column all stay.
-// With thick points the sweep erases `ahead` columns past x, so that it never takes the
-// right half of a point it has just drawn.
-void EnterColumn(PixelWriter& pixels, SweepState& sweep, int32_t x, int32_t ahead, QRgb background,
-                 const PixelRect& r) {
-    const int32_t to = x > INT32_MAX - ahead ? INT32_MAX : x + ahead;
-    if (to < sweep.erasedColumn) {
-        // The sweep has started again at the left edge.
-        sweep.erasedColumn = r.left - 1;
+// The sweep enters the columns of the points from slot `begin` on: every column between
+// the last one erased and a point's is erased once, those a wide step skipped included, so
+// the previous trace never shows through and several points in one column all stay. With
+// thick points the sweep erases `ahead` columns past a point, so that it never takes the
+// right half of a point it has just drawn. The points up to the next start at the left
+// edge only ever erase columns right of those drawn before them, so their columns are
+// erased at once, before they are drawn; returns the slot of that next start, or count.
+int EnterColumns(PixelWriter& pixels, SweepState& sweep, const GraphCurve& first, int begin,
+                 int count, int32_t ahead, QRgb background, const PixelRect& r) {
+    int32_t erased = sweep.erasedColumn;
+    int64_t from = 0;
+    int64_t to = -1;
+    bool erases = false;
+    int k = begin;
+    for (; k < count; ++k) {
+        const int32_t x = first.ready[static_cast<size_t>(k)].x;
+        const int32_t reach = x > INT32_MAX - ahead ? INT32_MAX : x + ahead;
+        if (reach < erased) {
+            if (k > begin) {
+                break;
+            }
+            // The sweep has started again at the left edge.
+            erased = r.left - 1;
+        }
+        if (reach > erased) {
+            if (!erases) {
+                from = static_cast<int64_t>(erased) + 1;
+                erases = true;
+            }
+            to = reach;
+            erased = std::min(reach, r.right);
+        }
     }
-    if (to > sweep.erasedColumn) {
-        pixels.EraseColumns(static_cast<int64_t>(sweep.erasedColumn) + 1, to, background);
-        sweep.erasedColumn = std::min(to, r.right);
+    if (erases) {
+        pixels.EraseColumns(from, to, background);
     }
+    sweep.erasedColumn = erased;
+    return k;
 }
 
 } // namespace
@@ -173,22 +184,24 @@ BatchResult DrawGraphBatch(QImage& image, GraphPlot& plot, int count, const Grap
     const int32_t half = width / 2;
     int32_t lastX = 0;
     bool anySet = false;
-    for (int k = 0; k < count; ++k) {
-        const auto slot = static_cast<size_t>(k);
-        if (timePlot) {
-            EnterColumn(pixels, sweep, first->ready[slot].x, half, colors.background, r);
-        }
-        for (const GraphCurve& curve : plot.curves) {
-            if (!Drawn(curve)) {
-                continue;
+    for (int begin = 0; begin < count;) {
+        const int end =
+            timePlot ? EnterColumns(pixels, sweep, *first, begin, count, half, colors.background, r)
+                     : count;
+        for (int k = begin; k < end; ++k) {
+            for (const GraphCurve& curve : plot.curves) {
+                if (!Drawn(curve)) {
+                    continue;
+                }
+                const GraphPoint p = curve.ready[static_cast<size_t>(k)];
+                if (pixels.Inside(p.x, p.y)) {
+                    pixels.Dot(p.x, p.y, width, CurveRgb(CurveColor(curve), colors));
+                    lastX = p.x;
+                    anySet = true;
+                }
             }
-            const GraphPoint p = curve.ready[slot];
-            if (pixels.Inside(p.x, p.y)) {
-                pixels.Dot(p.x, p.y, width, CurveRgb(CurveColor(curve), colors));
-                lastX = p.x;
-                anySet = true;
-            }
         }
+        begin = end;
     }
     if (timePlot) {
         const int32_t cursor = lastX + half + 1;

@@ -7,6 +7,7 @@
 #include "plot/PlotGeometry.h"
 #include "plot/PlotQuantity.h"
 
+#include <algorithm>
 #include <climits>
 
 namespace {
@@ -44,6 +45,63 @@ int CountInColumn(const QImage& image, int x, QRgb color, int top, int bottom) {
     return n;
 }
 
+// The sweep as the trace enters one column after another: each point erases the columns
+// from the last one erased up to its own (with `half` more of a thick point), and is then
+// drawn; the cursor follows the batch's last point.
+void ReferenceSweep(QImage& image, const GraphPlot& plot, int count, const GraphColors& colors,
+                    SweepState& sweep) {
+    const PixelRect& r = plot.plotRect;
+    const QRect clip = QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1));
+    const int half = colors.lineWidth / 2;
+    const auto set = [&](int64_t x, int64_t y, QRgb rgb) {
+        if (clip.contains(static_cast<int>(x), static_cast<int>(y)) && x >= INT_MIN &&
+            x <= INT_MAX && y >= INT_MIN && y <= INT_MAX) {
+            image.setPixel(static_cast<int>(x), static_cast<int>(y), rgb);
+        }
+    };
+    int32_t lastX = 0;
+    bool anySet = false;
+    for (int k = 0; k < count; ++k) {
+        const int32_t x = plot.curves[0].ready[static_cast<size_t>(k)].x;
+        const int64_t reach = std::min<int64_t>(static_cast<int64_t>(x) + half, INT_MAX);
+        if (reach < sweep.erasedColumn) {
+            sweep.erasedColumn = r.left - 1;
+        }
+        const int64_t from =
+            std::max<int64_t>(static_cast<int64_t>(sweep.erasedColumn) + 1, clip.left());
+        for (int64_t column = from; column <= reach && column <= clip.right(); ++column) {
+            for (int y = clip.top(); y <= clip.bottom(); ++y) {
+                const QRgb old = colors.backdrop != nullptr
+                                     ? colors.backdrop->pixel(static_cast<int>(column), y)
+                                     : colors.background;
+                set(column, y, old);
+            }
+        }
+        if (reach > sweep.erasedColumn) {
+            sweep.erasedColumn = static_cast<int32_t>(std::min<int64_t>(reach, r.right));
+        }
+        for (const GraphCurve& curve : plot.curves) {
+            const GraphPoint p = curve.ready[static_cast<size_t>(k)];
+            if (!clip.contains(p.x, p.y)) {
+                continue;
+            }
+            for (int64_t dx = -half; dx <= half; ++dx) {
+                for (int64_t dy = -half; dy <= half; ++dy) {
+                    set(p.x + dx, p.y + dy, CurveRgb(curve.color, colors));
+                }
+            }
+            lastX = p.x;
+            anySet = true;
+        }
+    }
+    const int64_t cursor = static_cast<int64_t>(lastX) + half + 1;
+    if (anySet && lastX < r.right && clip.contains(static_cast<int>(cursor), r.top)) {
+        for (int y = clip.top(); y <= clip.bottom(); ++y) {
+            set(cursor, y, colors.cursor);
+        }
+    }
+}
+
 } // namespace
 
 class GraphBatchPainterTest : public QObject {
@@ -55,6 +113,7 @@ private slots:
     void phaseBatchMovesTheMarker();
     void pointsOutsideTheAreaAreNotDrawn();
     void batchWithoutCurvesDrawsNothing();
+    void sweepDrawsWhatErasingColumnByColumnDraws();
 };
 
 void GraphBatchPainterTest::timeBatchErasesEachColumnOnceAndShowsTheCursor() {
@@ -218,6 +277,66 @@ void GraphBatchPainterTest::batchWithoutCurvesDrawsNothing() {
     empty.curves.clear();
     QVERIFY(!DrawGraphBatch(image, empty, 10, kColors, sweep).hasCurves);
     QCOMPARE(image.pixel(100, 100), kOld);
+}
+
+void GraphBatchPainterTest::sweepDrawsWhatErasingColumnByColumnDraws() {
+    // Sweeps of three curves over many batches, with steps of every width, points that
+    // stay in their column, restarts at the left edge inside a batch and points off the
+    // area; thin and thick points, over the background and over a backdrop.
+    QImage backdrop(790, 400, QImage::Format_RGB32);
+    for (int y = 0; y < backdrop.height(); ++y) {
+        for (int x = 0; x < backdrop.width(); ++x) {
+            backdrop.setPixel(x, y, qRgb(x % 7 * 30, y % 5 * 40, 90));
+        }
+    }
+    uint32_t seed = 12345;
+    const auto next = [&seed](uint32_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % n;
+    };
+    for (const int lineWidth : {1, 3}) {
+        for (const QImage* under :
+             {static_cast<const QImage*>(nullptr), static_cast<const QImage*>(&backdrop)}) {
+            GraphColors colors = kColors;
+            colors.lineWidth = lineWidth;
+            colors.backdrop = under;
+            GraphPlot plot = Plot(plot_type::Time);
+            plot.curves.resize(3);
+            plot.curves[1].color = 0x0000F0;
+            plot.curves[2].color = 0xF00000;
+            QImage drawn(790, 400, QImage::Format_RGB32);
+            drawn.fill(kOld);
+            QImage expected = drawn;
+            SweepState sweep;
+            SweepState expectedSweep;
+            int32_t x = 40;
+            for (int batch = 0; batch < 400; ++batch) {
+                for (int k = 0; k < 10; ++k) {
+                    const uint32_t step = next(20);
+                    x = step < 2    ? 40 + static_cast<int32_t>(next(30)) // a new sweep
+                        : step < 8  ? x                                   // the same column
+                        : step < 18 ? x + 1
+                                    : x + static_cast<int32_t>(next(40)); // a wide step
+                    for (GraphCurve& curve : plot.curves) {
+                        const uint32_t where = next(50);
+                        curve.ready[static_cast<size_t>(k)] =
+                            GraphPoint{x, where == 0   ? INT_MIN
+                                          : where == 1 ? 371
+                                                       : 30 + static_cast<int32_t>(next(340))};
+                    }
+                }
+                DrawGraphBatch(drawn, plot, 10, colors, sweep);
+                ReferenceSweep(expected, plot, 10, colors, expectedSweep);
+                QCOMPARE(sweep.erasedColumn, expectedSweep.erasedColumn);
+                if (drawn != expected) {
+                    QFAIL(qPrintable(QString("batch %1, width %2, %3 differs")
+                                         .arg(batch)
+                                         .arg(lineWidth)
+                                         .arg(under != nullptr ? "backdrop" : "background")));
+                }
+            }
+        }
+    }
 }
 
 QUORVAN_QT_TEST_MAIN(GraphBatchPainterTest)
