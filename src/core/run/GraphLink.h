@@ -6,6 +6,7 @@
 #include "plot/GraphPlot.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 
 struct GraphLink {
@@ -18,6 +19,8 @@ struct GraphLink {
     // Set by the window when it goes away; never cleared. From then on the worker leaves
     // the plot and the view alone and frees the link.
     std::atomic<int32_t> removal{0};
+    // The worker's own: when it handed over the last batch.
+    std::chrono::steady_clock::time_point handedOver;
     GraphLink* prev = nullptr;
     GraphLink* next = nullptr; // null only in the list's empty tail
 

@@ -87,12 +87,16 @@ void ServeGraph(GraphLink& link, const PlotSource& source, int32_t batchSize, Ru
         }
         const int32_t before = link.plot->pendingCount;
         count = Sample(*link.plot, source);
-        // Half a batch on, or a whole one, and the batch before not drawn yet: the window
-        // is asked for its answer, so that the worker need not wait for it, or not long; a
-        // window that takes its messages in on its own time takes them now.
+        // Half a batch on, with the batch before not drawn yet, the window is asked for its
+        // answer by the time the rest of the batch is likely in (as long again as its first
+        // half took); a whole batch on, at once, as the worker is about to wait. A window
+        // that takes its messages in on its own time takes them then.
         if (count != before && (count == batchSize / 2 || count == batchSize) &&
             !link.drawn.IsSet()) {
-            link.plot->view->Expedite();
+            const auto needed = count == batchSize
+                                    ? std::chrono::nanoseconds(0)
+                                    : std::chrono::steady_clock::now() - link.handedOver;
+            link.plot->view->Expedite(needed);
         }
     }
     if (count != batchSize || link.Removed()) {
@@ -117,6 +121,7 @@ void ServeGraph(GraphLink& link, const PlotSource& source, int32_t batchSize, Ru
     }
     plot.pendingCount = 0;
     link.drawn.Reset();
+    link.handedOver = std::chrono::steady_clock::now();
     plot.view->Post(WM_GRAPH_BATCH);
 }
 

@@ -3,6 +3,7 @@
 // invalidate. The user interface implements it by posting an event to its widget; the
 // worker never waits for the window and knows no window class.
 
+#include <chrono>
 #include <cstdint>
 
 // A batch of points is in every curve's ready area of the plot (to its graph view).
@@ -20,9 +21,10 @@ public:
     // Marks the whole window for repainting, with its background erased when erase is
     // set; callable from any thread.
     virtual void Invalidate(bool erase) = 0;
-    // The worker will soon need the window's answer to what it has posted: a window that
-    // takes its messages in with some delay takes them now. Callable from any thread.
-    virtual void Expedite() {}
+    // The worker will need the window's answer to what it has posted within `needed`: a
+    // window that takes its messages in on its own time takes them now, unless it looks by
+    // then anyway. Callable from any thread.
+    virtual void Expedite(std::chrono::nanoseconds needed) { static_cast<void>(needed); }
 
 protected:
     ~WindowTarget() = default;

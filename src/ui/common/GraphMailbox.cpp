@@ -5,7 +5,9 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <climits>
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -16,6 +18,10 @@ namespace {
 // batch no worker asks for waits at most, after a pause or on curves that have stopped.
 constexpr std::chrono::microseconds kShortestLook(100);
 constexpr std::chrono::microseconds kLongestLook(8000);
+
+int64_t SteadyNanoseconds(std::chrono::nanoseconds from) {
+    return (std::chrono::steady_clock::now() + from).time_since_epoch().count();
+}
 
 QEvent::Type DeliveryEventType() {
     static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
@@ -38,7 +44,12 @@ void GraphMailbox::Post(QObject& receiver, uint32_t message) {
     m_letters.push_back(Letter{&receiver, message});
 }
 
-void GraphMailbox::Expedite() {
+void GraphMailbox::Expedite(std::chrono::nanoseconds needed) {
+    // A look that comes in time spares the worker the system call that wakes this thread.
+    if (needed.count() > 0 &&
+        m_nextLook.load(std::memory_order_relaxed) <= SteadyNanoseconds(needed)) {
+        return;
+    }
     if (m_deliveryPosted.exchange(true, std::memory_order_acq_rel)) {
         return;
     }
@@ -48,6 +59,7 @@ void GraphMailbox::Expedite() {
 void GraphMailbox::Attach() {
     if (m_receivers++ == 0) {
         m_clock.Start(kLongestLook);
+        m_nextLook.store(SteadyNanoseconds(kLongestLook), std::memory_order_relaxed);
     }
 }
 
@@ -63,6 +75,7 @@ void GraphMailbox::Detach(QObject& receiver) {
     }
     if (--m_receivers == 0) {
         m_clock.Stop();
+        m_nextLook.store(INT64_MAX, std::memory_order_relaxed);
     }
 }
 
@@ -95,16 +108,20 @@ size_t GraphMailbox::DeliverNow() {
         QCoreApplication::sendEvent(letter.receiver, &message);
         ++delivered;
     }
+    m_deliveredSinceLook += delivered;
     return delivered;
 }
 
 void GraphMailbox::Look() {
     const std::chrono::microseconds interval = m_clock.Interval();
-    if (DeliverNow() > 0) {
-        m_clock.Start(std::max(interval / 2, kShortestLook));
-    } else {
-        m_clock.Start(std::min(interval * 2, kLongestLook));
-    }
+    DeliverNow();
+    // Letters a worker asked to have delivered since the last look count too: they came
+    // in between looks that were too far apart.
+    const size_t delivered = std::exchange(m_deliveredSinceLook, 0);
+    const std::chrono::microseconds next = delivered > 0 ? std::max(interval / 2, kShortestLook)
+                                                         : std::min(interval * 2, kLongestLook);
+    m_clock.Start(next);
+    m_nextLook.store(SteadyNanoseconds(next), std::memory_order_relaxed);
 }
 
 bool GraphMailbox::event(QEvent* event) {

@@ -3,9 +3,10 @@
 // waits here without waking that thread: a wake-up costs the worker a system call, and
 // the system may put the woken thread on the worker's own processor, which a worker of
 // idle priority then gives up. The mailbox instead looks on its own, every tenth of a
-// millisecond while batches arrive and every few milliseconds while none do, and a worker
-// that would otherwise wait for a window's answer asks for a delivery at once (Expedite). One look
-// serves every window with a batch waiting. Messages reach each receiver in the order posted.
+// millisecond while batches arrive and every few milliseconds while none do; a worker that
+// would have to wait for a window's answer before the next look asks for a delivery at
+// once (Expedite). One look serves every window with a batch waiting. Messages reach each
+// receiver in the order posted.
 
 #include "LookClock.h"
 #include "run/SpinLock.h"
@@ -13,6 +14,7 @@
 #include <QObject>
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -25,8 +27,9 @@ public:
 
     // Any thread: queues the message for the receiver.
     void Post(QObject& receiver, uint32_t message);
-    // Any thread: has the user-interface thread deliver what is queued now.
-    void Expedite();
+    // Any thread: has the user-interface thread deliver what is queued now, or within
+    // `needed` where its next look comes by then.
+    void Expedite(std::chrono::nanoseconds needed);
 
     // User-interface thread: a receiver that takes its messages through the mailbox; one
     // that goes away drops what is still queued for it.
@@ -54,6 +57,10 @@ private:
     size_t m_first = 0;
     // A delivery event is on its way.
     std::atomic<bool> m_deliveryPosted{false};
+    // When the next look is due, on the steady clock (ns); the longest time from now
+    // while no look is.
+    std::atomic<int64_t> m_nextLook{INT64_MAX};
     LookClock m_clock;
     int m_receivers = 0;
+    size_t m_deliveredSinceLook = 0;
 };

@@ -60,15 +60,15 @@ void QtWindowTarget::Invalidate(bool /*erase*/) {
     if (m_delivery == Delivery::Mailbox) {
         // Behind the batches posted before it, and at once: the window redraws.
         GraphMailbox::Instance().Post(m_receiver, static_cast<uint32_t>(InvalidateEventType()));
-        GraphMailbox::Instance().Expedite();
+        GraphMailbox::Instance().Expedite(std::chrono::nanoseconds(0));
         return;
     }
     QCoreApplication::postEvent(&m_receiver, new QEvent(InvalidateEventType()));
 }
 
-void QtWindowTarget::Expedite() {
+void QtWindowTarget::Expedite(std::chrono::nanoseconds needed) {
     if (m_delivery == Delivery::Mailbox) {
-        GraphMailbox::Instance().Expedite();
+        GraphMailbox::Instance().Expedite(needed);
     }
 }
 

@@ -45,7 +45,7 @@ public:
     void Post(uint32_t message) override;
     // Posted as an InvalidateEventType() event; the receiver calls update() for it.
     void Invalidate(bool erase) override;
-    void Expedite() override;
+    void Expedite(std::chrono::nanoseconds needed) override;
 
     // User-interface thread, before acting on a coalesced message.
     void Received(uint32_t message);

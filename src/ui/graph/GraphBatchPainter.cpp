@@ -9,6 +9,29 @@
 
 namespace {
 
+// The sweep erases a few columns at a time, down the whole plot: a call to memmove for each
+// scan line's few pixels would cost more than the copy.
+void CopyPixels(const QRgb* from, QRgb* to, int count) {
+    switch (count) {
+    case 4:
+        to[3] = from[3];
+        [[fallthrough]];
+    case 3:
+        to[2] = from[2];
+        [[fallthrough]];
+    case 2:
+        to[1] = from[1];
+        [[fallthrough]];
+    case 1:
+        to[0] = from[0];
+        [[fallthrough]];
+    case 0:
+        return;
+    default:
+        std::copy(from, from + count, to);
+    }
+}
+
 // Writes pixels inside a clip rectangle and remembers what it touched.
 class PixelWriter {
 public:
@@ -91,9 +114,7 @@ public:
                                  QPoint(std::max(r.left, r.right), std::max(r.top, r.bottom)))
                                .intersected(m_clip);
         for (int y = rect.top(); y <= rect.bottom(); ++y) {
-            QRgb* line = Line(y);
-            const QRgb* from = BackdropLine(y);
-            std::copy(from + rect.left(), from + rect.right() + 1, line + rect.left());
+            CopyPixels(BackdropLine(y) + rect.left(), Line(y) + rect.left(), rect.width());
         }
         m_dirty |= rect;
     }
