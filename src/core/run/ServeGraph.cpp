@@ -39,9 +39,9 @@ int32_t Sample(GraphPlot& plot, const PlotSource& source) {
     return plot.pendingCount;
 }
 
-// A window that is not busy answers within some tens of microseconds: the worker looks
-// that long before it sleeps, since a sleeping worker and the window that wakes it would
-// each lose more than that to the wake-up.
+// A window answers within some tens of microseconds, or a millisecond when it is busy
+// painting: the worker looks that long before it sleeps, since a sleeping worker and the
+// window that wakes it would each lose more than that to the wake-up.
 constexpr std::chrono::microseconds kLookBeforeSleep(1000);
 
 bool DrawnWithin(const ManualResetEvent& drawn, std::chrono::microseconds time) {
