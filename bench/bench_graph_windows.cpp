@@ -21,6 +21,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <initializer_list>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -55,6 +56,24 @@ double Passes(CPacientDoc& doc) {
     return (state.CycleStartTime + state.Time) / kRunStepLength;
 }
 
+// Runs the patients for `seconds` of wall-clock time in the event loop, once the windows
+// have shown; the seconds they ran.
+double RunFor(double seconds, std::initializer_list<CPacientDoc*> docs) {
+    QCoreApplication::processEvents();
+    for (CPacientDoc* doc : docs) {
+        doc->Resume();
+    }
+    QElapsedTimer clock;
+    clock.start();
+    QEventLoop loop;
+    QTimer::singleShot(static_cast<int>(seconds * 1000), &loop, &QEventLoop::quit);
+    loop.exec();
+    for (CPacientDoc* doc : docs) {
+        doc->Pause();
+    }
+    return static_cast<double>(clock.nsecsElapsed()) * 1e-9;
+}
+
 // Runs the patient with the windows for `seconds` of wall-clock time in the event loop;
 // passes per second. The four presets instead of the windows where presets is set.
 double PassesPerSecond(const std::vector<Window>& windows, double seconds, bool presets = false) {
@@ -72,16 +91,7 @@ double PassesPerSecond(const std::vector<Window>& windows, double seconds, bool 
     for (size_t p = 0; presets && p < GraphPresets().size(); ++p) {
         frames.push_back(OpenGraphPreset(*doc, GraphPresets()[p], true, false, area));
     }
-    QCoreApplication::processEvents();
-    doc->Resume();
-    QElapsedTimer clock;
-    clock.start();
-    QEventLoop loop;
-    QTimer::singleShot(static_cast<int>(seconds * 1000), &loop, &QEventLoop::quit);
-    loop.exec();
-    doc->Pause();
-    const double elapsed = static_cast<double>(clock.nsecsElapsed()) * 1e-9;
-    const double rate = Passes(*doc) / elapsed;
+    const double rate = Passes(*doc) / RunFor(seconds, {doc.get()});
     ReleaseGraphWindows(*doc);
     doc.reset();
     for (CGrafFrame* frame : frames) {
@@ -103,17 +113,7 @@ std::pair<double, double> PassesPerSecondBeside(double seconds) {
     for (const GraphPreset& preset : GraphPresets()) {
         frames.push_back(OpenGraphPreset(*shown, preset, true, false, area));
     }
-    QCoreApplication::processEvents();
-    shown->Resume();
-    bare->Resume();
-    QElapsedTimer clock;
-    clock.start();
-    QEventLoop loop;
-    QTimer::singleShot(static_cast<int>(seconds * 1000), &loop, &QEventLoop::quit);
-    loop.exec();
-    bare->Pause();
-    shown->Pause();
-    const double elapsed = static_cast<double>(clock.nsecsElapsed()) * 1e-9;
+    const double elapsed = RunFor(seconds, {shown.get(), bare.get()});
     const std::pair<double, double> rates{Passes(*shown) / elapsed, Passes(*bare) / elapsed};
     ReleaseGraphWindows(*shown);
     shown.reset();

@@ -79,7 +79,7 @@ void GraphMailbox::Detach(QObject& receiver) {
     }
 }
 
-size_t GraphMailbox::DeliverNow() {
+void GraphMailbox::DeliverNow() {
     // Cleared first: a letter posted from here on asks for a delivery of its own.
     m_deliveryPosted.store(false, std::memory_order_release);
     size_t left = 0;
@@ -94,7 +94,6 @@ size_t GraphMailbox::DeliverNow() {
     // The letters there now, one at a time: a receiver going away while another one
     // handles its letter takes its own letters out first, and letters the workers post
     // meanwhile wait for the next look, so the user-interface thread is not held here.
-    size_t delivered = 0;
     for (; left > 0; --left) {
         Letter letter{};
         {
@@ -106,10 +105,8 @@ size_t GraphMailbox::DeliverNow() {
         }
         WindowMessageEvent message(letter.message);
         QCoreApplication::sendEvent(letter.receiver, &message);
-        ++delivered;
+        m_deliveredSinceLook = true;
     }
-    m_deliveredSinceLook += delivered;
-    return delivered;
 }
 
 void GraphMailbox::Look() {
@@ -117,9 +114,9 @@ void GraphMailbox::Look() {
     DeliverNow();
     // Letters a worker asked to have delivered since the last look count too: they came
     // in between looks that were too far apart.
-    const size_t delivered = std::exchange(m_deliveredSinceLook, 0);
-    const std::chrono::microseconds next = delivered > 0 ? std::max(interval / 2, kShortestLook)
-                                                         : std::min(interval * 2, kLongestLook);
+    const bool delivered = std::exchange(m_deliveredSinceLook, false);
+    const std::chrono::microseconds next =
+        delivered ? std::max(interval / 2, kShortestLook) : std::min(interval * 2, kLongestLook);
     m_clock.Start(next);
     m_nextLook.store(SteadyNanoseconds(next), std::memory_order_relaxed);
 }

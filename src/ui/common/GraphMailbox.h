@@ -35,8 +35,8 @@ public:
     // that goes away drops what is still queued for it.
     void Attach();
     void Detach(QObject& receiver);
-    // User-interface thread: delivers everything queued, in order; the number delivered.
-    size_t DeliverNow();
+    // User-interface thread: delivers everything queued, in order.
+    void DeliverNow();
 
 protected:
     bool event(QEvent* event) override;
@@ -62,5 +62,5 @@ private:
     std::atomic<int64_t> m_nextLook{INT64_MAX};
     LookClock m_clock;
     int m_receivers = 0;
-    size_t m_deliveredSinceLook = 0;
+    bool m_deliveredSinceLook = false;
 };

@@ -12,23 +12,12 @@ namespace {
 // The sweep erases a few columns at a time, down the whole plot: a call to memmove for each
 // scan line's few pixels would cost more than the copy.
 void CopyPixels(const QRgb* from, QRgb* to, int count) {
-    switch (count) {
-    case 4:
-        to[3] = from[3];
-        [[fallthrough]];
-    case 3:
-        to[2] = from[2];
-        [[fallthrough]];
-    case 2:
-        to[1] = from[1];
-        [[fallthrough]];
-    case 1:
-        to[0] = from[0];
-        [[fallthrough]];
-    case 0:
-        return;
-    default:
+    if (count > 4) {
         std::copy(from, from + count, to);
+        return;
+    }
+    for (int i = 0; i < count; ++i) {
+        to[i] = from[i];
     }
 }
 
