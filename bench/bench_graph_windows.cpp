@@ -91,7 +91,9 @@ double PassesPerSecond(const std::vector<Window>& windows, double seconds, bool 
     for (size_t p = 0; presets && p < GraphPresets().size(); ++p) {
         frames.push_back(OpenGraphPreset(*doc, GraphPresets()[p], true, false, area));
     }
-    const double rate = Passes(*doc) / RunFor(seconds, {doc.get()});
+    // The run first: the operands of a division may be evaluated in either order.
+    const double elapsed = RunFor(seconds, {doc.get()});
+    const double rate = Passes(*doc) / elapsed;
     ReleaseGraphWindows(*doc);
     doc.reset();
     for (CGrafFrame* frame : frames) {
