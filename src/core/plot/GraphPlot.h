@@ -64,5 +64,8 @@ struct GraphPlot {
     uint32_t yType = 0;
     std::vector<GraphCurve> curves; // guarded; in the order they were added
     int32_t beats = 0;              // guarded; cycles completed since a time plot's left edge
-    int32_t pendingCount = 0;       // guarded; points collected in every curve's pending batch
+    // guarded; points collected in every curve's pending batch. Written by the worker every
+    // few passes: on a cache line of its own, apart from the fields the window reads for
+    // every batch.
+    alignas(64) int32_t pendingCount = 0;
 };

@@ -28,7 +28,7 @@ void GraphList::Register(GraphPlot& plot, WindowTarget& view) {
 void GraphList::Remove(GraphLink* link) {
     // The window sets the flag and the event inside the lock; once the lock is free
     // again it has finished with the link.
-    { std::lock_guard wait(link->lock); }
+    { const GraphLock::WorkerGuard wait(link->lock); }
     if (link == m_pFirstLink) {
         m_pFirstLink = link->next;
         m_pFirstLink->prev = nullptr;

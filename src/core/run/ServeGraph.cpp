@@ -7,7 +7,6 @@
 #include "plot/PlotValue.h"
 
 #include <chrono>
-#include <mutex>
 
 namespace {
 
@@ -79,7 +78,7 @@ void WaitForDrawn(GraphLink& link, RunGate* gate) {
 void ServeGraph(GraphLink& link, const PlotSource& source, int32_t batchSize, RunGate* gate) {
     int32_t count = 0;
     {
-        std::lock_guard guard(link.lock);
+        const GraphLock::WorkerGuard guard(link.lock);
         // The window flags its link under this lock before its plot goes away, so a
         // clear flag seen here keeps the plot alive until the lock is released.
         if (link.Removed()) {
@@ -103,7 +102,7 @@ void ServeGraph(GraphLink& link, const PlotSource& source, int32_t batchSize, Ru
         return;
     }
     WaitForDrawn(link, gate);
-    std::lock_guard guard(link.lock);
+    const GraphLock::WorkerGuard guard(link.lock);
     if (link.Removed()) {
         return;
     }
@@ -126,7 +125,7 @@ void ServeGraph(GraphLink& link, const PlotSource& source, int32_t batchSize, Ru
 }
 
 void UpdateSweep(GraphLink& link, const SweepChange& change) {
-    std::lock_guard guard(link.lock);
+    const GraphLock::WorkerGuard guard(link.lock);
     if (link.Removed()) {
         return;
     }

@@ -95,7 +95,7 @@ void CGrafFrame::Register() {
     }
 }
 
-std::unique_lock<SpinLock> CGrafFrame::LockPlot() const {
+std::unique_lock<GraphLock> CGrafFrame::LockPlot() const {
     return ::LockPlot(m_plot);
 }
 

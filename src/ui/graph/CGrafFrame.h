@@ -8,7 +8,7 @@
 
 #include "document/DocumentView.h"
 #include "plot/GraphPlot.h"
-#include "run/SpinLock.h"
+#include "run/GraphLock.h"
 
 #include <QMdiSubWindow>
 
@@ -47,7 +47,7 @@ public:
     GraphLink* LiveLink() const { return m_bReleased ? nullptr : m_plot.link; }
     // The plot's lock while the worker serves it; before and after that no other thread
     // reads the plot, and the lock is empty.
-    std::unique_lock<SpinLock> LockPlot() const;
+    std::unique_lock<GraphLock> LockPlot() const;
     // Flags the link removed and lets go of the document and its worker; once only.
     void Release();
     bool IsReleased() const { return m_bReleased; }

@@ -196,6 +196,7 @@ void CGrafView::DrawImage(const Shown& shown) {
     }
     m_backdrop.fill(m_bBlackBackground ? Qt::black : Qt::white);
     m_sweep = SweepState{};
+    m_shown = shown;
     // The curves start afresh part way through a sweep.
     m_record.NextSweep(false);
     m_sweepColumn = INT32_MIN;
@@ -374,7 +375,7 @@ void CGrafView::OnGraphBatch() {
                            result.dirty.width() / m_ratio, result.dirty.height() / m_ratio);
         ShowSoon(dirty.toAlignedRect());
     }
-    RecordBatch(count, LockedShown());
+    RecordBatch(count, m_shown);
     if (!LegendIsCurrent()) {
         update(m_legendRect);
         RefreshLegend();

@@ -170,6 +170,9 @@ private:
     // The background with the reference curves and the zero line, for the sweep to erase to.
     QImage m_backdrop;
     SweepState m_sweep;
+    // The mapping the image was drawn with: every change of it redraws the image, so a
+    // batch is recorded in it without taking the plot's lock.
+    Shown m_shown;
     bool m_bClassroom = false;
     SweepRecord m_record;
     // Where the current sweep stands: a time plot's last column, a phase plot's start.

@@ -10,7 +10,7 @@
 // The lock of the plot's link while the worker serves the plot: the window sets the link
 // at registration and clears it when it lets go. Before and after that no other thread
 // reads the plot, and the lock is empty.
-inline std::unique_lock<SpinLock> LockPlot(const GraphPlot& plot) {
-    return plot.link != nullptr ? std::unique_lock<SpinLock>(plot.link->lock)
-                                : std::unique_lock<SpinLock>();
+inline std::unique_lock<GraphLock> LockPlot(const GraphPlot& plot) {
+    return plot.link != nullptr ? std::unique_lock<GraphLock>(plot.link->lock)
+                                : std::unique_lock<GraphLock>();
 }
