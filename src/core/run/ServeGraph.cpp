@@ -10,11 +10,13 @@
 
 namespace {
 
-// Adds a point to the pending batch when some curve moved by a pixel since the last one
-// (the first point after a hand-over always); returns the points now pending.
-int32_t Sample(GraphPlot& plot, const PlotSource& source) {
+// Adds a point to the pending points when some curve moved by a pixel since the last one
+// (the first point of a batch always); returns the points now pending.
+int32_t Sample(GraphPlot& plot, const PlotSource& source, int32_t batchSize) {
     const int32_t n = plot.pendingCount;
-    bool changed = n == 0;
+    // A batch begins where the one before it ends, handed over or not: the points are
+    // those of a worker that waited for every batch. (The division only while one waits.)
+    bool changed = n == 0 || (n >= batchSize && n % batchSize == 0);
     // Time is one value for every curve, whatever its index: its pixel is mapped once.
     const bool timeOnX = plot.xType == plot_type::Time;
     const bool timeOnY = plot.yType == plot_type::Time;
@@ -75,7 +77,36 @@ void WaitForDrawn(GraphLink& link, RunGate* gate) {
 
 } // namespace
 
+// Where the worker waits for the view: the pending area full with whole batches.
+int32_t HeldAt(int32_t batchSize) {
+    return kGraphPointSlots / batchSize * batchSize;
+}
+
+namespace {
+
+// Moves the first batch of the pending points to the ready areas and the rest to the front,
+// and posts it; with the link's lock held and the view done with the batch before.
+void HandOver(GraphLink& link, int32_t batchSize) {
+    GraphPlot& plot = *link.plot;
+    const int32_t count = plot.pendingCount;
+    for (GraphCurve& curve : plot.curves) {
+        for (int32_t i = 0; i < batchSize; ++i) {
+            curve.ready[i] = curve.pending[i];
+        }
+        for (int32_t i = batchSize; i < count; ++i) {
+            curve.pending[i - batchSize] = curve.pending[i];
+        }
+    }
+    plot.pendingCount = count - batchSize;
+    link.drawn.Reset();
+    link.handedOver = std::chrono::steady_clock::now();
+    plot.view->Post(WM_GRAPH_BATCH);
+}
+
+} // namespace
+
 void ServeGraph(GraphLink& link, const PlotSource& source, int32_t batchSize, RunGate* gate) {
+    const int32_t held = HeldAt(batchSize);
     int32_t count = 0;
     {
         const GraphLock::WorkerGuard guard(link.lock);
@@ -85,43 +116,42 @@ void ServeGraph(GraphLink& link, const PlotSource& source, int32_t batchSize, Ru
             return;
         }
         const int32_t before = link.plot->pendingCount;
-        count = Sample(*link.plot, source);
-        // Half a batch on, with the batch before not drawn yet, the window is asked for its
-        // answer by the time the rest of the batch is likely in (as long again as its first
-        // half took); a whole batch on, at once, as the worker is about to wait. A window
-        // that takes its messages in on its own time takes them then.
-        if (count != before && (count == batchSize / 2 || count == batchSize) &&
-            !link.drawn.IsSet()) {
-            const auto needed = count == batchSize
-                                    ? std::chrono::nanoseconds(0)
-                                    : std::chrono::steady_clock::now() - link.handedOver;
-            link.plot->view->Expedite(needed);
+        count = Sample(*link.plot, source, batchSize);
+        if (count < batchSize) {
+            // Half a batch on, with the batch before not drawn yet, the window is asked for
+            // its answer by the time the rest of the batch is likely in (as long again as
+            // its first half took). A window that takes its messages in on its own time
+            // takes them then.
+            if (count != before && count == batchSize / 2 && !link.drawn.IsSet()) {
+                link.plot->view->Expedite(std::chrono::steady_clock::now() - link.handedOver);
+            }
+            return;
         }
-    }
-    if (count != batchSize || link.Removed()) {
-        return;
+        if (link.drawn.IsSet()) {
+            HandOver(link, batchSize);
+            return;
+        }
+        // A whole batch waits for the view, and the worker goes on collecting the next
+        // ones meanwhile, as far as the pending area holds them: the view is asked for its
+        // answer within as long as the waiting batch took, and at once where the area is full.
+        if (count != before && count % batchSize == 0) {
+            link.plot->view->Expedite(count == held
+                                          ? std::chrono::nanoseconds(0)
+                                          : std::chrono::steady_clock::now() - link.handedOver);
+        }
+        if (count < held) {
+            return;
+        }
     }
     WaitForDrawn(link, gate);
     const GraphLock::WorkerGuard guard(link.lock);
-    if (link.Removed()) {
-        return;
-    }
-    GraphPlot& plot = *link.plot;
     // The window may have changed the mapping while the worker waited (a resize, a zoom,
     // new ranges): it then started the batch afresh, and the points counted before the
     // wait are gone.
-    if (plot.pendingCount != count) {
+    if (link.Removed() || link.plot->pendingCount != count) {
         return;
     }
-    for (GraphCurve& curve : plot.curves) {
-        for (int32_t i = 0; i < count; ++i) {
-            curve.ready[i] = curve.pending[i];
-        }
-    }
-    plot.pendingCount = 0;
-    link.drawn.Reset();
-    link.handedOver = std::chrono::steady_clock::now();
-    plot.view->Post(WM_GRAPH_BATCH);
+    HandOver(link, batchSize);
 }
 
 void UpdateSweep(GraphLink& link, const SweepChange& change) {

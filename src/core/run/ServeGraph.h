@@ -10,11 +10,17 @@
 
 class RunGate;
 
-// Samples every curve of the link's plot; when batchSize points are collected, waits for
-// the view to have drawn the previous batch, moves the points to the ready areas and
-// posts WM_GRAPH_BATCH. The wait is outside the lock; gate, when given, counts the worker
-// as held meanwhile.
+// Samples every curve of the link's plot; once batchSize points are collected and the view
+// has drawn the previous batch, moves them to the ready areas and posts WM_GRAPH_BATCH.
+// While the view has not, the worker goes on collecting the next batches, and waits for it
+// only where the pending area is full (HeldAt points): each batch holds the same points as
+// where the worker waited for every one. The wait is outside the lock; gate, when given,
+// counts the worker as held meanwhile.
 void ServeGraph(GraphLink& link, const PlotSource& source, int32_t batchSize, RunGate* gate);
+
+// The points pending where the worker waits for the view: as many whole batches as the
+// pending area holds.
+int32_t HeldAt(int32_t batchSize);
 
 // What the end of a cycle tells a time plot: the cycle length of the cycle that has just
 // ended and, when a new heart rate waits for the next cycle start, the new cycle length.

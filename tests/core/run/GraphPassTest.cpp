@@ -7,11 +7,13 @@
 #include "model/RunPass.h"
 #include "plot/PlotQuantity.h"
 #include "plot/PlotValue.h"
+#include "run/ServeGraph.h"
 #include "run/SimulationRun.h"
 #include "run/WindowTarget.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <set>
@@ -274,4 +276,86 @@ TEST_F(GraphPassTest, FlaggedLinksGoOnePerPassAndTheWalkEndsAtTheRemovedOne) {
     EXPECT_FALSE(run->GraphListEmpty());
     run->Pass();
     EXPECT_TRUE(run->GraphListEmpty());
+}
+
+namespace {
+
+// A view that draws a batch only when the test says so: what it was handed, in order.
+class LateWindow : public WindowTarget {
+public:
+    explicit LateWindow(GraphPlot& plot) : m_plot(plot) {}
+    void Post(uint32_t message) override { waiting = waiting || message == WM_GRAPH_BATCH; }
+    void Invalidate(bool) override {}
+    void Draw() {
+        for (const GraphCurve& curve : m_plot.curves) {
+            batches.emplace_back(curve.ready.begin(), curve.ready.begin() + kGraphBatchSize);
+        }
+        waiting = false;
+        m_plot.link->drawn.Set();
+    }
+
+    bool waiting = false;
+    std::vector<std::vector<GraphPoint>> batches; // a curve's points per entry
+private:
+    GraphPlot& m_plot;
+};
+
+// Two patients alike, each with the LV and aortic pressures against time: one view draws
+// each batch at once, the other only once the worker has collected nearly as many as it
+// holds; `late` picks which.
+struct LateRun {
+    explicit LateRun(bool late) : patient(std::make_unique<PatientModel>()), run(*patient, "none") {
+        plot.plotRect = {0, 0, 800, 400};
+        plot.xType = plot_type::Time;
+        plot.xMax = 0.8;
+        plot.yType = plot_type::P;
+        plot.yMax = 21333.33;
+        for (int32_t index : {compartment::LV, compartment::Ao}) {
+            GraphCurve curve;
+            curve.yIndex = index;
+            plot.curves.push_back(curve);
+        }
+        run.RegisterGraph(plot, view);
+        run.EnterLoop();
+        lateBy = late ? HeldAt(kGraphBatchSize) - 3 : 0;
+    }
+    ~LateRun() {
+        plot.link->MarkRemoved();
+        while (!run.GraphListEmpty()) {
+            run.Pass();
+        }
+    }
+    void Pass() {
+        run.Pass();
+        mostPending = std::max(mostPending, plot.pendingCount);
+        if (view.waiting && plot.pendingCount >= lateBy) {
+            view.Draw();
+        }
+    }
+
+    std::unique_ptr<PatientModel> patient;
+    SimulationRun run;
+    GraphPlot plot;
+    LateWindow view{plot};
+    int32_t lateBy = 0;
+    int32_t mostPending = 0;
+};
+
+} // namespace
+
+TEST(GraphPassLateView, AViewThatDrawsLateGetsTheSameBatchesAsOneThatDrawsAtOnce) {
+    LateRun atOnce(false);
+    LateRun late(true);
+    for (int pass = 0; pass < 30000; ++pass) { // a cycle and more
+        atOnce.Pass();
+        late.Pass();
+    }
+    // The late view held the worker at no point: it went on collecting meanwhile.
+    EXPECT_GT(late.mostPending, 2 * kGraphBatchSize);
+    EXPECT_LE(late.mostPending, HeldAt(kGraphBatchSize));
+    ASSERT_GT(late.view.batches.size(), 50u);
+    ASSERT_GE(atOnce.view.batches.size(), late.view.batches.size());
+    for (size_t i = 0; i < late.view.batches.size(); ++i) {
+        ASSERT_EQ(late.view.batches[i], atOnce.view.batches[i]) << "batch entry " << i;
+    }
 }

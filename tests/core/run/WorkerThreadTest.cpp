@@ -6,6 +6,7 @@
 
 #include "plot/PlotQuantity.h"
 #include "run/CQuorvanThread.h"
+#include "run/ServeGraph.h"
 #include "run/ThreadPriority.h"
 
 #include <gtest/gtest.h>
@@ -117,12 +118,12 @@ TEST_F(WorkerThreadTest, BatchCountedBeforeAMappingChangeIsNotHandedOver) {
     worker.RegisterGraph(*plot, view);
     worker.Resume();
     ASSERT_TRUE(log.WaitFor(kView, WM_GRAPH_BATCH, 1));
-    // The worker fills the next batch and then waits for the view.
+    // The worker fills the pending area with the next batches and then waits for the view.
     const auto deadline = std::chrono::steady_clock::now() + 60s;
     for (;;) {
         {
             std::lock_guard guard(plot->link->lock);
-            if (plot->pendingCount == worker.BatchSize()) {
+            if (plot->pendingCount == HeldAt(worker.BatchSize())) {
                 // The window moves its plot area, as a resize does, and starts afresh.
                 plot->plotRect = {1000, 1000, 1800, 1400};
                 plot->pendingCount = 0;
