@@ -9,7 +9,9 @@ void ManualResetEvent::Set() {
 }
 
 void ManualResetEvent::Reset() {
-    std::lock_guard lock(m_mutex);
+    // Without the lock: a waiter only ever waits for the event to be set, and no one needs
+    // to be woken for a reset. So the worker's reset for every batch leaves the lock's cache
+    // line with the window that sets the event.
     m_bSet.store(false, std::memory_order_relaxed);
 }
 

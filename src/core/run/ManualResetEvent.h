@@ -24,6 +24,6 @@ public:
 private:
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
-    // Written under the mutex; read without it too, by IsSet.
+    // Set under the mutex, reset and read without it.
     std::atomic<bool> m_bSet;
 };
