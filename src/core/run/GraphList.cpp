@@ -26,9 +26,9 @@ void GraphList::Register(GraphPlot& plot, WindowTarget& view) {
 }
 
 void GraphList::Remove(GraphLink* link) {
-    // The window sets the flag and the event inside the lock; once the lock is free
-    // again it has finished with the link.
-    { const GraphLock::WorkerGuard wait(link->lock); }
+    // The window sets the flag and the event inside the lock; once it has let go of the
+    // lock entirely it has finished with the link.
+    link->lock.WorkerAwaitRelease();
     if (link == m_pFirstLink) {
         m_pFirstLink = link->next;
         m_pFirstLink->prev = nullptr;

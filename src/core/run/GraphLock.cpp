@@ -63,6 +63,15 @@ void GraphLock::WorkerLockContended() {
     }
 }
 
+void GraphLock::WorkerAwaitRelease() {
+    WorkerLock();
+    WorkerUnlock();
+    // A taker of the other side that has cleared its wish still lets go of the lock
+    // between the takers of its side; that is its last touch of this object.
+    m_others.lock();
+    m_others.unlock();
+}
+
 void GraphLock::lock() {
     m_others.lock();
     if (m_bAsymmetric) {
@@ -86,6 +95,8 @@ void GraphLock::lock() {
 }
 
 void GraphLock::unlock() {
+    // The worker may free the lock once it sees the last two done (WorkerAwaitRelease):
+    // the wake-up touches no memory of it, and the other side's own lock is let go last.
     m_otherWants.store(0, std::memory_order_release);
     m_otherWants.notify_all();
     m_others.unlock();

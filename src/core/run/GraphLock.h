@@ -25,6 +25,9 @@ public:
         }
     }
     void WorkerUnlock() { m_workerInside.store(0, std::memory_order_release); }
+    // The worker's last use of the lock, before it frees it: returns once no taker of the
+    // other side holds it or is still letting go of it.
+    void WorkerAwaitRelease();
 
     // Any other thread.
     void lock();
