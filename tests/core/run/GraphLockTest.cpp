@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -56,39 +57,36 @@ TEST(GraphLock, KeepsTheWorkersAndTheWindowsSectionsApart) {
     EXPECT_EQ(b, a);
 }
 
-TEST(GraphLock, TheWindowWaitsForAWorkerInsideAndTheWorkerForTheWindow) {
-    GraphLock lock;
+namespace {
+
+// With the lock held (by the test's thread), `take` on a thread of its own gets in only once
+// `release` has let go, 50 ms later: far longer than any spinning, so the taker has gone to
+// sleep or to its naps by then.
+void ExpectTheTakerToWaitForTheHolder(const std::function<void()>& take,
+                                      const std::function<void()>& release) {
     std::atomic<bool> released{false};
     std::atomic<bool> taken{false};
+    std::thread taker([&] {
+        take();
+        EXPECT_TRUE(released.load());
+        taken = true;
+    });
+    std::this_thread::sleep_for(50ms);
+    EXPECT_FALSE(taken.load());
+    released = true;
+    release();
+    taker.join();
+    EXPECT_TRUE(taken.load());
+}
 
-    // A worker holding far longer than the window spins: the window yields and naps
-    // until it leaves.
+} // namespace
+
+TEST(GraphLock, TheWindowWaitsForAWorkerInsideAndTheWorkerForTheWindow) {
+    GraphLock lock;
     lock.WorkerLock();
-    std::thread window([&] {
-        std::lock_guard guard(lock);
-        EXPECT_TRUE(released.load());
-        taken = true;
-    });
-    std::this_thread::sleep_for(50ms);
-    EXPECT_FALSE(taken.load());
-    released = true;
-    lock.WorkerUnlock();
-    window.join();
-    EXPECT_TRUE(taken.load());
-
-    // And the other way round: the worker sleeps until the window lets go.
-    released = false;
-    taken = false;
+    ExpectTheTakerToWaitForTheHolder([&] { std::lock_guard guard(lock); },
+                                     [&] { lock.WorkerUnlock(); });
     lock.lock();
-    std::thread worker([&] {
-        const GraphLock::WorkerGuard guard(lock);
-        EXPECT_TRUE(released.load());
-        taken = true;
-    });
-    std::this_thread::sleep_for(50ms);
-    EXPECT_FALSE(taken.load());
-    released = true;
-    lock.unlock();
-    worker.join();
-    EXPECT_TRUE(taken.load());
+    ExpectTheTakerToWaitForTheHolder([&] { const GraphLock::WorkerGuard guard(lock); },
+                                     [&] { lock.unlock(); });
 }
