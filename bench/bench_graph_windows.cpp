@@ -134,14 +134,23 @@ const std::vector<Window> kFourWindows = {
 };
 
 // Runs without windows and with them, in turn, 2 s each, and reports both rates and their
-// ratio.
+// ratio. The order changes from one iteration to the next: of two bare patients run one
+// after the other, the second ran up to 10 % slower here (0.90 to 1.00 of the first), which
+// would otherwise fall on the windows every time.
 void AgainstNone(benchmark::State& state, const std::vector<Window>& windows, bool presets) {
     constexpr double kSeconds = 2.0;
     double none = 0;
     double four = 0;
+    bool noneFirst = true;
     for (auto _ : state) {
-        none += PassesPerSecond({}, kSeconds);
+        if (noneFirst) {
+            none += PassesPerSecond({}, kSeconds);
+        }
         four += PassesPerSecond(windows, kSeconds, presets);
+        if (!noneFirst) {
+            none += PassesPerSecond({}, kSeconds);
+        }
+        noneFirst = !noneFirst;
     }
     const auto runs = static_cast<double>(state.iterations());
     state.counters["passes_per_s_none"] = none / runs;
@@ -153,14 +162,14 @@ void BM_FourLiveGraphWindowsAgainstNone(benchmark::State& state) {
     AgainstNone(state, kFourWindows, false);
 }
 
-BENCHMARK(BM_FourLiveGraphWindowsAgainstNone)->Iterations(3)->Unit(benchmark::kSecond);
+BENCHMARK(BM_FourLiveGraphWindowsAgainstNone)->Iterations(4)->Unit(benchmark::kSecond);
 
 // The lesson's windows: the four presets, live, fitted once their first sweep is drawn.
 void BM_FourLivePresetWindowsAgainstNone(benchmark::State& state) {
     AgainstNone(state, {}, true);
 }
 
-BENCHMARK(BM_FourLivePresetWindowsAgainstNone)->Iterations(3)->Unit(benchmark::kSecond);
+BENCHMARK(BM_FourLivePresetWindowsAgainstNone)->Iterations(4)->Unit(benchmark::kSecond);
 
 // The same windows against a patient without any that runs at the same time, on another
 // processor: steadier where the processor's speed changes from one second to the next
