@@ -107,7 +107,6 @@ void HandOver(GraphLink& link, int32_t batchSize) {
 
 void ServeGraph(GraphLink& link, const PlotSource& source, int32_t batchSize, RunGate* gate) {
     int32_t count = 0;
-    int32_t held = 0;
     {
         const GraphLock::WorkerGuard guard(link.lock);
         // The window flags its link under this lock before its plot goes away, so a
@@ -131,7 +130,7 @@ void ServeGraph(GraphLink& link, const PlotSource& source, int32_t batchSize, Ru
             HandOver(link, batchSize);
             return;
         }
-        held = HeldAt(batchSize);
+        const int32_t held = HeldAt(batchSize);
         // A whole batch waits for the view, and the worker goes on collecting the next
         // ones meanwhile, as far as the pending area holds them: the view is asked for its
         // answer within as long as the waiting batch took, and at once where the area is full.
