@@ -5,6 +5,7 @@ RELEASE_DIR  := $(BUILD_DIR)/release
 SANITIZE_DIR := $(BUILD_DIR)/sanitize
 THREAD_DIR   := $(BUILD_DIR)/thread
 FUZZ_DIR     := $(BUILD_DIR)/fuzz
+COVERAGE_DIR := $(BUILD_DIR)/coverage
 PYTHON_DIR   := $(BUILD_DIR)/python
 FUZZ_SECONDS ?= 60
 CMAKE_FLAGS  ?=
@@ -15,7 +16,7 @@ PYTHON_SITE  ?= $(shell $(PYTHON) -m site --user-site)
 NO_PYTHON    := -DQUORVAN_BUILD_PYTHON=OFF
 
 .PHONY: all deps release run run-cli python test test-release test-sanitize test-thread bench fuzz \
-        clean
+        format format-check coverage clean
 
 all: release
 
@@ -49,7 +50,14 @@ python: deps
 	cmake --install $(PYTHON_DIR) --component python --prefix $(PYTHON_SITE)
 	cd / && PYTHONPATH=$(abspath $(PYTHON_SITE)) $(PYTHON) -c 'import quorvan; print("quorvan", quorvan.__version__, "for", __import__("sys").executable, "in", quorvan.__path__[0])'
 
-test: test-release test-sanitize test-thread
+test: format-check test-release test-sanitize test-thread
+
+# Every C++ file laid out as .clang-format says (`make format` lays them out).
+format-check: deps
+	scripts/check-format.sh
+
+format:
+	git ls-files -- '*.cpp' '*.h' | xargs clang-format -i --style=file
 
 test-release: release
 	ctest --test-dir $(RELEASE_DIR) --output-on-failure -j $(JOBS)
@@ -88,6 +96,20 @@ fuzz: deps
 	mkdir -p $(FUZZ_DIR)/corpus
 	$(FUZZ_DIR)/tests/fuzz/patient_file_fuzzer -max_total_time=$(FUZZ_SECONDS) \
 	    -max_len=8192 -artifact_prefix=$(FUZZ_DIR)/ $(FUZZ_DIR)/corpus tests/fuzz/corpus
+
+# The release tests again in a build that counts which lines they ran; the report goes to
+# $(COVERAGE_DIR)/coverage/index.html (Debian's gcovr), a summary to the terminal.
+coverage: deps
+	cmake -S . -B $(COVERAGE_DIR) -DCMAKE_BUILD_TYPE=Debug -DQUORVAN_BUILD_BENCH=OFF \
+	    -DCMAKE_CXX_FLAGS=--coverage -DCMAKE_C_FLAGS=--coverage \
+	    -DCMAKE_EXE_LINKER_FLAGS=--coverage -DCMAKE_SHARED_LINKER_FLAGS=--coverage \
+	    -DQUORVAN_WERROR=OFF -DPython3_EXECUTABLE=$(PYTHON) $(CMAKE_FLAGS)
+	cmake --build $(COVERAGE_DIR) -j $(JOBS)
+	find $(COVERAGE_DIR) -name '*.gcda' -delete
+	-ctest --test-dir $(COVERAGE_DIR) -j $(JOBS) -E 'scenario_targets|slurm|python_venv'
+	mkdir -p $(COVERAGE_DIR)/coverage
+	gcovr --root . --filter src/ --object-directory $(COVERAGE_DIR) \
+	    --html-details $(COVERAGE_DIR)/coverage/index.html --print-summary
 
 bench: release
 	@for b in $(RELEASE_DIR)/bench/bench_*; do echo "== $$b"; "$$b"; done

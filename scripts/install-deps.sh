@@ -8,6 +8,8 @@ PACKAGES=(
     cmake
     make
     pkg-config
+    clang-format # make test checks the layout of every C++ file first
+    gcovr        # make coverage: the report of the lines the tests ran
     libgtest-dev
     libgmock-dev
     libbenchmark-dev

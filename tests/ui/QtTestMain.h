@@ -16,7 +16,7 @@
         qputenv("QT_QPA_PLATFORM", "offscreen");                                                   \
         QApplication app(argc, argv);                                                              \
         QApplication::setStyle(QStringLiteral("Fusion"));                                          \
-        /* Qt takes the process locale from the environment; numbers stay in the C form. */      \
+        /* Qt takes the process locale from the environment; numbers stay in the C form. */        \
         std::setlocale(LC_NUMERIC, "C");                                                           \
         TestClass test;                                                                            \
         return QTest::qExec(&test, argc, argv);                                                    \
