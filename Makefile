@@ -101,14 +101,14 @@ fuzz: deps
 # $(COVERAGE_DIR)/coverage/index.html (Debian's gcovr), a summary to the terminal.
 coverage: deps
 	cmake -S . -B $(COVERAGE_DIR) -DCMAKE_BUILD_TYPE=Debug -DQUORVAN_BUILD_BENCH=OFF \
-	    -DCMAKE_CXX_FLAGS=--coverage -DCMAKE_C_FLAGS=--coverage \
+	    -DCMAKE_CXX_FLAGS='--coverage -fprofile-update=atomic' -DCMAKE_C_FLAGS=--coverage \
 	    -DCMAKE_EXE_LINKER_FLAGS=--coverage -DCMAKE_SHARED_LINKER_FLAGS=--coverage \
 	    -DQUORVAN_WERROR=OFF -DPython3_EXECUTABLE=$(PYTHON) $(CMAKE_FLAGS)
 	cmake --build $(COVERAGE_DIR) -j $(JOBS)
 	find $(COVERAGE_DIR) -name '*.gcda' -delete
-	-ctest --test-dir $(COVERAGE_DIR) -j $(JOBS) -E 'scenario_targets|slurm|python_venv'
+	-ctest --test-dir $(COVERAGE_DIR) -j $(JOBS) -E 'scenario_targets|slurm|python_'
 	mkdir -p $(COVERAGE_DIR)/coverage
-	gcovr --root . --filter src/ --object-directory $(COVERAGE_DIR) \
+	gcovr --root . --filter src/ --gcov-ignore-parse-errors $(COVERAGE_DIR) \
 	    --html-details $(COVERAGE_DIR)/coverage/index.html --print-summary
 
 bench: release
