@@ -43,7 +43,8 @@ run-cli: release
 
 # The quorvan package into $(PYTHON_SITE), where $(PYTHON) imports it from: only the
 # module and the core it needs are built (no Qt, no tests), as `pip install .` does.
-python: deps
+python:
+	scripts/install-deps.sh python
 	cmake -S . -B $(PYTHON_DIR) -DCMAKE_BUILD_TYPE=Release -DPython3_EXECUTABLE=$(PYTHON) \
 	    -DQUORVAN_BUILD_UI=OFF -DQUORVAN_BUILD_TESTS=OFF -DQUORVAN_BUILD_BENCH=OFF $(CMAKE_FLAGS)
 	cmake --build $(PYTHON_DIR) -j $(JOBS) --target quorvan_python

@@ -1,6 +1,7 @@
-"""The native part of the quorvan package, built by this project's CMake: only the
-_quorvan target, in a build folder of its own (QUORVAN_BUILD_DIR, default
-build/python, which `make python` uses too), with ccache where it is installed. Everything else is in
+"""The native part of the quorvan package, built by this project's CMake: the _quorvan
+module, the batch runner `python -m quorvan` runs and the scenario library the package
+carries, in a build folder of its own (QUORVAN_BUILD_DIR, default build/python, which
+`make python` uses too), with ccache where it is installed. Everything else is in
 pyproject.toml."""
 
 import os
@@ -28,11 +29,19 @@ class CMakeBuild(build_ext):
         if shutil.which("ccache"):
             configure.append("-DCMAKE_CXX_COMPILER_LAUNCHER=ccache")
         subprocess.check_call(configure)
-        subprocess.check_call(["cmake", "--build", str(build), "--target", "_quorvan", "-j", jobs])
-        built = next((build / "python/package/quorvan").glob("_quorvan*.so"))
+        subprocess.check_call(
+            ["cmake", "--build", str(build), "--target", "quorvan_python", "-j", jobs])
+        package = build / "python/package/quorvan"
+        built = next(package.glob("_quorvan*.so"))
         target = pathlib.Path(self.get_ext_fullpath(ext.name))
         target.parent.mkdir(parents=True, exist_ok=True)
         shutil.copy2(built, target)
+        # Beside the module in the wheel: the package needs no clone once installed.
+        shutil.copy2(package / "quorvan-sim", target.parent / "quorvan-sim")
+        scenarios = target.parent / "scenarios"
+        scenarios.mkdir(exist_ok=True)
+        for scenario in (package / "scenarios").glob("*.scenario"):
+            shutil.copy2(scenario, scenarios / scenario.name)
 
 
 setup(ext_modules=[Extension("quorvan._quorvan", sources=[])], cmdclass={"build_ext": CMakeBuild})

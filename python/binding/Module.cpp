@@ -50,6 +50,24 @@ std::string ToLatin1(const char* field, const py::str& text) {
     return std::string(py::reinterpret_steal<py::bytes>(bytes));
 }
 
+std::string TypeName(const py::handle& value) {
+    return py::str(py::type::handle_of(value).attr("__name__"));
+}
+
+// A parameter's value: a real or whole number of any kind (int, float, bool, NumPy's);
+// TypeError naming the parameter for text and anything else.
+double NumberFor(const std::string& name, const py::handle& value) {
+    if (!PyUnicode_Check(value.ptr()) && !PyBytes_Check(value.ptr())) {
+        const double number = PyFloat_AsDouble(value.ptr());
+        if (!(number == -1.0 && PyErr_Occurred())) {
+            return number;
+        }
+        PyErr_Clear();
+    }
+    throw py::type_error("patient[\"" + name + "\"] takes a number (int or float), not " +
+                         TypeName(value) + " " + std::string(py::repr(value)));
+}
+
 void Warn(const std::string& message, PyObject* category = PyExc_RuntimeWarning) {
     if (PyErr_WarnEx(category, message.c_str(), 2) != 0) {
         throw py::error_already_set();
@@ -233,7 +251,7 @@ stopped.)");
     patient.def(py::init<>(), Release())
         .def_static("open", &PatientSession::Open, py::arg("path"), Release(),
                     "The patient of a .ptn file; OSError when it cannot be read.")
-        .def("save", &PatientSession::Save, py::arg("path"), Release(),
+        .def("_save", &PatientSession::Save, py::arg("path"), Release(),
              "Stores the patient into a .ptn file, replacing it only once the new file is "
              "complete. After a run the stored cycle start is the end of its last cycle.")
         .def(
@@ -248,8 +266,8 @@ stopped.)");
             py::arg("name"))
         .def(
             "__setitem__",
-            [](PatientSession& self, const std::string& name, double value) {
-                self.Set(name, value);
+            [](PatientSession& self, const std::string& name, const py::object& value) {
+                self.Set(name, NumberFor(name, value));
             },
             py::arg("name"), py::arg("value"))
         .def(
@@ -293,7 +311,7 @@ stopped.)");
                       "Date of investigation, a datetime in UTC; whole seconds as the file "
                       "keeps them.")
         .def(
-            "to_bytes", [](PatientSession& self) { return Bytes(self.ToBytes()); },
+            "_to_bytes", [](PatientSession& self) { return Bytes(self.ToBytes()); },
             "The patient's file as bytes, as save writes it.")
         .def_static(
             "from_bytes",
@@ -328,7 +346,13 @@ stopped.)");
             [field](PatientSession& self) {
                 return FromLatin1(self.WithPersonal([&](PersonalData& p) { return p.*field; }));
             },
-            [field, name](PatientSession& self, const py::str& value) {
+            [field, name](PatientSession& self, const py::object& value) {
+                if (!py::isinstance<py::str>(value)) {
+                    throw py::type_error(std::string(name) +
+                                         " is text, as the patient file keeps it: give a "
+                                         "str, not " +
+                                         TypeName(value) + " " + std::string(py::repr(value)));
+                }
                 std::string latin1 = ToLatin1(name, value);
                 self.WithPersonal([&](PersonalData& p) {
                     p.*field = std::move(latin1);
@@ -410,9 +434,9 @@ stopped.)");
         }
         return rows;
     });
-    m.def("_scenarios", [](const std::string& programFolder) {
+    m.def("_scenarios", [](const std::filesystem::path& folder) {
         std::string error;
-        const std::vector<Scenario> scenarios = LoadScenarios(ScenarioFolder(programFolder), error);
+        const std::vector<Scenario> scenarios = LoadScenarios(folder, error);
         py::list rows;
         for (const Scenario& scenario : scenarios) {
             py::list settings;

@@ -1,6 +1,7 @@
 #include "PatientSession.h"
 
 #include "BindingErrors.h"
+#include "NameSuggestion.h"
 #include "TraceRows.h"
 #include "document/Archive.h"
 #include "document/MemoryStream.h"
@@ -74,7 +75,7 @@ void CheckCycleCount(int cycles, const char* what) {
 void WriteParameter(PatientModel& patient, std::string_view name, double value) {
     const ParameterLookup lookup = FindEditedParameter(patient, name);
     if (!lookup.ok()) {
-        throw UnknownName(lookup.error);
+        throw UnknownName(WithSuggestion(name, lookup.error));
     }
     if (!std::isfinite(value)) {
         throw BadValue(Echo(name, value) + ": the value must be a finite number");
@@ -153,7 +154,7 @@ ParameterValue PatientSession::Get(std::string_view name) {
     const auto hold = Hold();
     const ParameterLookup lookup = FindEditedParameter(m_doc->Patient(), name);
     if (!lookup.ok()) {
-        throw UnknownName(lookup.error);
+        throw UnknownName(WithSuggestion(name, lookup.error));
     }
     if (lookup.target.integer != nullptr) {
         return {static_cast<double>(*lookup.target.integer), true};

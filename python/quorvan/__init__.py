@@ -95,14 +95,22 @@ def scenarios() -> list[dict]:
     """The teaching scenarios shipped with the program (quorvan-sim --list-scenarios), in
     name order: each a dict of name, title, text, settings ((name, value) pairs changing
     the built-in patient), targets (what its settled cycle shows), settle_tolerance and
-    settle_limit. $QUORVAN_SCENARIOS names another library. Patient.scenario(name) makes
-    a patient of one."""
-    here = os.path.dirname(os.path.abspath(__file__))
-    rows, error = _quorvan._scenarios(here)
+    settle_limit: the library inside the package, or the one $QUORVAN_SCENARIOS names.
+    Patient.scenario(name) makes a patient of one."""
+    rows, error = _quorvan._scenarios(scenario_folder())
     if not rows and error:
         raise OSError(error)
     keys = ("name", "title", "text", "settings", "targets", "settle_tolerance", "settle_limit")
     return [dict(zip(keys, row)) for row in rows]
+
+
+def scenario_folder() -> str:
+    """Where scenarios() reads the library: $QUORVAN_SCENARIOS where it is set, else the
+    folder inside the package."""
+    given = os.environ.get("QUORVAN_SCENARIOS")
+    if given:
+        return given
+    return os.path.join(os.path.dirname(os.path.abspath(__file__)), "scenarios")
 
 
 def parameter_names() -> list[str]:

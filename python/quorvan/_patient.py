@@ -3,6 +3,7 @@ inspect.signature read, and the patient's parameters as a mapping."""
 
 from __future__ import annotations
 
+import inspect
 import os
 from typing import Iterator, Union
 
@@ -43,6 +44,18 @@ def trace(self: Patient, cycles: int = 1, every: int = 1) -> np.ndarray:
     hand, the patient keeping the cycles completed and the exception's ``partial`` their
     rows."""
     return self._trace(cycles, every)
+
+
+def save(self: Patient, path: Union[str, "os.PathLike[str]"]) -> None:
+    """Stores the patient into a .ptn file, replacing it only once the new file is
+    complete; OSError (with its errno) when it cannot. After a run the stored cycle start
+    is the end of its last cycle, so that the file runs on from there."""
+    self._save(path)
+
+
+def to_bytes(self: Patient) -> bytes:
+    """The patient's file as bytes, as save writes it (Patient.from_bytes reads them)."""
+    return self._to_bytes()
 
 
 def keys(self: Patient) -> list[str]:
@@ -125,6 +138,7 @@ _native_from_bytes = Patient.from_bytes
 
 for _name, _function in (
     ("run", run), ("run_until_settled", run_until_settled), ("trace", trace),
+    ("save", save), ("to_bytes", to_bytes),
     ("keys", keys), ("items", items), ("values", values), ("get", get),
     ("__iter__", _iter), ("__len__", _len), ("__contains__", _contains),
     ("__repr__", _repr),
@@ -135,3 +149,5 @@ for _name, _function in (("open", _open), ("from_bytes", _from_bytes), ("scenari
     _function.__name__ = _name
     _function.__qualname__ = "Patient." + _name
     setattr(Patient, _name, staticmethod(_function))
+# Patient() takes no arguments: the built-in default patient.
+Patient.__signature__ = inspect.Signature()

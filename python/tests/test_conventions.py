@@ -100,14 +100,75 @@ def test_reprs_are_short():
     assert len(repr(quorvan.Patient())) < 200
 
 
-@pytest.mark.parametrize("function", [
-    quorvan.Patient.run, quorvan.Patient.run_until_settled, quorvan.Patient.trace,
-    quorvan.Patient.keys, quorvan.Patient.items, quorvan.Patient.open,
-    quorvan.Patient.from_bytes, quorvan.sweep, quorvan.run_point, quorvan.grid,
-    quorvan.frame, quorvan.parameters, quorvan.parameter_names, quorvan.matrix])
-def test_public_functions_have_signatures_and_docstrings(function):
-    inspect.signature(function)
+@pytest.mark.parametrize("function,parameters", [
+    (quorvan.Patient, ""),
+    (quorvan.Patient.save, "self, path"),
+    (quorvan.Patient.to_bytes, "self"),
+    (quorvan.Patient.run, "self, cycles=10"),
+    (quorvan.Patient.run_until_settled, "self, tol=1e-06, max_cycles=1000"),
+    (quorvan.Patient.keys, "self"),
+    (quorvan.Patient.items, "self"),
+    (quorvan.Patient.open, "path"),
+    (quorvan.Patient.from_bytes, "data"),
+    (quorvan.Patient.scenario, "name"),
+    (quorvan.grid, "axes"),
+    (quorvan.parameters, ""),
+    (quorvan.parameter_names, ""),
+    (quorvan.matrix, "trace"),
+])
+def test_public_functions_have_signatures_and_docstrings(function, parameters):
+    signature = inspect.signature(function)
+    plain = signature.replace(
+        parameters=[p.replace(annotation=inspect.Parameter.empty) for p in
+                    signature.parameters.values()], return_annotation=inspect.Signature.empty)
+    assert str(plain) == f"({parameters})"
     assert inspect.getdoc(function)
+
+
+def _stub_functions():
+    """(qualified name, ast function) of every def in the package's stubs."""
+    import ast
+    import pathlib
+
+    tree = ast.parse((pathlib.Path(quorvan.__file__).parent / "__init__.pyi").read_text())
+    for node in tree.body:
+        if isinstance(node, ast.FunctionDef):
+            yield node.name, node
+        elif isinstance(node, ast.ClassDef):
+            for item in node.body:
+                if isinstance(item, ast.FunctionDef):
+                    yield f"{node.name}.{item.name}", item
+
+
+def test_the_stubs_give_the_real_defaults():
+    import ast
+
+    checked = 0
+    for name, node in _stub_functions():
+        target = quorvan
+        for part in name.split("."):
+            target = getattr(target, part)
+        if name == "Patient.__init__":
+            target = quorvan.Patient
+        if isinstance(target, property):
+            continue
+        try:
+            runtime = inspect.signature(target)
+        except ValueError:  # the mapping's dunders are pybind11's or the C API's
+            continue
+        arguments = node.args
+        stubbed = {a.arg: d for a, d in zip(arguments.args[::-1], arguments.defaults[::-1])}
+        stubbed.update({a.arg: d for a, d in zip(arguments.kwonlyargs, arguments.kw_defaults)
+                        if d is not None})
+        for parameter, default in stubbed.items():
+            assert not (isinstance(default, ast.Constant) and default.value is Ellipsis), (
+                name, parameter)
+            assert ast.literal_eval(default) == runtime.parameters[parameter].default, (
+                name, parameter)
+            checked += 1
+        assert [p for p in runtime.parameters if p != "self"] == [
+            a.arg for a in arguments.args + arguments.kwonlyargs if a.arg != "self"], name
+    assert checked >= 12
 
 
 def test_counts_out_of_range_say_the_range():

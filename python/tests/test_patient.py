@@ -4,6 +4,7 @@ import datetime
 import pickle
 import threading
 
+import numpy as np
 import pytest
 
 import quorvan
@@ -151,3 +152,47 @@ def test_a_patient_takes_one_call_at_a_time():
     running.join()
     assert refused is not None and "one call at a time" in str(refused)
     assert patient.cycles_run == 8
+
+
+@pytest.mark.parametrize(
+    "change,error,message",
+    [
+        (lambda p: p.__setitem__("Frequency", "60"), TypeError,
+         "patient[\"Frequency\"] takes a number (int or float), not str '60'"),
+        (lambda p: p.__setitem__("LV.E", b"5"), TypeError,
+         "patient[\"LV.E\"] takes a number (int or float), not bytes b'5'"),
+        (lambda p: p.__setitem__("R[9]", None), TypeError,
+         "patient[\"R[9]\"] takes a number (int or float), not NoneType None"),
+        (lambda p: setattr(p, "age", 45), TypeError,
+         "age is text, as the patient file keeps it: give a str, not int 45"),
+        (lambda p: setattr(p, "first_name", None), TypeError,
+         "first_name is text, as the patient file keeps it: give a str, not NoneType None"),
+        (lambda p: p.__setitem__("LV.kchem", 1e8), KeyError,
+         'unknown chamber parameter "LV.kchem" (did you mean "LV.kChem"?); '),
+        (lambda p: p["Frequncy"], KeyError,
+         'unknown parameter "Frequncy" (did you mean "Frequency"?); '),
+        (lambda p: p["frequency"], KeyError,
+         'unknown parameter "frequency" (did you mean "Frequency"?); '),
+        (lambda p: p["activate[1]"], KeyError,
+         'unknown parameter "activate[1]" (did you mean "Activate[1]"?); '),
+        (lambda p: p["Nothing like it"], KeyError, 'unknown parameter "Nothing like it"; '),
+        (lambda p: p["R[99]"], KeyError, '"R[99]": index out of range; R has indices 0 to 22'),
+    ],
+)
+def test_errors_name_the_parameter_and_what_it_takes(change, error, message):
+    patient = quorvan.Patient()
+    before = patient.to_bytes()
+    with pytest.raises(error) as raised:
+        change(patient)
+    text = raised.value.args[0]
+    assert text.startswith(message), text
+    assert patient.to_bytes() == before
+
+
+@pytest.mark.parametrize("value,stored", [
+    (60, 60.0), (72.5, 72.5), (True, 1.0), (np.float32(70.5), 70.5), (np.int64(80), 80.0),
+])
+def test_numbers_of_every_kind_are_taken(value, stored):
+    patient = quorvan.Patient()
+    patient["Frequency"] = value
+    assert patient["Frequency"] == stored

@@ -32,6 +32,13 @@ assert quorvan.__version__ == version, (quorvan.__version__, version)
 reports = quorvan.Patient().run(2)
 assert len(reports) == 2 and reports["indices"]["SV"][-1].max() > 0
 assert (where.parent / "py.typed").exists() and (where.parent / "__init__.pyi").exists()
+# The scenarios and the batch runner came inside the package, not from the clone.
+assert pathlib.Path(quorvan.scenario_folder()).resolve().parent == where.parent
+assert len(quorvan.scenarios()) >= 10
+import subprocess
+runner = subprocess.run([sys.executable, "-m", "quorvan", "--version"], capture_output=True,
+                        text=True, check=True)
+assert runner.stdout == f"quorvan-sim {version}\n", runner.stdout
 PY
 "$pip" show quorvan >"$work/show.txt"
 grep -qx "Version: $(cat "$source_dir/VERSION")" "$work/show.txt" || { cat "$work/show.txt"; exit 1; }
@@ -45,6 +52,7 @@ flags=
 command -v ccache >/dev/null && flags=-DCMAKE_CXX_COMPILER_LAUNCHER=ccache
 make -C "$source_dir" python PYTHON="$python" PYTHON_SITE="$work/site" BUILD_DIR="$build_dir" \
     CMAKE_FLAGS="$flags" >"$work/make.log" 2>&1 || { cat "$work/make.log"; exit 1; }
-PYTHONPATH="$work/site" "$python" -c 'import quorvan; quorvan.Patient().run(1)'
+PYTHONPATH="$work/site" "$python" -c 'import quorvan; quorvan.Patient().run(1); assert quorvan.scenarios()'
+PYTHONPATH="$work/site" "$python" -m quorvan --version >/dev/null
 [ -f "$work/site/quorvan/py.typed" ] || { echo "make python left out py.typed"; exit 1; }
 echo "venv install, import, run, pip show, uninstall and make python: all right"
