@@ -11,22 +11,28 @@ GateRates Plain(membrane::Rates<double> rates) {
 } // namespace
 
 GateRates RatesM(double V) {
-    return Plain(membrane::RatesM(V));
+    const auto e = membrane::ExponentialsOf(V);
+    return Plain(membrane::RatesM(V, e));
 }
 GateRates RatesH(double V) {
-    return Plain(membrane::RatesH(V));
+    const auto e = membrane::ExponentialsOf(V);
+    return Plain(membrane::RatesH(e));
 }
 GateRates RatesJ(double V) {
-    return Plain(membrane::RatesJ(V));
+    const auto e = membrane::ExponentialsOf(V);
+    return Plain(membrane::RatesJ(e));
 }
 GateRates RatesD(double V) {
-    return Plain(membrane::RatesD(V));
+    const auto e = membrane::ExponentialsOf(V);
+    return Plain(membrane::RatesD(e));
 }
 GateRates RatesF(double V) {
-    return Plain(membrane::RatesF(V));
+    const auto e = membrane::ExponentialsOf(V);
+    return Plain(membrane::RatesF(e));
 }
 GateRates RatesX1(double V) {
-    return Plain(membrane::RatesX1(V));
+    const auto e = membrane::ExponentialsOf(V);
+    return Plain(membrane::RatesX1(e));
 }
 
 MembraneDerivatives ComputeMembraneDerivatives(const ChamberParameters& p, ChamberState& Y,

@@ -84,40 +84,84 @@ struct Point {
     T INa, Is, IK, Ix, Ist;
 };
 
+// Every exponential of the potential one evaluation takes, computed together before any
+// of them is used: they are independent of each other, so the processor overlaps them
+// instead of waiting for each one's quotient in turn. The arguments are written exactly
+// as the rate laws below state them, so the values are the same to the bit.
+template <class T>
+struct Exponentials {
+    T m1, m2;         // gate m
+    T h1, h2;         // gate h
+    T j1, j2, j3;     // gate j
+    T d1, d2, d3, d4; // gate d
+    T f1, f2, f3, f4; // gate f
+    T x1, x2, x3, x4; // gate x1
+    T k1, k2, k3, k4; // potassium current
+    T x5, x6;         // time-independent outward current
+};
+
 template <class Fn = LibraryFunctions, class T>
-[[gnu::always_inline]] inline Rates<T> RatesM(T V) {
+[[gnu::always_inline]] inline Exponentials<T> ExponentialsOf(T V) {
+    Exponentials<T> e;
+    e.m1 = Fn::Exp(-0.1 * (V + 47));
+    e.m2 = Fn::Exp(-0.056 * (V + 72));
+    e.h1 = Fn::Exp(-0.25 * (V + 77));
+    e.h2 = Fn::Exp(-0.082 * (V + 22.5));
+    e.j1 = Fn::Exp(-0.25 * (V + 78));
+    e.j2 = Fn::Exp(-0.2 * (V + 78));
+    e.j3 = Fn::Exp(-0.1 * (V + 32));
+    e.d1 = Fn::Exp(-0.01 * (V - 5));
+    e.d2 = Fn::Exp(-0.072 * (V - 5));
+    e.d3 = Fn::Exp(-0.017 * (V + 44));
+    e.d4 = Fn::Exp(0.05 * (V + 44));
+    e.f1 = Fn::Exp(-0.008 * (V + 28));
+    e.f2 = Fn::Exp(0.15 * (V + 28));
+    e.f3 = Fn::Exp(-0.02 * (V + 30));
+    e.f4 = Fn::Exp(-0.2 * (V + 30));
+    e.x1 = Fn::Exp(0.083 * (V + 50));
+    e.x2 = Fn::Exp(0.057 * (V + 50));
+    e.x3 = Fn::Exp(-0.06 * (V + 20));
+    e.x4 = Fn::Exp(-0.04 * (V + 20));
+    e.k1 = Fn::Exp(-0.04 * (V + 23));
+    e.k2 = Fn::Exp(0.04 * (V + 85));
+    e.k3 = Fn::Exp(0.08 * (V + 53));
+    e.k4 = Fn::Exp(0.04 * (V + 53));
+    e.x5 = Fn::Exp(0.04 * (V + 77));
+    e.x6 = Fn::Exp(0.04 * (V + 35));
+    return e;
+}
+
+// The gates' opening and closing rates (per ms) from the exponentials of V.
+template <class T>
+[[gnu::always_inline]] inline Rates<T> RatesM(T V, const Exponentials<T>& e) {
     // alpha is 0/0 at exactly -47 mV; its limit there is 10.
-    const T alpha = Select(V == -47.0, Splat<T>(10), (V + 47) / (1 - Fn::Exp(-0.1 * (V + 47))));
-    return {alpha, 40 * Fn::Exp(-0.056 * (V + 72))};
+    const T alpha = Select(V == -47.0, Splat<T>(10), (V + 47) / (1 - e.m1));
+    return {alpha, 40 * e.m2};
 }
 
-template <class Fn = LibraryFunctions, class T>
-[[gnu::always_inline]] inline Rates<T> RatesH(T V) {
-    return {0.126 * Fn::Exp(-0.25 * (V + 77)), 1.7 / (Fn::Exp(-0.082 * (V + 22.5)) + 1)};
+template <class T>
+[[gnu::always_inline]] inline Rates<T> RatesH(const Exponentials<T>& e) {
+    return {0.126 * e.h1, 1.7 / (e.h2 + 1)};
 }
 
-template <class Fn = LibraryFunctions, class T>
-[[gnu::always_inline]] inline Rates<T> RatesJ(T V) {
-    return {0.055 * Fn::Exp(-0.25 * (V + 78)) / (Fn::Exp(-0.2 * (V + 78)) + 1),
-            0.3 / (Fn::Exp(-0.1 * (V + 32)) + 1)};
+template <class T>
+[[gnu::always_inline]] inline Rates<T> RatesJ(const Exponentials<T>& e) {
+    return {0.055 * e.j1 / (e.j2 + 1), 0.3 / (e.j3 + 1)};
 }
 
-template <class Fn = LibraryFunctions, class T>
-[[gnu::always_inline]] inline Rates<T> RatesD(T V) {
-    return {0.095 * Fn::Exp(-0.01 * (V - 5)) / (Fn::Exp(-0.072 * (V - 5)) + 1),
-            0.07 * Fn::Exp(-0.017 * (V + 44)) / (Fn::Exp(0.05 * (V + 44)) + 1)};
+template <class T>
+[[gnu::always_inline]] inline Rates<T> RatesD(const Exponentials<T>& e) {
+    return {0.095 * e.d1 / (e.d2 + 1), 0.07 * e.d3 / (e.d4 + 1)};
 }
 
-template <class Fn = LibraryFunctions, class T>
-[[gnu::always_inline]] inline Rates<T> RatesF(T V) {
-    return {0.012 * Fn::Exp(-0.008 * (V + 28)) / (Fn::Exp(0.15 * (V + 28)) + 1),
-            0.0065 * Fn::Exp(-0.02 * (V + 30)) / (Fn::Exp(-0.2 * (V + 30)) + 1)};
+template <class T>
+[[gnu::always_inline]] inline Rates<T> RatesF(const Exponentials<T>& e) {
+    return {0.012 * e.f1 / (e.f2 + 1), 0.0065 * e.f3 / (e.f4 + 1)};
 }
 
-template <class Fn = LibraryFunctions, class T>
-[[gnu::always_inline]] inline Rates<T> RatesX1(T V) {
-    return {0.005 * Fn::Exp(0.083 * (V + 50)) / (Fn::Exp(0.057 * (V + 50)) + 1),
-            0.013 * Fn::Exp(-0.06 * (V + 20)) / (Fn::Exp(-0.04 * (V + 20)) + 1)};
+template <class T>
+[[gnu::always_inline]] inline Rates<T> RatesX1(const Exponentials<T>& e) {
+    return {0.005 * e.x1 / (e.x2 + 1), 0.013 * e.x3 / (e.x4 + 1)};
 }
 
 template <class T>
@@ -134,26 +178,23 @@ Derivatives(const Parameters<T>& p, Point<T>& Y, T t) {
     const auto& y = Y.y;
     const T V = y[Vm];
     const T ca = y[CCa];
+    const Exponentials<T> e = ExponentialsOf<Fn>(V);
     std::array<T, kMembraneVariableCount> d;
-    d[gateM] = GateDerivative(RatesM<Fn>(V), y[gateM]);
-    d[gateH] = GateDerivative(RatesH<Fn>(V), y[gateH]);
-    d[gateJ] = GateDerivative(RatesJ<Fn>(V), y[gateJ]);
-    d[gateD] = GateDerivative(RatesD<Fn>(V), y[gateD]);
-    d[gateF] = GateDerivative(RatesF<Fn>(V), y[gateF]);
-    d[gateX1] = GateDerivative(RatesX1<Fn>(V), y[gateX1]);
+    d[gateM] = GateDerivative(RatesM(V, e), y[gateM]);
+    d[gateH] = GateDerivative(RatesH(e), y[gateH]);
+    d[gateJ] = GateDerivative(RatesJ(e), y[gateJ]);
+    d[gateD] = GateDerivative(RatesD(e), y[gateD]);
+    d[gateF] = GateDerivative(RatesF(e), y[gateF]);
+    d[gateX1] = GateDerivative(RatesX1(e), y[gateX1]);
 
     const T m3 = Fn::Cube(y[gateM]);
     const T INa = (m3 * p.gNa * y[gateH] * y[gateJ] + p.gNaC) * (V - p.ENa);
     const T Es = -82.3 - 13.0287 * Fn::Log(ca);
     const T Is = y[gateD] * p.gS * y[gateF] * (V - Es);
     // The second potassium term is 0/0 at exactly -23 mV; its limit there is 5.
-    const T IKRectifier =
-        Select(V == -23.0, Splat<T>(5), 0.2 * (V + 23) / (1 - Fn::Exp(-0.04 * (V + 23))));
-    const T IK = (4 * (Fn::Exp(0.04 * (V + 85)) - 1) /
-                      (Fn::Exp(0.08 * (V + 53)) + Fn::Exp(0.04 * (V + 53))) +
-                  IKRectifier) *
-                 p.gK * 0.35;
-    const T Ix = (Fn::Exp(0.04 * (V + 77)) - 1) * p.gX * y[gateX1] * 0.8 / Fn::Exp(0.04 * (V + 35));
+    const T IKRectifier = Select(V == -23.0, Splat<T>(5), 0.2 * (V + 23) / (1 - e.k1));
+    const T IK = (4 * (e.k2 - 1) / (e.k3 + e.k4) + IKRectifier) * p.gK * 0.35;
+    const T Ix = (e.x5 - 1) * p.gX * y[gateX1] * 0.8 / e.x6;
     const T Ist = Select(p.StimStart <= t && t < p.StimStart + p.StimDuration, p.cIst, Splat<T>(0));
 
     d[Vm] = (Ist - INa - Is - IK - Ix) / p.Cm * kPerMsToPerS;
