@@ -28,6 +28,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPageSetupDialog>
+#include <QPointer>
 #include <QPrinter>
 #include <QScreen>
 #include <QStatusBar>
@@ -240,7 +241,7 @@ void CMainFrame::CreateActions() {
     connect(m_pSettings, &QAction::triggered, this, &CMainFrame::OnSettings);
     connect(m_pExit, &QAction::triggered, this, &QWidget::close);
     connect(m_pGraph, &QAction::triggered, this, &CMainFrame::OnGraph);
-    connect(m_pCascade, &QAction::triggered, m_pArea, &QMdiArea::cascadeSubWindows);
+    connect(m_pCascade, &QAction::triggered, this, [this] { CascadeInside(*m_pArea); });
     connect(m_pTile, &QAction::triggered, this, [this] { TileInside(*m_pArea); });
     connect(m_pAbout, &QAction::triggered, this, &CMainFrame::OnAbout);
 }
@@ -330,8 +331,8 @@ void CMainFrame::CreateMenus() {
     m_pViewMenu->addAction(m_pToolbarToggle);
     m_pViewMenu->addAction(m_pStatusBarToggle);
     m_pWindowMenu = new QMenu(QStringLiteral("&Window"), this);
-    m_pWindowMenu->addAction(m_pCascade);
-    m_pWindowMenu->addAction(m_pTile);
+    connect(m_pWindowMenu, &QMenu::aboutToShow, this, &CMainFrame::UpdateWindowMenu);
+    UpdateWindowMenu();
     m_pHelpMenu = new QMenu(QStringLiteral("&Help"), this);
     m_pHelpMenu->addAction(m_pAbout);
     m_bPatientMenus = true; // so the first update builds the bar
@@ -385,6 +386,36 @@ void CMainFrame::UpdateTitle() {
         title += QStringLiteral(" - ") + FromFileName(doc->Title());
     }
     setWindowTitle(TitleText(title));
+}
+
+void CMainFrame::UpdateWindowMenu() {
+    m_pWindowMenu->clear();
+    m_pWindowMenu->addAction(m_pCascade);
+    m_pWindowMenu->addAction(m_pTile);
+    const QList<QMdiSubWindow*> windows = m_pArea->subWindowList(QMdiArea::CreationOrder);
+    if (!windows.isEmpty()) {
+        m_pWindowMenu->addSeparator();
+    }
+    // Each window by its title, which names the patient and what the window shows; the
+    // first nine with their number as the mnemonic.
+    for (qsizetype i = 0; i < windows.size(); ++i) {
+        QMdiSubWindow* window = windows[i];
+        QString title = window->windowTitle();
+        title.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        const QString number =
+            i < 9 ? QStringLiteral("&%1 ").arg(i + 1) : QStringLiteral("%1 ").arg(i + 1);
+        QAction* entry = m_pWindowMenu->addAction(number + title);
+        entry->setCheckable(true);
+        entry->setChecked(window == m_pArea->activeSubWindow());
+        connect(entry, &QAction::triggered, this, [this, window = QPointer(window)] {
+            if (window != nullptr) {
+                if (window->isMinimized()) {
+                    window->showNormal();
+                }
+                m_pArea->setActiveSubWindow(window);
+            }
+        });
+    }
 }
 
 void CMainFrame::FollowWindow(QMdiSubWindow* window) {

@@ -74,6 +74,8 @@ private:
     void RestoreBarState();
     void SaveBarStateNow();
     void UpdateMenus();
+    // The Window menu: Cascade, Tile and an entry for every open window.
+    void UpdateWindowMenu();
     void UpdateRecentFiles();
     void UpdateTitle();
     // Once the window manager has told its frame: the whole window, frame too, inside the

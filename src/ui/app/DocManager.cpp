@@ -7,9 +7,11 @@
 #include "UntrustedText.h"
 #include "document/CPacientDoc.h"
 #include "graph/SubWindowPlacement.h"
+
 #include "panels/CInfoBar.h"
 #include "run/CQuorvanThread.h"
 #include "study/Scenario.h"
+#include <QPushButton>
 
 #include <QFileDialog>
 #include <QLineEdit>
@@ -94,7 +96,9 @@ CPacientDoc* DocManager::Adopt(std::unique_ptr<CPacientDoc> doc) {
     m_area.addSubWindow(frame);
     // Wholly in the workspace, its page scrolling where the workspace is the smaller.
     frame->FitInto(m_area.viewport()->size());
-    frame->move(PlaceInArea(frame->size(), m_area));
+    frame->move(PlaceInArea(frame->size(), frame->size(), m_area).topLeft());
+    // Windows opened later leave its "Start Simulation" in view.
+    KeepInView(*frame, frame->Page()->StartStopButton());
     frame->show();
     m_area.setActiveSubWindow(frame);
     frame->Page()->FirstNameEdit()->setFocus();

@@ -4,6 +4,7 @@
 #include "graph/CGrafView.h"
 #include "graph/CInputView.h"
 #include "graph/PlotLock.h"
+#include "plot/PlotGeometry.h"
 #include "plot/PlotQuantity.h"
 #include "run/CQuorvanThread.h"
 #include "run/GraphLink.h"
@@ -13,12 +14,31 @@
 #include <QSplitter>
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 namespace {
 
 constexpr int kFrameWidth = 805;
 constexpr int kFrameHeight = 560;
 constexpr int kFormHeight = 120;
+const QSize kUsablePlot(320, 200);
+
+// Tells of each new size once its panes have theirs.
+class PaneSplitter final : public QSplitter {
+public:
+    explicit PaneSplitter(std::function<void()> resized)
+        : QSplitter(Qt::Vertical), m_resized(std::move(resized)) {}
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QSplitter::resizeEvent(event);
+        m_resized();
+    }
+
+private:
+    std::function<void()> m_resized;
+};
 
 QString Label(uint32_t type) {
     PlotQuantity quantity{};
@@ -31,13 +51,15 @@ QString Label(uint32_t type) {
 CGrafFrame::CGrafFrame(CPacientDoc& doc, bool blackBackground, DocumentInfoBar* infoBar,
                        QWidget* parent)
     : QMdiSubWindow(parent), m_pDocument(&doc), m_pThread(doc.Thread()), m_pInfoBar(infoBar),
-      m_pSplitter(new QSplitter(Qt::Vertical)), m_pForm(new CInputView), m_pView(new CGrafView) {
+      m_pSplitter(new PaneSplitter([this] { KeepPlotUsable(); })), m_pForm(new CInputView),
+      m_pView(new CGrafView) {
     m_pView->SetBlackBackground(blackBackground);
     connect(m_pView, &CGrafView::PointerValues, m_pForm, &CInputView::SetValues);
     connect(m_pView, &CGrafView::Zoomed, m_pForm, &CInputView::SetAxes);
     connect(m_pView, &CGrafView::FocusEntered, this, &CGrafFrame::ShowInInfoBar);
     connect(m_pForm, &CInputView::RemapRequested, m_pView, &CGrafView::Remap);
     connect(m_pForm, &CInputView::FitRequested, m_pView, &CGrafView::FitToCurves);
+    connect(m_pForm, &CInputView::CollapsedChanged, this, &CGrafFrame::FitFormPane);
     setAttribute(Qt::WA_DeleteOnClose);
     // The form scrolls, its buttons in reach, where the window is smaller than it.
     auto* formScroll = new QScrollArea;
@@ -52,7 +74,7 @@ CGrafFrame::CGrafFrame(CPacientDoc& doc, bool blackBackground, DocumentInfoBar* 
     m_pSplitter->setStretchFactor(0, 0);
     m_pSplitter->setStretchFactor(1, 1);
     // The form's pane as tall as the form at this font, so that it shows whole.
-    m_formHeight = std::max(kFormHeight, m_pForm->minimumHeight());
+    m_formHeight = std::max(kFormHeight, m_pForm->sizeHint().height());
     m_pSplitter->setSizes({m_formHeight, kFrameHeight - m_formHeight});
     setWidget(m_pSplitter);
     resize(kFrameWidth, kFrameHeight);
@@ -61,8 +83,38 @@ CGrafFrame::CGrafFrame(CPacientDoc& doc, bool blackBackground, DocumentInfoBar* 
     connect(this, &QMdiSubWindow::aboutToActivate, this, &CGrafFrame::ShowInInfoBar);
 }
 
-void CGrafFrame::resizeEvent(QResizeEvent* event) {
-    QMdiSubWindow::resizeEvent(event);
+QSize CGrafFrame::UsableViewSize() {
+    // The plot area's margins are the same at every size the plot has room in.
+    const PixelRect r = PlotRectForClient(1000, 1000);
+    return kUsablePlot + QSize(1000 - (r.right - r.left), 1000 - (r.bottom - r.top));
+}
+
+QSize CGrafFrame::UsableSize() const {
+    // The title bar and borders: what the window asks for beyond its panes.
+    const QSize decoration =
+        (QMdiSubWindow::sizeHint() - m_pSplitter->sizeHint()).expandedTo(QSize(0, 0));
+    const QSize view = UsableViewSize();
+    return decoration + QSize(view.width(),
+                              view.height() + m_pSplitter->handleWidth() + m_pForm->FoldedHeight());
+}
+
+int CGrafFrame::FormPaneHeight() const {
+    return m_pForm->Collapsed() ? m_pForm->sizeHint().height() : m_formHeight;
+}
+
+void CGrafFrame::FitFormPane() {
+    const QList<int> sizes = m_pSplitter->sizes();
+    const int total = sizes.size() == 2 ? sizes[0] + sizes[1] : 0;
+    if (total <= 0) {
+        // Not laid out yet: the pane takes its height when the window is.
+        m_pSplitter->setSizes({FormPaneHeight(), kFrameHeight});
+        return;
+    }
+    const int form = std::min(FormPaneHeight(), total / 2);
+    m_pSplitter->setSizes({form, total - form});
+}
+
+void CGrafFrame::KeepPlotUsable() {
     // A window made small (tiled, on a small screen) keeps most of its room for the plot:
     // the form scrolls in a third of it. A split the user has set stays while the plot
     // keeps half of the window.
@@ -71,8 +123,12 @@ void CGrafFrame::resizeEvent(QResizeEvent* event) {
         return;
     }
     const int total = sizes[0] + sizes[1];
-    if (total > 0 && sizes[1] < total / 2) {
-        const int form = std::min(m_formHeight, total / 3);
+    const int usableView = UsableViewSize().height();
+    if (total > 0 && (sizes[1] < total / 2 || sizes[1] < usableView)) {
+        // Less than a third where that would leave the plot smaller than it is of use, down
+        // to the form's top row with its fold button.
+        const int form = std::min(
+            {FormPaneHeight(), total / 3, std::max(m_pForm->FoldedHeight(), total - usableView)});
         m_pSplitter->setSizes({form, total - form});
     }
 }

@@ -52,6 +52,11 @@ public:
     void Release();
     bool IsReleased() const { return m_bReleased; }
 
+    // The smallest window whose plot is 320 x 200 with the form folded to its top row.
+    QSize UsableSize() const;
+    // The view whose plot is 320 x 200.
+    static QSize UsableViewSize();
+
     // "Pacient : <title>  -  Graph x : <label> , y : <label>", from the document's title.
     void UpdateTitle();
     // Shows the document in the info bar.
@@ -62,9 +67,14 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The form's pane as tall as the form shows, folded or not, within half the window.
+    void FitFormPane();
+    int FormPaneHeight() const;
+    // On every new size of the panes: the plot keeps most of the room (see there).
+    void KeepPlotUsable();
+
     GraphPlot m_plot;
     CPacientDoc* m_pDocument;
     CQuorvanThread* m_pThread;

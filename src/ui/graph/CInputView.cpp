@@ -1,30 +1,29 @@
 #include "CInputView.h"
 
 #include "graph/CGraphListCtrl.h"
-#include "graph/DialogUnits.h"
 #include "plot/FieldNumber.h"
 #include "plot/GraphPlot.h"
 #include "plot/NumberText.h"
 #include "plot/PlotQuantity.h"
 #include "run/CQuorvanThread.h"
 
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QResizeEvent>
+#include <QSignalBlocker>
+#include <QToolButton>
+#include <QVBoxLayout>
 
-#include <algorithm>
+#include <utility>
 
 namespace {
 
 constexpr int kMostBeats = 50;
 constexpr int kFieldLength = 31;
-// The dialog units the right-hand column may move left, into the gap beside the "Values"
-// box, and the pixels it keeps from the form's right edge.
-constexpr int kRightColumnGive = 6;
-constexpr int kRightMargin = 4;
 
 double Factor(uint32_t type) {
     PlotQuantity quantity{};
@@ -49,45 +48,79 @@ QAbstractSpinBox::StepEnabled HeartBeatSpin::stepEnabled() const {
 }
 
 CInputView::CInputView(QWidget* parent)
-    : QWidget(parent), m_pList(new CGraphListCtrl(this)), m_pSpin(new HeartBeatSpin(this)),
-      m_pRefresh(new QPushButton(QStringLiteral("Refresh Setting"), this)),
-      m_pClear(new QPushButton(QStringLiteral("Clear Screen"), this)),
-      m_pFit(new QPushButton(QStringLiteral("Fit"), this)),
-      m_pBeatsLabel(new QLabel(QStringLiteral("HeartBeats :"), this)) {
-    const DialogUnits du(font());
-    const auto group = [&](const QString& title, QRect rect) {
-        auto* box = new QGroupBox(title, this);
-        box->setGeometry(rect);
-        box->lower();
-    };
-    const auto label = [&](const QString& text, QRect rect, Qt::Alignment alignment) {
-        auto* l = new QLabel(text, this);
-        l->setGeometry(rect);
-        l->setAlignment(alignment | Qt::AlignVCenter);
-    };
-    // From the top edge, so that its title clears those of the three boxes inside it,
-    // which a Qt group box draws in a band of a whole line.
-    group(QStringLiteral("Axes"), du.Rect(208, 0, 154, 67));
-    group(QStringLiteral("Minimum"), du.Rect(225, 12, 40, 50));
-    group(QStringLiteral("Maximum"), du.Rect(270, 12, 40, 50));
-    group(QStringLiteral("Values"), du.Rect(314, 12, 43, 50));
-    label(QStringLiteral("x"), du.Rect(214, 27, 8, 8), Qt::AlignLeft);
-    label(QStringLiteral("y"), du.Rect(214, 44, 8, 8), Qt::AlignLeft);
-    m_pBeatsLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    : QWidget(parent), m_pList(new CGraphListCtrl), m_pSpin(new HeartBeatSpin),
+      m_pRefresh(new QPushButton(QStringLiteral("Refresh Setting"))),
+      m_pClear(new QPushButton(QStringLiteral("Clear Screen"))),
+      m_pFit(new QPushButton(QStringLiteral("Fit"))), m_pCollapse(new QToolButton),
+      m_pBody(new QWidget) {
+    m_pCollapse->setText(QStringLiteral("Curves and Axes"));
+    m_pCollapse->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_pCollapse->setAutoRaise(true);
+    m_pCollapse->setCheckable(true);
+    m_pCollapse->setChecked(true);
+    m_pCollapse->setArrowType(Qt::DownArrow);
+    m_pCollapse->setToolTip(QStringLiteral("Show or hide the curve list and the axis ranges"));
+    connect(m_pCollapse, &QToolButton::toggled, this, [this](bool shown) { SetCollapsed(!shown); });
 
-    const QRect editRects[FieldCount] = {du.Rect(321, 25, 30, 14), du.Rect(321, 41, 30, 14),
-                                         du.Rect(275, 25, 30, 14), du.Rect(230, 25, 30, 14),
-                                         du.Rect(275, 42, 30, 14), du.Rect(230, 42, 30, 14)};
+    // Laid out by the font, in three columns that a window of 640 pixels holds whole at the
+    // usual font: the curve list gives way first.
+    const QFontMetrics metrics(font());
+    const int fieldWidth = metrics.horizontalAdvance(QStringLiteral("-0.000000")) + 12;
+    auto* axes = new QGroupBox(QStringLiteral("Axes"));
+    auto* grid = new QGridLayout(axes);
+    grid->setHorizontalSpacing(4);
+    grid->setVerticalSpacing(4);
+    const QString headings[] = {QStringLiteral("Minimum"), QStringLiteral("Maximum"),
+                                QStringLiteral("Values")};
+    for (int column = 0; column < 3; ++column) {
+        auto* heading = new QLabel(headings[column]);
+        heading->setAlignment(Qt::AlignCenter);
+        grid->addWidget(heading, 0, column + 1);
+    }
+    grid->addWidget(new QLabel(QStringLiteral("x")), 1, 0);
+    grid->addWidget(new QLabel(QStringLiteral("y")), 2, 0);
+    // Row and column of each field, in the order they are exchanged.
+    constexpr std::array<std::pair<int, int>, FieldCount> places{
+        {{1, 3}, {2, 3}, {1, 2}, {1, 1}, {2, 2}, {2, 1}}};
     for (int field = 0; field < FieldCount; ++field) {
-        auto* edit = new QLineEdit(this);
-        edit->setGeometry(editRects[field]);
+        auto* edit = new QLineEdit;
         edit->setMaxLength(kFieldLength);
-        edit->setReadOnly(field == PointerX || field == PointerY);
+        edit->setFixedWidth(fieldWidth);
+        const bool pointer = field == PointerX || field == PointerY;
+        edit->setReadOnly(pointer);
+        if (!pointer) {
+            // Enter in a range applies the ranges, as "Refresh Setting" does.
+            connect(edit, &QLineEdit::returnPressed, this, &CInputView::OnRefresh);
+        }
+        const auto [row, column] = places[static_cast<size_t>(field)];
+        grid->addWidget(edit, row, column);
         m_edits[static_cast<size_t>(field)] = edit;
     }
-    // The spin and the field that shows its position, as one control.
-    PlaceRightColumn();
-    m_pList->setGeometry(10, 10, 290, 100);
+
+    auto* beats = new QLabel(QStringLiteral("HeartBeats :"));
+    beats->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    auto* buttons = new QGridLayout;
+    buttons->setSpacing(4);
+    buttons->addWidget(beats, 0, 0);
+    buttons->addWidget(m_pSpin, 0, 1);
+    buttons->addWidget(m_pRefresh, 1, 0, 1, 2);
+    buttons->addWidget(m_pClear, 2, 0);
+    buttons->addWidget(m_pFit, 2, 1);
+    buttons->setRowStretch(3, 1);
+
+    m_pList->setMinimumSize(metrics.horizontalAdvance(QLatin1Char('x')) * 20, metrics.height() * 5);
+    m_pList->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    auto* body = new QHBoxLayout(m_pBody);
+    body->setContentsMargins(0, 0, 0, 0);
+    body->addWidget(m_pList, 1);
+    body->addWidget(axes, 0);
+    body->addLayout(buttons, 0);
+
+    auto* form = new QVBoxLayout(this);
+    form->setContentsMargins(6, 2, 6, 6);
+    form->setSpacing(2);
+    form->addWidget(m_pCollapse, 0, Qt::AlignLeft);
+    form->addWidget(m_pBody, 1);
 
     m_pSpin->setValue(1);
     m_pSpin->setRange(1, kMostBeats);
@@ -96,10 +129,31 @@ CInputView::CInputView(QWidget* parent)
     connect(m_pClear, &QPushButton::clicked, this, &CInputView::OnClear);
     connect(m_pFit, &QPushButton::clicked, this, &CInputView::FitRequested);
     m_pFit->setToolTip(QStringLiteral("Fit the axes to the curves of the last sweep"));
-    // Narrower than this the form scrolls instead of hiding its buttons; a graph window of
-    // the default width has room for it at the usual font.
-    setMinimumSize(du.X(458 - kRightColumnGive) + kRightMargin, du.Y(74));
+    // Default buttons of no dialog: Enter in a field is the field's.
+    for (QPushButton* button : {m_pRefresh, m_pClear, m_pFit}) {
+        button->setAutoDefault(false);
+    }
     WriteFields();
+}
+
+int CInputView::FoldedHeight() const {
+    const QMargins margins = layout()->contentsMargins();
+    return m_pCollapse->sizeHint().height() + margins.top() + margins.bottom();
+}
+
+void CInputView::SetCollapsed(bool collapsed) {
+    if (collapsed == m_bCollapsed) {
+        return;
+    }
+    m_bCollapsed = collapsed;
+    m_pBody->setVisible(!collapsed);
+    {
+        const QSignalBlocker quiet(m_pCollapse);
+        m_pCollapse->setChecked(!collapsed);
+    }
+    m_pCollapse->setArrowType(collapsed ? Qt::RightArrow : Qt::DownArrow);
+    updateGeometry();
+    emit CollapsedChanged(collapsed);
 }
 
 void CInputView::Attach(GraphPlot& plot, CQuorvanThread* thread) {
@@ -116,31 +170,6 @@ void CInputView::Attach(GraphPlot& plot, CQuorvanThread* thread) {
     m_values[YMaximum] = plot.yMax * m_yFactor;
     m_pList->Fill(plot);
     WriteFields();
-}
-
-void CInputView::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    PlaceRightColumn();
-}
-
-void CInputView::PlaceRightColumn() {
-    // Laid out in dialog units of the font, the right-hand controls can reach past the
-    // frame's width: where the form is narrower than they need, the column moves left
-    // into the gap beside the "Values" box, then narrows to end inside the form.
-    const DialogUnits du(font());
-    const int right = width() - kRightMargin;
-    const int shift = std::clamp(du.X(458) - right, 0, du.X(kRightColumnGive));
-    const auto fit = [right, shift](QWidget* control, QRect rect) {
-        rect.translate(-shift, 0);
-        rect.setRight(std::min(rect.right(), right));
-        control->setGeometry(rect);
-    };
-    fit(m_pBeatsLabel, du.Rect(368, 14, 45, 14));
-    fit(m_pSpin, du.Rect(414, 14, 41, 14));
-    fit(m_pRefresh, du.Rect(368, 32, 90, 14));
-    // "Fit" shares the row of "Clear Screen".
-    fit(m_pClear, du.Rect(368, 49, 60, 14));
-    fit(m_pFit, du.Rect(430, 49, 28, 14));
 }
 
 void CInputView::SetValues(double x, double y) {

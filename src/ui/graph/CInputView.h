@@ -3,7 +3,7 @@
 // display units, the values under the mouse pointer, the width of a time plot in heart
 // beats, and "Refresh Setting", "Clear Screen" and "Fit". It asks for a new mapping of the
 // plot and for a fit by signals, and shows the pointer's values and a zoom's ranges when
-// told.
+// told. A button on its top row folds it to that row, so that the plot has the window.
 
 #include <QSpinBox>
 #include <QWidget>
@@ -17,6 +17,7 @@ class CQuorvanThread;
 class QLineEdit;
 class QLabel;
 class QPushButton;
+class QToolButton;
 struct GraphPlot;
 
 // The heart-beat spin: tells of every step before the position changes, and steps both
@@ -58,6 +59,13 @@ public:
     QPushButton* RefreshButton() const { return m_pRefresh; }
     QPushButton* ClearButton() const { return m_pClear; }
     QPushButton* FitButton() const { return m_pFit; }
+    QToolButton* CollapseButton() const { return m_pCollapse; }
+
+    // Folded, the form shows only its top row: the fold button and the axes' labels.
+    void SetCollapsed(bool collapsed);
+    bool Collapsed() const { return m_bCollapsed; }
+    // The height of the top row alone, as the folded form shows it.
+    int FoldedHeight() const;
 
 public slots:
     // The values under the pointer, in display units.
@@ -71,12 +79,10 @@ signals:
     void RemapRequested(const std::function<void(GraphPlot&)>& change);
     // Asks for the ranges to be fitted to the curves shown.
     void FitRequested();
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
+    // The form has been folded or unfolded; its height hint has changed.
+    void CollapsedChanged(bool collapsed);
 
 private:
-    void PlaceRightColumn();
     void WriteFields();
     // All six fields or none: false, after telling the user, when one is not a number.
     bool ReadFields(std::array<double, FieldCount>& values);
@@ -91,7 +97,9 @@ private:
     QPushButton* m_pRefresh;
     QPushButton* m_pClear;
     QPushButton* m_pFit;
-    QLabel* m_pBeatsLabel;
+    QToolButton* m_pCollapse;
+    QWidget* m_pBody;
+    bool m_bCollapsed = false;
     CQuorvanThread* m_pThread = nullptr;
     GraphPlot* m_pPlot = nullptr;
     double m_xFactor = 1;

@@ -2,6 +2,7 @@
 
 #include "graph/CGrafFrame.h"
 #include "graph/CGrafView.h"
+#include "graph/CInputView.h"
 #include "graph/OpenGraphWindow.h"
 #include "model/Topology.h"
 #include "plot/PlotQuantity.h"
@@ -33,6 +34,8 @@ CGrafFrame* OpenGraphPreset(CPacientDoc& doc, const GraphPreset& preset, bool bl
                         blackBackground, area, infoBar, preset.curves, classroom);
     if (frame != nullptr) {
         frame->View()->FitAfterFirstSweep();
+        // The preset has set the curves and the fit the axes: the plot gets the window.
+        frame->Form()->SetCollapsed(true);
     }
     return frame;
 }

@@ -32,11 +32,12 @@ CGrafFrame* OpenGraphWindow(CPacientDoc& doc, int typeX, int typeY, bool blackBa
     frame->View()->SetClassroom(classroom);
     area.addSubWindow(frame);
     // No larger than the workspace: the form scrolls where the window is too small for it.
-    frame->resize(frame->size().boundedTo(area.viewport()->size()));
+    const QSize wanted = frame->size().boundedTo(area.viewport()->size());
     // Beside or below the windows already open where it fits, so that it hides none of
-    // them (the data window above all), and wholly in view where the workspace allows; not
-    // shown yet, it is none of them.
-    frame->move(PlaceInArea(frame->size(), area));
+    // them, else over them but clear of their title bars and the data window's "Start
+    // Simulation", and wholly in view where the workspace allows; not shown yet, it is
+    // none of them.
+    frame->setGeometry(PlaceInArea(wanted, frame->UsableSize(), area));
 
     // Not yet registered: no other thread reads the plot.
     GraphPlot& plot = frame->Plot();

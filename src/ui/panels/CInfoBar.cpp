@@ -5,6 +5,7 @@
 
 #include "document/CPacientDoc.h"
 #include "model/CHeartChamber.h"
+#include "panels/ShortenText.h"
 #include "run/CQuorvanThread.h"
 
 #include <QCheckBox>
@@ -14,12 +15,15 @@
 #include <QHeaderView>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QTabBar>
 
 namespace {
 
 constexpr int kParametersTab = 0;
 constexpr int kInfoTab = 1;
+// The names' column gives its width to the values down to this.
+constexpr int kLeastNameWidth = 120;
 
 // The bar's client area. It lays out its children itself; its size hint gives a docked bar
 // room for both columns of the lists.
@@ -175,7 +179,20 @@ void CInfoBar::LayOut() {
     m_pTabs->setGeometry(5, 0, std::max(0, cx - 10), 25);
     for (CTreeListCtrl* list : std::initializer_list<CTreeListCtrl*>{m_pParamList, m_pInfoList}) {
         list->setGeometry(5, 55, std::max(0, cx - 10), std::max(0, cy - 60));
-        list->header()->resizeSection(1, std::max(0, cx - list->header()->sectionSize(0) - 15));
+        // A value shows whole: the widest a number of six digits or a volume with its share
+        // gets, with the cell's margin and a choice cell's drop-down button, is taken from
+        // the names' column where the bar is narrower than both.
+        const QFontMetrics metrics = list->fontMetrics();
+        const int valueWidth =
+            std::max(metrics.horizontalAdvance(QStringLiteral("-0.000123457")),
+                     metrics.horizontalAdvance(QStringLiteral("0.0000 ... [00.00%]"))) +
+            kCellTextMargin + list->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        QHeaderView* header = list->header();
+        const int names = std::min(header->sectionSize(0), cx - 15 - valueWidth);
+        if (names < header->sectionSize(0) && names >= kLeastNameWidth) {
+            header->resizeSection(0, names);
+        }
+        header->resizeSection(1, std::max(0, cx - header->sectionSize(0) - 15));
     }
 }
 

@@ -17,6 +17,7 @@
 #include "app/StatusTimeField.h"
 #include "app/WindowFit.h"
 #include "document/CPacientDoc.h"
+#include "graph/SubWindowPlacement.h"
 #include "panels/CInfoBar.h"
 #include "panels/CInfoListCtrl.h"
 #include "panels/CParamListCtrl.h"
@@ -54,6 +55,7 @@
 #include "graph/CInputView.h"
 #include "model/Topology.h"
 #include "panels/CInPlaceCombo.h"
+#include "plot/PlotGeometry.h"
 #endif
 
 #include <algorithm>
@@ -160,6 +162,9 @@ private slots:
     void closingTheShownPatientShowsTheNextOrNone();
     void windowsFitTheScreen_data();
     void windowsFitTheScreen();
+#if QUORVAN_GRAPH_WINDOWS
+    void cascadeKeepsUsableSizesAndTheWindowMenuListsTheWindows();
+#endif
     void aWidenedInfoNameColumnIsRemembered();
     void untrustedPathsAreNeitherBlockingNorMarkup();
     void valueFilesFolderIsOfferedAndDeletionAsksFirst();
@@ -172,11 +177,19 @@ private slots:
     void screenshotOfARunningPatient();
 
 private:
-    CMainFrame& Frame() { return m_app->Frame(); }
-    DocManager& Docs() { return Frame().Documents(); }
+    CMainFrame& Frame() {
+        return m_app->Frame();
+    }
+    DocManager& Docs() {
+        return Frame().Documents();
+    }
     CPacientDoc* NewPatient();
-    CDataFrame* DataWindow(CPacientDoc* doc) { return Docs().DataWindowOf(*doc); }
-    CPersonalDataPage* Page(CPacientDoc* doc) { return DataWindow(doc)->Page(); }
+    CDataFrame* DataWindow(CPacientDoc* doc) {
+        return Docs().DataWindowOf(*doc);
+    }
+    CPersonalDataPage* Page(CPacientDoc* doc) {
+        return DataWindow(doc)->Page();
+    }
     void Restart();
     void ExitWithoutPrompts();
 
@@ -728,17 +741,35 @@ void QuorvanAppTest::windowsFitTheScreen() {
         // What the windows' layouts do once the event loop has run counts too.
         QTest::qWait(200);
         const QList<QMdiSubWindow*> windows = area.subWindowList(QMdiArea::CreationOrder);
+        // Where the workspace has cells of a usable size for all, the windows overlap none.
+        bool roomForAll = true;
+        for (const QRect& cell : TileCells(static_cast<int>(windows.size()),
+                                           area.viewport()->size(), UsableSize(*windows.last()))) {
+            roomForAll = roomForAll && cell.width() >= UsableSize(*windows.last()).width() &&
+                         cell.height() >= UsableSize(*windows.last()).height();
+        }
         for (qsizetype i = 0; i < windows.size(); ++i) {
             QVERIFY2(insideWorkspace(windows[i]), qPrintable(windows[i]->windowTitle()));
-            for (qsizetype j = 0; j < i; ++j) {
+            for (qsizetype j = 0; j < i && roomForAll; ++j) {
                 QVERIFY(!windows[i]->geometry().intersects(windows[j]->geometry()));
             }
 #if QUORVAN_GRAPH_WINDOWS
-            // A tiled graph window keeps half of its room or more for the plot.
+            // A tiled graph window's plot no smaller than 320 x 200 where the workspace has
+            // room for that.
             if (const auto* graph = qobject_cast<CGrafFrame*>(windows[i])) {
-                QVERIFY2(graph->View()->height() * 2 >=
-                             graph->Splitter()->height() - graph->Splitter()->handleWidth(),
-                         qPrintable(windows[i]->windowTitle()));
+                const QSize usable = UsableSize(*graph);
+                QVERIFY(graph->size().width() >=
+                        std::min(usable.width(), area.viewport()->width()));
+                QVERIFY(graph->size().height() >=
+                        std::min(usable.height(), area.viewport()->height()));
+                if (area.viewport()->size().expandedTo(usable) == area.viewport()->size()) {
+                    const PixelRect plot =
+                        PlotRectForClient(graph->View()->width(), graph->View()->height());
+                    QVERIFY2(plot.right - plot.left >= 320 && plot.bottom - plot.top >= 200,
+                             qPrintable(QStringLiteral("%1 x %2")
+                                            .arg(plot.right - plot.left)
+                                            .arg(plot.bottom - plot.top)));
+                }
             }
 #endif
         }
@@ -746,6 +777,91 @@ void QuorvanAppTest::windowsFitTheScreen() {
         QVERIFY2(!area.verticalScrollBar()->isVisible(), pastTopLeft ? "top left" : "");
     }
 }
+
+#if QUORVAN_GRAPH_WINDOWS
+void QuorvanAppTest::cascadeKeepsUsableSizesAndTheWindowMenuListsTheWindows() {
+    // The workspace of a 1024 x 768 screen.
+    const QRect available(0, 0, 1024, 738);
+    const QRect fitted = FitWindowInside(QRect(QPoint(0, 0), MainWindowSize(available.size())),
+                                         AssumedWindowFrame(), available);
+    Frame().setGeometry(fitted);
+    QTRY_COMPARE_WITH_TIMEOUT(Frame().size(), fitted.size(), kWait);
+    CPacientDoc* doc = NewPatient();
+    QVERIFY(doc);
+    QMdiArea& area = *Frame().Area();
+    const QList<QAction*> presets = Frame().GraphPresetMenu()->actions();
+    presets[0]->trigger();
+    auto* first = qobject_cast<CGrafFrame*>(area.subWindowList(QMdiArea::CreationOrder).last());
+    QVERIFY(first);
+    // The first graph window leaves "Start Simulation" in view and can be clicked there.
+    QPushButton* start = Page(doc)->StartStopButton();
+    const QRect startInArea(start->mapTo(area.viewport(), QPoint(0, 0)), start->size());
+    QVERIFY(!first->geometry().intersects(startInArea));
+    QVERIFY(area.viewport()->rect().contains(first->geometry()));
+    QCOMPARE(area.viewport()->childAt(startInArea.center()), start);
+    // A preset's window starts with its form folded.
+    QVERIFY(first->Form()->Collapsed());
+    for (int i = 1; i < presets.size(); ++i) {
+        presets[i]->trigger();
+    }
+    const QList<QMdiSubWindow*> windows = area.subWindowList(QMdiArea::CreationOrder);
+    QCOMPARE(windows.size(), 5);
+
+    // Window > Cascade, with a click: each graph window keeps a plot of 320 x 200 or more,
+    // a title bar further down than the one before.
+    ClickMenuCommand(*Frame().menuBar(), QStringLiteral("&Window"), Frame().CascadeAction());
+    QTest::qWait(100);
+    for (qsizetype i = 0; i < windows.size(); ++i) {
+        if (const auto* graph = qobject_cast<CGrafFrame*>(windows[i])) {
+            const PixelRect plot =
+                PlotRectForClient(graph->View()->width(), graph->View()->height());
+            QVERIFY2(plot.right - plot.left >= 320 && plot.bottom - plot.top >= 200,
+                     qPrintable(QStringLiteral("%1: %2 x %3")
+                                    .arg(graph->windowTitle())
+                                    .arg(plot.right - plot.left)
+                                    .arg(plot.bottom - plot.top)));
+            QVERIFY(area.viewport()->rect().contains(graph->geometry()));
+        }
+        if (i > 0 && windows[i]->y() > 0) {
+            QVERIFY(windows[i]->y() > windows[i - 1]->y());
+        }
+    }
+
+    // The Window menu names every window with its patient and its graph, the active one
+    // checked; choosing an entry with the keyboard activates its window.
+    QMenu* menu = nullptr;
+    for (QAction* action : Frame().menuBar()->actions()) {
+        if (action->text() == QStringLiteral("&Window")) {
+            menu = action->menu();
+        }
+    }
+    QVERIFY(menu);
+    area.setActiveSubWindow(windows[4]);
+    QTest::keyClick(Frame().menuBar(), Qt::Key_W, Qt::AltModifier);
+    QTRY_VERIFY_WITH_TIMEOUT(menu->isVisible(), kWait);
+    QStringList entries;
+    QStringList checked;
+    for (const QAction* action : menu->actions()) {
+        if (!action->isSeparator()) {
+            entries << action->text();
+        }
+        if (action->isChecked()) {
+            checked << action->text();
+        }
+    }
+    QCOMPARE(entries,
+             QStringList({QStringLiteral("&Cascade"), QStringLiteral("&Tile"),
+                          QStringLiteral("&1 Pacient : Data1  -  Personal Information"),
+                          QStringLiteral("&2 Pacient : Data1  -  Graph x : t[s] , y : P[mmHg]"),
+                          QStringLiteral("&3 Pacient : Data1  -  Graph x : V[ml] , y : P[mmHg]"),
+                          QStringLiteral("&4 Pacient : Data1  -  Graph x : V[ml] , y : P[mmHg]"),
+                          QStringLiteral("&5 Pacient : Data1  -  Graph x : t[s] , y : F[]")}));
+    QCOMPARE(checked, QStringList{entries.last()});
+    QTest::keyClick(menu, Qt::Key_2);
+    QTRY_VERIFY_WITH_TIMEOUT(!menu->isVisible(), kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(area.activeSubWindow(), windows[1], kWait);
+}
+#endif
 
 void QuorvanAppTest::untrustedPathsAreNeitherBlockingNorMarkup() {
     const QString fifo = m_files->filePath(QStringLiteral("pipe.ptn"));

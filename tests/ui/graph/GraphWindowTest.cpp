@@ -37,6 +37,7 @@
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QToolButton>
 
 #include <chrono>
 #include <future>
@@ -213,7 +214,7 @@ private slots:
     void referenceCurvesAreKeptAsDataAcrossNewRanges();
     void legendNamesTheCurvesInTheirColours();
     void classroomDisplayDrawsThickCurvesRoundTicksAndItsOwnCursor();
-    void theFormFitsTheDefaultWindowAndScrollsInASmallerOne();
+    void theFormFoldsAndFitsAWindowOf640Pixels();
     void saveDataWritesTheLastSweepAndSaveImageAnSvg_data();
     void saveDataWritesTheLastSweepAndSaveImageAnSvg();
     void backingImageIsAtTheScreensPixelRatio();
@@ -1046,43 +1047,69 @@ void GraphWindowTest::classroomDisplayDrawsThickCurvesRoundTicksAndItsOwnCursor(
 QUORVAN_QT_TEST_MAIN(GraphWindowTest)
 #include "GraphWindowTest.moc"
 
-void GraphWindowTest::theFormFitsTheDefaultWindowAndScrollsInASmallerOne() {
+void GraphWindowTest::theFormFoldsAndFitsAWindowOf640Pixels() {
     CGrafFrame* frame = Open(plot_type::Time, plot_type::P);
     QVERIFY(frame);
     QCOMPARE(frame->size(), QSize(805, 560));
     CInputView& form = *frame->Form();
     auto* scroll = qobject_cast<QScrollArea*>(frame->Splitter()->widget(0));
     QVERIFY(scroll);
-    // At the default size every control of the form is whole, with no scroll bar.
-    QTRY_VERIFY(!scroll->horizontalScrollBar()->isVisible());
-    QVERIFY(!scroll->verticalScrollBar()->isVisible());
-    const QRect shown = scroll->viewport()->rect();
-    for (QWidget* control : std::initializer_list<QWidget*>{
-             form.FitButton(), form.ClearButton(), form.RefreshButton(), form.Spin(),
-             form.Edit(CInputView::PointerY), form.List()}) {
-        const QRect at(control->mapTo(scroll->viewport(), QPoint(0, 0)), control->size());
-        QVERIFY2(shown.contains(at), qPrintable(control->metaObject()->className()));
+    const QList<QWidget*> controls{form.FitButton(),
+                                   form.ClearButton(),
+                                   form.RefreshButton(),
+                                   form.Spin(),
+                                   form.Edit(CInputView::PointerY),
+                                   form.Edit(CInputView::XMinimum),
+                                   form.List(),
+                                   form.CollapseButton()};
+    // At the default size and at 640 pixels every control of the form is whole, with no
+    // scroll bar, and the buttons keep clear of each other.
+    for (const int width : {805, 640}) {
+        frame->resize(width, 560);
+        QTRY_COMPARE(frame->width(), width);
+        QTRY_VERIFY(!scroll->horizontalScrollBar()->isVisible());
+        QVERIFY(!scroll->verticalScrollBar()->isVisible());
+        const QRect shown = scroll->viewport()->rect();
+        for (QWidget* control : controls) {
+            const QRect at(control->mapTo(scroll->viewport(), QPoint(0, 0)), control->size());
+            QVERIFY2(
+                shown.contains(at),
+                qPrintable(
+                    QStringLiteral("%1 at %2").arg(control->metaObject()->className()).arg(width)));
+        }
+        QVERIFY(form.ClearButton()->geometry().right() < form.FitButton()->geometry().left());
+        QVERIFY(form.FitButton()->width() >=
+                form.FitButton()->fontMetrics().horizontalAdvance(form.FitButton()->text()));
     }
-    // The right-hand column keeps clear of the "Values" box and its buttons of each other.
-    QVERIFY(form.ClearButton()->geometry().right() < form.FitButton()->geometry().left());
-    QVERIFY(form.Edit(CInputView::PointerY)->geometry().right() <
-            form.RefreshButton()->geometry().left());
-    QVERIFY(form.FitButton()->width() >=
-            form.FitButton()->fontMetrics().horizontalAdvance(form.FitButton()->text()));
-    const int fitWidth = form.FitButton()->width();
     // Clicked where it shows, it fits.
     QSignalSpy fit(&form, &CInputView::FitRequested);
     QTest::mouseClick(form.FitButton(), Qt::LeftButton);
     QCOMPARE(fit.count(), 1);
 
-    // Narrower than the form, the window scrolls it, the button reachable at the far end.
-    frame->resize(500, 560);
-    QTRY_VERIFY(scroll->horizontalScrollBar()->isVisible());
-    scroll->horizontalScrollBar()->setValue(scroll->horizontalScrollBar()->maximum());
-    const QRect fitAt(form.FitButton()->mapTo(scroll->viewport(), QPoint(0, 0)),
-                      form.FitButton()->size());
-    QVERIFY(scroll->viewport()->rect().contains(fitAt));
-    QCOMPARE(form.FitButton()->width(), fitWidth);
+    // Enter in an axis field applies the ranges.
+    const GraphPlot& plot = frame->Plot();
+    TypeInto(form.Edit(CInputView::XMaximum), QStringLiteral("2.4"));
+    TypeInto(form.Edit(CInputView::YMaximum), QStringLiteral("120"));
+    QTest::keyClick(form.Edit(CInputView::YMaximum), Qt::Key_Return);
+    QCOMPARE(plot.xMax, 2.4);
+    PlotQuantity pressure{};
+    GetPlotQuantity(plot_type::P, pressure);
+    QCOMPARE(plot.yMax, 120 / pressure.factor);
+    QCOMPARE(form.Value(CInputView::YMaximum), 120.0);
+
+    // The fold button folds the form to its top row, the plot taking the room, and
+    // unfolds it again.
+    const int viewHeight = frame->View()->height();
+    QTest::mouseClick(form.CollapseButton(), Qt::LeftButton);
+    QVERIFY(form.Collapsed());
+    QTRY_VERIFY(frame->View()->height() > viewHeight + 50);
+    QVERIFY(!form.List()->isVisible());
+    QVERIFY(!form.FitButton()->isVisible());
+    QCOMPARE(frame->Splitter()->sizes().front(), form.FoldedHeight());
+    QTest::mouseClick(form.CollapseButton(), Qt::LeftButton);
+    QVERIFY(!form.Collapsed());
+    QTRY_COMPARE(frame->View()->height(), viewHeight);
+    QVERIFY(form.FitButton()->isVisible());
 }
 
 void GraphWindowTest::saveDataWritesTheLastSweepAndSaveImageAnSvg_data() {

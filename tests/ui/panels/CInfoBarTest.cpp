@@ -10,11 +10,13 @@
 #include "panels/CInfoBar.h"
 #include "panels/CInfoListCtrl.h"
 #include "panels/CParamListCtrl.h"
+#include "panels/ShortenText.h"
 #include "run/CQuorvanThread.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QMainWindow>
 #include <QPushButton>
 #include <QScrollBar>
@@ -80,6 +82,7 @@ private slots:
     void heartRateEditedInTheBarChangesLaterIndices();
     void cycleMessagesDoNotFloodTheQueue();
     void screenshotsOfBothTabsWhileRunning();
+    void aNarrowBarShowsTheValuesWhole();
 
 private:
     CParamListCtrl& Params() { return *m_pBar->ParameterList(); }
@@ -660,6 +663,40 @@ void CInfoBarTest::screenshotsOfBothTabsWhileRunning() {
     QTRY_VERIFY_WITH_TIMEOUT(co->GetItem().GetText(1).toDouble() > 0, kWait);
     SaveScreenshot(*m_pWindow, QStringLiteral("infobar-info"));
     m_pDoc->Pause();
+}
+
+void CInfoBarTest::aNarrowBarShowsTheValuesWhole() {
+    // The bar of a 1024-pixel screen, beside the patient's windows.
+    m_pWindow->resizeDocks({m_pBar}, {300}, Qt::Horizontal);
+    QTRY_VERIFY(m_pBar->width() <= 310);
+    m_pDoc->Resume();
+    ClickTab(m_pBar->Tabs(), 1);
+    CTreeListNode* indices = Info().Root(CInfoListCtrl::kIndicesRoot);
+    Info().Expand(indices, Info().RowOf(indices));
+    CTreeListNode* co = FindByLabels(
+        Info(), {"Hemodynamical Parameters", "Left Ventricle", "Cardiac Output [l/min]"});
+    Reveal(Info(), co);
+    QTRY_VERIFY_WITH_TIMEOUT(co->GetItem().GetText(1).toDouble() > 0, kWait);
+    m_pDoc->Pause();
+    for (CTreeListCtrl* list :
+         {static_cast<CTreeListCtrl*>(&Info()), static_cast<CTreeListCtrl*>(&Params())}) {
+        const int cell = list->header()->sectionSize(1);
+        const QFontMetrics metrics = list->fontMetrics();
+        // Every value of the list, and the widest six digits can get, whole in its cell.
+        QStringList values{QStringLiteral("-0.000123457"), QStringLiteral("-1.23457e-05")};
+        for (const auto& root : list->GetRoots()) {
+            for (CTreeListNode* node = root.get(); node != nullptr;) {
+                values << node->GetItem().GetText(1);
+                CTreeListNode* next = list->NextInSubtree(root.get(), node);
+                node = next == node ? nullptr : next;
+            }
+        }
+        for (const QString& value : values) {
+            QCOMPARE(ShortenText(metrics, value, cell, kCellTextMargin), value);
+        }
+        QVERIFY(list->header()->sectionSize(0) >= 120);
+    }
+    SaveScreenshot(*m_pWindow, QStringLiteral("infobar-narrow"));
 }
 
 QUORVAN_QT_TEST_MAIN(CInfoBarTest)
