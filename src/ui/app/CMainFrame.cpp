@@ -99,7 +99,7 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
     CreateMenus();
     RestoreBarState();
     if (const int width = LoadInfoNameWidth(); width > 0) {
-        m_pInfoBar->InformationList()->setColumnWidth(0, width);
+        m_pInfoBar->SetInfoNameWidth(width);
     }
 
     connect(m_pArea, &QMdiArea::subWindowActivated, this, &CMainFrame::FollowWindow);
@@ -547,7 +547,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     SaveBarStateNow();
     // Only a width the user chose: the natural one follows the font of the next run.
     const CInfoListCtrl& info = *m_pInfoBar->InformationList();
-    const int nameWidth = info.columnWidth(0);
+    const int nameWidth = m_pInfoBar->InfoNameWidth();
     SaveInfoNameWidth(nameWidth == info.NaturalNameWidth() ? 0 : nameWidth);
     m_bClosed = true;
     event->accept();

@@ -82,12 +82,16 @@ CInfoBar::CInfoBar(QWidget* parent)
               QPoint(std::max(300, 180 + m_pRestoreInitValues->sizeHint().width()), 50)));
 
     // A Name column dragged wider or narrower gives the Value column the rest of the bar.
-    for (CTreeListCtrl* list : std::initializer_list<CTreeListCtrl*>{m_pParamList, m_pInfoList}) {
-        connect(list->header(), &QHeaderView::sectionResized, this, [this](int section) {
-            if (section == 0) {
-                LayOut();
-            }
-        });
+    const std::array<CTreeListCtrl*, 2> lists{m_pParamList, m_pInfoList};
+    for (size_t i = 0; i < lists.size(); ++i) {
+        m_wantedNames[i] = lists[i]->header()->sectionSize(0);
+        connect(lists[i]->header(), &QHeaderView::sectionResized, this,
+                [this, i](int section, int, int size) {
+                    if (section == 0 && !m_bLayingOut) {
+                        m_wantedNames[i] = size;
+                        LayOut();
+                    }
+                });
     }
     connect(m_pTabs, &QTabBar::currentChanged, this, &CInfoBar::ShowTab);
     connect(m_pRefreshParameters, &QPushButton::clicked, this, &CInfoBar::OnRefreshParameters);
@@ -177,7 +181,10 @@ void CInfoBar::LayOut() {
     const int cx = m_pClient->width();
     const int cy = m_pClient->height();
     m_pTabs->setGeometry(5, 0, std::max(0, cx - 10), 25);
-    for (CTreeListCtrl* list : std::initializer_list<CTreeListCtrl*>{m_pParamList, m_pInfoList}) {
+    m_bLayingOut = true;
+    const std::array<CTreeListCtrl*, 2> lists{m_pParamList, m_pInfoList};
+    for (size_t i = 0; i < lists.size(); ++i) {
+        CTreeListCtrl* list = lists[i];
         list->setGeometry(5, 55, std::max(0, cx - 10), std::max(0, cy - 60));
         // A value shows whole: the widest a number of six digits or a volume with its share
         // gets, with the cell's margin and a choice cell's drop-down button, is taken from
@@ -188,12 +195,17 @@ void CInfoBar::LayOut() {
                      metrics.horizontalAdvance(QStringLiteral("0.0000 ... [00.00%]"))) +
             kCellTextMargin + list->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
         QHeaderView* header = list->header();
-        const int names = std::min(header->sectionSize(0), cx - 15 - valueWidth);
-        if (names < header->sectionSize(0) && names >= kLeastNameWidth) {
-            header->resizeSection(0, names);
-        }
+        const int names = std::clamp(cx - 15 - valueWidth,
+                                     std::min(kLeastNameWidth, m_wantedNames[i]), m_wantedNames[i]);
+        header->resizeSection(0, names);
         header->resizeSection(1, std::max(0, cx - header->sectionSize(0) - 15));
     }
+    m_bLayingOut = false;
+}
+
+void CInfoBar::SetInfoNameWidth(int width) {
+    m_wantedNames[1] = width;
+    LayOut();
 }
 
 void CInfoBar::OnRefreshParameters() {

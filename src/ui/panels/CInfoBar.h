@@ -10,6 +10,8 @@
 
 #include <QDockWidget>
 
+#include <array>
+
 class CInfoListCtrl;
 class CPacientDoc;
 class CParamListCtrl;
@@ -51,6 +53,11 @@ public:
     QPushButton* RefreshParametersButton() const { return m_pRefreshParameters; }
     QCheckBox* RestoreInitValuesBox() const { return m_pRestoreInitValues; }
 
+    // The width of the information list's names the user chose (or the natural one): the
+    // column shows it where the bar leaves the values room for theirs.
+    int InfoNameWidth() const { return m_wantedNames[1]; }
+    void SetInfoNameWidth(int width);
+
 signals:
     // An edit in one of the lists changed doc.
     void DocumentModified(CPacientDoc* doc);
@@ -85,5 +92,8 @@ private:
     // The apply count of the shown patient's model when "Refresh Parameters" was pressed;
     // -1 when no apply is awaited.
     int32_t m_appliedCountAsked = -1;
+    // The names' widths of the parameter and the information list, as chosen.
+    std::array<int, 2> m_wantedNames{};
+    bool m_bLayingOut = false;
     QtWindowTarget m_cycleTarget;
 };

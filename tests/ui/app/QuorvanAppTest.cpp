@@ -639,6 +639,12 @@ void QuorvanAppTest::closingTheShownPatientShowsTheNextOrNone() {
 void QuorvanAppTest::aWidenedInfoNameColumnIsRemembered() {
     const auto infoList = [this] { return Frame().InfoBar()->InformationList(); };
     const int natural = infoList()->NaturalNameWidth();
+    // A bar with room for the names and the values beside them.
+    const auto widenBar = [this] {
+        Frame().resizeDocks({Frame().InfoBar()}, {520}, Qt::Horizontal);
+        QTRY_VERIFY_WITH_TIMEOUT(Frame().InfoBar()->width() >= 500, kWait);
+    };
+    widenBar();
     QCOMPARE(infoList()->columnWidth(0), natural);
     // Dragged 40 pixels wider by the edge of its heading on the "Quorvan Info" tab.
     QTabBar* tabs = Frame().InfoBar()->Tabs();
@@ -658,10 +664,18 @@ void QuorvanAppTest::aWidenedInfoNameColumnIsRemembered() {
                       Frame().InfoBar()->widget()->width() - header->sectionSize(0) - 15));
 
     Restart();
+    widenBar();
+    QCOMPARE(infoList()->columnWidth(0), natural + 40);
+    // A bar too narrow for both gives the values their room and keeps the chosen width.
+    Frame().resizeDocks({Frame().InfoBar()}, {300}, Qt::Horizontal);
+    QTRY_VERIFY_WITH_TIMEOUT(infoList()->columnWidth(0) < natural, kWait);
+    QCOMPARE(Frame().InfoBar()->InfoNameWidth(), natural + 40);
+    widenBar();
     QCOMPARE(infoList()->columnWidth(0), natural + 40);
     // Back at its natural width, nothing is kept: the next run takes its font's width.
     infoList()->setColumnWidth(0, natural);
     Restart();
+    widenBar();
     QCOMPARE(infoList()->columnWidth(0), natural);
     QVERIFY(!QSettings(QString::fromLatin1(kCompanyKey), QString::fromLatin1(kAppTitle))
                  .contains(QStringLiteral("QuorvanBarState/InfoNameWidth")));
