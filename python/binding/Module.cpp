@@ -83,6 +83,22 @@ void WarnAboutOutcome(const PointOutcome& outcome, bool untilSettled, int maxCyc
     }
 }
 
+// A scenario as quorvan.scenarios() gives it, its comments converted as every program
+// converts them.
+py::tuple ScenarioRow(const Scenario& scenario) {
+    py::list settings;
+    for (const ScenarioSetting& setting : scenario.settings) {
+        settings.append(py::make_tuple(setting.name, setting.value));
+    }
+    py::list targets;
+    for (const ScenarioTarget& target : scenario.targets) {
+        targets.append(target.text);
+    }
+    return py::make_tuple(scenario.name, scenario.title, scenario.text, settings, targets,
+                          scenario.settleTolerance, scenario.settleLimit,
+                          FromLatin1(ScenarioComments(scenario)));
+}
+
 struct PersonalText {
     const char* name;
     std::string PersonalData::*field;
@@ -439,18 +455,17 @@ stopped.)");
         const std::vector<Scenario> scenarios = LoadScenarios(folder, error);
         py::list rows;
         for (const Scenario& scenario : scenarios) {
-            py::list settings;
-            for (const ScenarioSetting& setting : scenario.settings) {
-                settings.append(py::make_tuple(setting.name, setting.value));
-            }
-            py::list targets;
-            for (const ScenarioTarget& target : scenario.targets) {
-                targets.append(target.text);
-            }
-            rows.append(py::make_tuple(scenario.name, scenario.title, scenario.text, settings,
-                                       targets, scenario.settleTolerance, scenario.settleLimit));
+            rows.append(ScenarioRow(scenario));
         }
         return py::make_tuple(rows, error);
+    });
+    m.def("_find_scenario", [](const std::filesystem::path& folder, const std::string& name) {
+        std::string error;
+        const std::optional<Scenario> scenario = FindScenario(folder, name, error);
+        if (!scenario) {
+            throw BadValue(error);
+        }
+        return ScenarioRow(*scenario);
     });
     m.attr("__version__") = kQuorvanVersion;
     m.attr("CYCLE_DTYPE") = CycleDtype();

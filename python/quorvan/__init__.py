@@ -38,6 +38,7 @@ from __future__ import annotations
 import dataclasses
 import os
 import sys
+import warnings
 from typing import Iterable, Mapping, Optional, Sequence, Union
 
 import numpy as np
@@ -95,13 +96,30 @@ def scenarios() -> list[dict]:
     """The teaching scenarios shipped with the program (quorvan-sim --list-scenarios), in
     name order: each a dict of name, title, text, settings ((name, value) pairs changing
     the built-in patient), targets (what its settled cycle shows), settle_tolerance and
-    settle_limit: the library inside the package, or the one $QUORVAN_SCENARIOS names.
-    Patient.scenario(name) makes a patient of one."""
+    settle_limit, and comments (the text as a patient made of it keeps it, in the
+    Latin-1 of the patient file): the library inside the package, or the one
+    $QUORVAN_SCENARIOS names. Patient.scenario(name) makes a patient of one."""
     rows, error = _quorvan._scenarios(scenario_folder())
     if not rows and error:
         raise OSError(error)
-    keys = ("name", "title", "text", "settings", "targets", "settle_tolerance", "settle_limit")
-    return [dict(zip(keys, row)) for row in rows]
+    if error:
+        # A bad file is named and left out, as quorvan-sim --list-scenarios does.
+        warnings.warn(error, UserWarning, stacklevel=2)
+    return [_scenario_dict(row) for row in rows]
+
+
+_SCENARIO_KEYS = ("name", "title", "text", "settings", "targets", "settle_tolerance",
+                  "settle_limit", "comments")
+
+
+def _scenario_dict(row: tuple) -> dict:
+    return dict(zip(_SCENARIO_KEYS, row))
+
+
+def _find_scenario(name: str) -> dict:
+    """The scenario of that name; ValueError saying why there is none (also where two
+    files give the name, or the file of it cannot be read)."""
+    return _scenario_dict(_quorvan._find_scenario(scenario_folder(), name))
 
 
 def scenario_folder() -> str:

@@ -120,17 +120,14 @@ def _scenario(name: str) -> Patient:
     """A new patient made from the teaching scenario of that name (quorvan.scenarios()):
     the built-in patient with the scenario's settings, its paragraph as the comments.
     ValueError when there is no such scenario."""
-    from . import scenarios
+    from . import _find_scenario
 
-    for found in scenarios():
-        if found["name"] == name:
-            patient = Patient()
-            for parameter, value in found["settings"]:
-                patient[parameter] = float(value)
-            patient.comments = found["text"]
-            return patient
-    names = ", ".join(s["name"] for s in scenarios())
-    raise ValueError(f"no scenario {name!r}; the scenarios are {names}")
+    found = _find_scenario(name)
+    patient = Patient()
+    for parameter, value in found["settings"]:
+        patient[parameter] = float(value)
+    patient.comments = found["comments"]
+    return patient
 
 
 _native_open = Patient.open

@@ -29,5 +29,29 @@ def test_a_scenario_patient_runs_as_the_runner_runs_the_scenario():
                              "--cycles", "2", "--format", "jsonl"],
                             capture_output=True, text=True, check=True).stdout.splitlines()
     assert report[-1]["indices"]["EF"][7] == json.loads(runner[-1])["indices"]["EF"][7]
-    with pytest.raises(ValueError, match="no scenario 'nothing'"):
+    with pytest.raises(ValueError, match='no scenario "nothing"'):
         quorvan.Patient.scenario("nothing")
+
+
+def test_a_library_file_that_is_not_utf8_is_named_and_the_comments_are_the_runners(
+        tmp_path, monkeypatch):
+    (tmp_path / "fever.scenario").write_bytes(
+        "name: fever\ntitle: Fébrile\ntext: Un patient fébrile — 38 °C.\nset: Frequency=110\n"
+        .encode("utf-8"))
+    (tmp_path / "latin1.scenario").write_bytes("name: latin1\ntitle: Fébrile\n".encode("latin-1"))
+    monkeypatch.setenv("QUORVAN_SCENARIOS", str(tmp_path))
+    with pytest.warns(UserWarning, match=r"latin1\.scenario\": line 2: not UTF-8"):
+        listed = quorvan.scenarios()
+    assert [s["name"] for s in listed] == ["fever"]
+    assert listed[0]["title"] == "Fébrile"
+    assert listed[0]["comments"] == "Un patient fébrile - 38 °C."
+
+    patient = quorvan.Patient.scenario("fever")
+    assert patient.comments == "Un patient fébrile - 38 °C."
+    saved = tmp_path / "runner.ptn"
+    subprocess.run([os.environ["QUORVAN_SIM"], "--scenario", "fever", "--cycles", "0",
+                    "--save", str(saved)], check=True, env=dict(os.environ))
+    assert quorvan.Patient.open(str(saved)).comments == patient.comments
+    assert patient.to_bytes() == saved.read_bytes()
+    with pytest.raises(ValueError, match=r"latin1\.scenario\": line 2: not UTF-8"):
+        quorvan.Patient.scenario("latin1")

@@ -25,8 +25,9 @@ bool ParseCycles(const std::string& text, int& cycles) {
 // "--option=value" as the two arguments "--option" "value", for the options that take a
 // value; --until-settled keeps its own "=TOL".
 std::vector<std::string> SplitInlineValues(const std::vector<std::string>& arguments) {
-    static const char* const kValueOptions[] = {"--cycles", "--set",   "--format", "--record",
-                                                "--save",   "--sweep", "--jobs",   "--shard"};
+    static const char* const kValueOptions[] = {"--cycles", "--set",   "--format",
+                                                "--record", "--save",  "--sweep",
+                                                "--jobs",   "--shard", "--scenario"};
     std::vector<std::string> split;
     split.reserve(arguments.size());
     for (const std::string& argument : arguments) {
@@ -135,10 +136,16 @@ CliParse ParseCommandLine(const std::vector<std::string>& given) {
         } else if (argument == "--list-scenarios") {
             options.listScenarios = true;
         } else if (argument == "--scenario") {
-            if (!value(options.scenario) || options.scenario.empty()) {
+            if (!value(text) || text.empty()) {
                 return fail("--scenario needs the name of a scenario; see quorvan-sim "
                             "--list-scenarios");
             }
+            // One run is one scenario: the last must not win unseen.
+            if (!options.scenario.empty()) {
+                return fail("--scenario is given twice, " + Echoed(options.scenario) + " and " +
+                            Echoed(text) + "; give one");
+            }
+            options.scenario = text;
         } else if (argument == "--cycles") {
             if (again(cyclesGiven, "--cycles")) {
                 return parse;

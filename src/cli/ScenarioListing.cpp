@@ -1,5 +1,6 @@
 #include "ScenarioListing.h"
 
+#include "CsvText.h"
 #include "JsonText.h"
 
 #include <string>
@@ -70,9 +71,13 @@ void WriteScenarioListing(std::FILE* out, ReportFormat format,
                          Targets(scenario, "; ").c_str());
             break;
         case ReportFormat::Csv:
-            std::fprintf(out, "%s;%s;%s;%s;%s\n", scenario.name.c_str(), scenario.title.c_str(),
-                         scenario.text.c_str(), Settings(scenario, " ").c_str(),
-                         Targets(scenario, ", ").c_str());
+            CsvField(out, scenario.name);
+            for (const std::string& field : {scenario.title, scenario.text, Settings(scenario, " "),
+                                             Targets(scenario, ", ")}) {
+                std::fputc(';', out);
+                CsvField(out, field);
+            }
+            std::fputc('\n', out);
             break;
         case ReportFormat::Jsonl:
             WriteJson(out, scenario);

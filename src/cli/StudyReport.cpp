@@ -1,5 +1,6 @@
 #include "StudyReport.h"
 
+#include "CsvText.h"
 #include "JsonText.h"
 #include "QuorvanVersion.h"
 
@@ -20,17 +21,6 @@ void JsonNumber(std::FILE* out, double x) {
     } else {
         std::fputs("null", out);
     }
-}
-
-void CsvQuoted(std::FILE* out, const std::string& text) {
-    std::fputc('"', out);
-    for (const char c : text) {
-        if (c == '"') {
-            std::fputc('"', out);
-        }
-        std::fputc(c, out);
-    }
-    std::fputc('"', out);
 }
 
 const char* Settled(const StudyRow& row) {

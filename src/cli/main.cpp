@@ -110,7 +110,7 @@ int main(int argc, char** argv) {
         }
         settings.insert(settings.end(), options.settings.begin(), options.settings.end());
         options.settings = std::move(settings);
-        options.comments = scenario->text;
+        options.comments = ScenarioComments(*scenario);
     }
 
     if (options.IsStudy()) {

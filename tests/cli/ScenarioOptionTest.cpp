@@ -73,3 +73,77 @@ TEST_F(ScenarioOption, TheListingShowsEachScenarioInEveryFormat) {
     const RunResult table = Sim("--list-scenarios");
     EXPECT_EQ(table.out.rfind("slow ", 0), 0u) << table.out;
 }
+
+TEST_F(ScenarioOption, TheCsvListingQuotesTextsThatHoldTheSeparatorOrAQuote) {
+    std::ofstream(folder / "quoted.scenario")
+        << "name: quoted\ntitle: Say \"when\"\ntext: Slow; then fast.\nset: Frequency=90\n"
+           "target: EF.LV >= 40\ntarget: EF.LV <= 90\n";
+    const RunResult csv = Sim("--list-scenarios --format csv");
+    ASSERT_EQ(csv.status, 0) << csv.err;
+    EXPECT_EQ(csv.out,
+              "name;title;text;settings;targets\n"
+              "quoted;\"Say \"\"when\"\"\";\"Slow; then fast.\";Frequency=90;EF.LV >= 40, "
+              "EF.LV <= 90\n"
+              "slow;A slow heart;Sixty beats a minute.;Frequency=60 LV.E=600;EF.LV >= 40\n");
+}
+
+TEST_F(ScenarioOption, AnAmbiguousScenarioIsRefusedNamingBoth) {
+    std::ofstream(folder / "slow-copy.scenario") << "name: twice\ntitle: One\n";
+    std::ofstream(folder / "twice.scenario") << "name: twice\ntitle: Two\n";
+    const struct {
+        const char* arguments;
+        int status;
+        std::string err;
+    } cases[] = {
+        {"--scenario slow --scenario twice --cycles 1", 2,
+         "quorvan-sim: --scenario is given twice, \"slow\" and \"twice\"; give one\n"},
+        {"--scenario=slow --scenario=slow --cycles 1", 2,
+         "quorvan-sim: --scenario is given twice, \"slow\" and \"slow\"; give one\n"},
+        {"--scenario twice --cycles 1", 2,
+         "quorvan-sim: --scenario: two scenario files are named \"twice\": \"" +
+             (folder / "slow-copy.scenario").string() + "\" and \"" +
+             (folder / "twice.scenario").string() + "\"\n"},
+        {"--scenario=slow --cycles 1", 0, ""},
+    };
+    for (const auto& c : cases) {
+        const RunResult run = Sim(c.arguments);
+        EXPECT_EQ(run.status, c.status) << c.arguments;
+        EXPECT_EQ(run.err, c.err) << c.arguments;
+    }
+    const RunResult listing = Sim("--list-scenarios --format csv");
+    EXPECT_EQ(listing.status, 1);
+    EXPECT_NE(listing.err.find("two scenario files are named \"twice\""), std::string::npos)
+        << listing.err;
+    EXPECT_NE(listing.out.find("\nslow;"), std::string::npos) << listing.out;
+}
+
+TEST_F(ScenarioOption, AFileThatIsNotUtf8IsNamedAndSkippedAndUtf8TextIsSavedAsLatin1) {
+    std::ofstream(folder / "fever.scenario") << "name: fever\ntitle: F\xC3\xA9"
+                                                "brile\n"
+                                                "text: Un patient f\xC3\xA9"
+                                                "brile \xE2\x80\x94 38 \xC2\xB0"
+                                                "C.\n"
+                                                "set: Frequency=110\n";
+    std::ofstream(folder / "latin1.scenario") << "name: latin1\ntitle: F\xE9"
+                                                 "brile\n";
+    const RunResult listing = Sim("--list-scenarios --format jsonl");
+    EXPECT_EQ(listing.status, 1);
+    EXPECT_EQ(listing.err, "quorvan-sim: \"" + (folder / "latin1.scenario").string() +
+                               "\": line 2: not UTF-8 text (scenario files are UTF-8)\n");
+    EXPECT_EQ(Lines(listing.out).size(), 2u) << listing.out; // fever and slow
+    EXPECT_NE(listing.out.find("\"title\":\"F\xC3\xA9"
+                               "brile\""),
+              std::string::npos);
+
+    const RunResult asked = Sim("--scenario latin1");
+    EXPECT_EQ(asked.status, 2);
+    EXPECT_NE(asked.err.find("latin1.scenario\": line 2: not UTF-8"), std::string::npos)
+        << asked.err;
+
+    ASSERT_EQ(Sim("--scenario fever --cycles 0 --save " + (folder / "p.ptn").string()).status, 0);
+    EXPECT_NE(Read(folder / "p.ptn")
+                  .find("Un patient f\xE9"
+                        "brile - 38 \xB0"
+                        "C."),
+              std::string::npos);
+}

@@ -9,6 +9,7 @@
 #include <limits>
 #include <sstream>
 #include <system_error>
+#include <utility>
 
 namespace {
 
@@ -59,9 +60,91 @@ std::string LineError(int line, const std::string& why) {
     return "line " + std::to_string(line) + ": " + why;
 }
 
+// The length of the UTF-8 sequence at the start of text, 0 when it is not one (cut
+// short, overlong, a surrogate or past U+10FFFF); its code point in `code`.
+size_t Utf8Sequence(std::string_view text, char32_t& code) {
+    const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(0);
+    if (lead < 0x80) {
+        code = lead;
+        return 1;
+    }
+    size_t length = 0;
+    char32_t least = 0;
+    if ((lead & 0xE0) == 0xC0) {
+        length = 2;
+        code = lead & 0x1F;
+        least = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+        length = 3;
+        code = lead & 0x0F;
+        least = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+        length = 4;
+        code = lead & 0x07;
+        least = 0x10000;
+    } else {
+        return 0;
+    }
+    if (text.size() < length) {
+        return 0;
+    }
+    for (size_t i = 1; i < length; ++i) {
+        if ((byte(i) & 0xC0) != 0x80) {
+            return 0;
+        }
+        code = code << 6 | (byte(i) & 0x3F);
+    }
+    if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+        return 0;
+    }
+    return length;
+}
+
+// The number of the first line of text that is not UTF-8, 0 when all of it is.
+int FirstLineNotUtf8(std::string_view text) {
+    int line = 1;
+    for (size_t at = 0; at < text.size();) {
+        char32_t code = 0;
+        const size_t length = Utf8Sequence(text.substr(at), code);
+        if (length == 0) {
+            return line;
+        }
+        line += code == '\n' ? 1 : 0;
+        at += length;
+    }
+    return 0;
+}
+
+// Plain forms of the typographic characters a paragraph is likely to hold.
+const char* PlainForm(char32_t code) {
+    switch (code) {
+    case 0x2018: // left and right single quotes
+    case 0x2019:
+        return "'";
+    case 0x201C: // left and right double quotes
+    case 0x201D:
+        return "\"";
+    case 0x2013: // en and em dash
+    case 0x2014:
+        return "-";
+    case 0x2026:
+        return "...";
+    default:
+        return "?";
+    }
+}
+
 } // namespace
 
 std::optional<Scenario> ParseScenario(std::string_view text, std::string& error) {
+    if (const int line = FirstLineNotUtf8(text); line != 0) {
+        error = LineError(line, "not UTF-8 text (scenario files are UTF-8)");
+        return std::nullopt;
+    }
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") {
+        text.remove_prefix(3); // a byte order mark, as some editors write
+    }
     Scenario scenario;
     std::string* continued = nullptr; // the text a line starting with a space continues
     int number = 0;
@@ -162,14 +245,35 @@ std::filesystem::path RunningProgramFolder() {
     return code ? std::filesystem::path() : program.parent_path();
 }
 
-std::vector<Scenario> LoadScenarios(const std::filesystem::path& folder, std::string& error) {
+namespace {
+
+// A library folder as read: its scenarios whose name no other file gives, and what was
+// wrong with the rest, each text naming its file.
+struct Library {
     std::vector<Scenario> scenarios;
+    std::vector<std::string> errors;
+    std::vector<std::pair<std::string, std::string>> duplicates; // name, what to say
+    std::string folderError;                                     // the folder cannot be read
+
+    std::string Errors() const {
+        std::string all = folderError;
+        for (const std::string& one : errors) {
+            all += all.empty() ? one : "; " + one;
+        }
+        return all;
+    }
+};
+
+Library ReadLibrary(const std::filesystem::path& folder) {
+    Library library;
     std::error_code code;
     std::filesystem::directory_iterator files(folder, code);
     if (code) {
-        error = "cannot read the scenario folder \"" + folder.string() + "\": " + code.message();
-        return scenarios;
+        library.folderError =
+            "cannot read the scenario folder \"" + folder.string() + "\": " + code.message();
+        return library;
     }
+    std::vector<Scenario> all;
     for (const auto& file : files) {
         if (file.path().extension() != ".scenario" || !file.is_regular_file(code)) {
             continue;
@@ -180,35 +284,92 @@ std::vector<Scenario> LoadScenarios(const std::filesystem::path& folder, std::st
         std::string why;
         std::optional<Scenario> scenario = ParseScenario(text.str(), why);
         if (!scenario || !in) {
-            error = "\"" + file.path().string() + "\": " + (why.empty() ? "cannot be read" : why);
+            library.errors.push_back("\"" + file.path().string() +
+                                     "\": " + (why.empty() ? "cannot be read" : why));
             continue;
         }
-        scenarios.push_back(std::move(*scenario));
+        scenario->file = file.path();
+        all.push_back(std::move(*scenario));
     }
-    std::sort(scenarios.begin(), scenarios.end(),
-              [](const Scenario& a, const Scenario& b) { return a.name < b.name; });
-    return scenarios;
+    // By name, and by file within a name, so that what is said does not depend on the
+    // order the folder lists its files in.
+    std::sort(all.begin(), all.end(), [](const Scenario& a, const Scenario& b) {
+        return a.name != b.name ? a.name < b.name : a.file < b.file;
+    });
+    for (size_t i = 0; i < all.size();) {
+        size_t same = i + 1;
+        while (same < all.size() && all[same].name == all[i].name) {
+            ++same;
+        }
+        if (same - i == 1) {
+            library.scenarios.push_back(std::move(all[i]));
+        } else {
+            library.duplicates.emplace_back(all[i].name, "two scenario files are named \"" +
+                                                             all[i].name + "\": \"" +
+                                                             all[i].file.string() + "\" and \"" +
+                                                             all[i + 1].file.string() + "\"");
+            library.errors.push_back(library.duplicates.back().second);
+        }
+        i = same;
+    }
+    std::sort(library.errors.begin(), library.errors.end());
+    return library;
+}
+
+} // namespace
+
+std::vector<Scenario> LoadScenarios(const std::filesystem::path& folder, std::string& error) {
+    Library library = ReadLibrary(folder);
+    error = library.Errors();
+    return std::move(library.scenarios);
 }
 
 std::optional<Scenario> FindScenario(const std::filesystem::path& folder, std::string_view name,
                                      std::string& error) {
-    std::string loadError;
-    std::vector<Scenario> scenarios = LoadScenarios(folder, loadError);
+    Library library = ReadLibrary(folder);
     std::string names;
-    for (Scenario& scenario : scenarios) {
+    for (Scenario& scenario : library.scenarios) {
         if (scenario.name == name) {
             return std::move(scenario);
         }
         names += names.empty() ? "" : ", ";
         names += scenario.name;
     }
+    // Not among the scenarios, but no unknown name either.
+    for (const auto& [twice, message] : library.duplicates) {
+        if (twice == name) {
+            error = message;
+            return std::nullopt;
+        }
+    }
     error = "no scenario \"" + std::string(name) + "\"";
     error += names.empty() ? " (the library in \"" + folder.string() + "\" is empty)"
                            : "; the scenarios are " + names;
-    if (!loadError.empty()) {
-        error += "; " + loadError;
+    if (const std::string errors = library.Errors(); !errors.empty()) {
+        error += "; " + errors;
     }
     return std::nullopt;
+}
+
+std::string ScenarioComments(const Scenario& scenario) {
+    const std::string_view text = scenario.text;
+    std::string latin1;
+    latin1.reserve(text.size());
+    for (size_t at = 0; at < text.size();) {
+        char32_t code = 0;
+        size_t length = Utf8Sequence(text.substr(at), code);
+        if (length == 0) { // not from a file ParseScenario took; kept as it is
+            code = static_cast<unsigned char>(text[at]);
+            length = 1;
+        }
+        if (code <= 0xFF) {
+            latin1 += static_cast<char>(code);
+        } else {
+            latin1 += PlainForm(code);
+        }
+        at += length;
+    }
+    return latin1;
 }
 
 std::string ApplyScenario(const Scenario& scenario, PatientModel& patient) {

@@ -12,7 +12,8 @@
 //   target: EF.LV >= 20               (what the settled patient shows)
 //   target: ForwardCO >= 1.05 * healthy
 //
-// Lines starting with '#' and empty lines are ignored.
+// Lines starting with '#' and empty lines are ignored. The file is UTF-8 text (a byte
+// order mark at its start is allowed); a file that is not is refused, naming its line.
 
 #include "model/PatientModel.h"
 
@@ -43,6 +44,7 @@ struct Scenario {
     double settleTolerance = 1e-6;
     int settleLimit = 1000;
     std::vector<ScenarioTarget> targets;
+    std::filesystem::path file; // where it was read from, when it came from a library
 };
 
 // The scenario of a file's text; error says which line is wrong and why.
@@ -55,14 +57,21 @@ std::filesystem::path ScenarioFolder(const std::filesystem::path& programFolder)
 // The folder of the running program, for ScenarioFolder; empty where it cannot be told.
 std::filesystem::path RunningProgramFolder();
 
-// Every scenario of the folder, ordered by name; error names a file that could not be
-// read or parsed (the others are still returned).
+// Every scenario of the folder, ordered by name; error names each file that could not be
+// read or parsed, and each name that two files give (neither of them is returned: which
+// one is meant cannot be told); the others are still returned.
 std::vector<Scenario> LoadScenarios(const std::filesystem::path& folder, std::string& error);
 
 // The scenario of that name in the folder, or nothing with error saying why (and which
-// names there are).
+// names there are, or which two files both give the name).
 std::optional<Scenario> FindScenario(const std::filesystem::path& folder, std::string_view name,
                                      std::string& error);
+
+// The scenario's text as a patient's comments, which the patient file keeps as Latin-1:
+// each character of Latin-1 as its byte, the typographic quotes, dashes and the ellipsis
+// as their plain forms, any other character as '?'. Every program that makes a patient of
+// a scenario takes its comments from here, so one scenario gives one file.
+std::string ScenarioComments(const Scenario& scenario);
 
 // Writes the scenario's settings into the patient's Edited sets; empty on success,
 // otherwise which setting could not be taken.

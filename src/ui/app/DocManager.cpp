@@ -134,7 +134,7 @@ CPacientDoc* DocManager::NewFromScenario(const Scenario& scenario) {
     }
     // As an opened file is: the edits are what the model runs from the first cycle.
     doc->Patient().TakeEditedParameters();
-    doc->Personal().Comments = scenario.text;
+    doc->Personal().Comments = ScenarioComments(scenario);
     doc->SetTitle("Data" + std::to_string(++m_untitledCount));
     return Adopt(std::move(doc));
 }

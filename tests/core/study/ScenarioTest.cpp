@@ -106,6 +106,81 @@ TEST(Scenario, ALibraryFolderGivesItsGoodScenariosByNameAndNamesABadFile) {
     EXPECT_EQ(error.rfind("cannot read the scenario folder", 0), 0u) << error;
 }
 
+TEST(Scenario, AFileThatIsNotUtf8IsRefusedNamingItsLine) {
+    const struct {
+        const char* text;
+        int line; // 0: taken
+    } cases[] = {
+        {"name: a\ntitle: b\ntext: f\xC3\xA9"
+         "brile\n",
+         0},                                                             // UTF-8
+        {"\xEF\xBB\xBFname: a\ntitle: b\n", 0},                          // with a byte order mark
+        {"name: a\ntitle: b\ntext: \xE2\x80\x94 \xF0\x9F\x92\x93\n", 0}, // three and four bytes
+        {"name: a\ntitle: b\ntext: f\xE9"
+         "brile\n",
+         3},                                                // Latin-1
+        {"name: a\ntitle: b\n# \xC0\xAF\n", 3},             // overlong '/'
+        {"name: a\n\ntitle: \xED\xA0\x80\n", 3},            // a surrogate
+        {"name: a\ntitle: b\ntext: \xF4\x90\x80\x80\n", 3}, // past U+10FFFF
+        {"name: a\ntitle: b\xC3", 2},                       // cut short
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        const std::optional<Scenario> s = ParseScenario(c.text, error);
+        if (c.line == 0) {
+            EXPECT_TRUE(s) << c.text << ": " << error;
+            EXPECT_EQ(s->name, "a");
+        } else {
+            EXPECT_FALSE(s) << c.text;
+            EXPECT_EQ(error, "line " + std::to_string(c.line) +
+                                 ": not UTF-8 text (scenario files are UTF-8)");
+        }
+    }
+}
+
+TEST(Scenario, ItsTextBecomesLatin1CommentsOneWay) {
+    const struct {
+        const char* text;
+        const char* comments;
+    } cases[] = {
+        {"plain", "plain"},
+        {"f\xC3\xA9"
+         "brile, 38 \xC2\xB0"
+         "C",
+         "f\xE9"
+         "brile, 38 \xB0"
+         "C"},
+        {"\xE2\x80\x9Cquoted\xE2\x80\x9D \xE2\x80\x98so\xE2\x80\x99", "\"quoted\" 'so'"},
+        {"a \xE2\x80\x93 b \xE2\x80\x94 c\xE2\x80\xA6", "a - b - c..."},
+        {"\xCE\xB1 \xF0\x9F\x92\x93", "? ?"},
+    };
+    for (const auto& c : cases) {
+        Scenario scenario;
+        scenario.text = c.text;
+        EXPECT_EQ(ScenarioComments(scenario), c.comments) << c.text;
+    }
+}
+
+TEST(Scenario, TwoFilesOfOneNameGiveNeitherAndAreBothNamed) {
+    const std::filesystem::path folder = TempFolder("quorvan_scenarios_twice_");
+    Write(folder / "a.scenario", "name: a\ntitle: A\n");
+    Write(folder / "one.scenario", "name: same\ntitle: One\n");
+    Write(folder / "two.scenario", "name: same\ntitle: Two\n");
+    std::string error;
+    const std::vector<Scenario> scenarios = LoadScenarios(folder, error);
+    ASSERT_EQ(scenarios.size(), 1u);
+    EXPECT_EQ(scenarios[0].name, "a");
+    EXPECT_EQ(scenarios[0].file, folder / "a.scenario");
+    const std::string both = "two scenario files are named \"same\": \"" +
+                             (folder / "one.scenario").string() + "\" and \"" +
+                             (folder / "two.scenario").string() + "\"";
+    EXPECT_EQ(error, both);
+    EXPECT_FALSE(FindScenario(folder, "same", error));
+    EXPECT_EQ(error, both);
+    EXPECT_TRUE(FindScenario(folder, "a", error));
+    std::filesystem::remove_all(folder);
+}
+
 TEST(Scenario, AppliedItChangesTheEditedParametersOnly) {
     std::string error;
     const std::optional<Scenario> s = ParseScenario(kHeartFailure, error);

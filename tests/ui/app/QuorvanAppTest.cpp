@@ -1158,7 +1158,10 @@ void QuorvanAppTest::newFromScenarioMakesThePatientItDescribes() {
         out.write(text);
     };
     write("a.scenario", "name: a\ntitle: A healthy heart\ntext: Nothing changed.\n");
-    write("b.scenario", "name: b\ntitle: A weak heart\ntext: The left ventricle is weak.\n"
+    // Scenario files are UTF-8; the patient's comments keep the text in Latin-1.
+    write("b.scenario", "name: b\ntitle: A weak heart\ntext: The left ventricle is weak "
+                        "\xE2\x80\x94 f\xC3\xA9"
+                        "brile.\n"
                         "set: LV.kChem=1.2e8\nset: Frequency=90\ntarget: EF.LV <= 35\n");
     qputenv("QUORVAN_SCENARIOS", library.path().toLocal8Bit());
     QString shown;
@@ -1177,7 +1180,9 @@ void QuorvanAppTest::newFromScenarioMakesThePatientItDescribes() {
     const size_t before = Docs().Documents().size();
     Frame().NewFromScenarioAction()->trigger();
     qunsetenv("QUORVAN_SCENARIOS");
-    QVERIFY2(shown.contains(QStringLiteral("The left ventricle is weak.")), qPrintable(shown));
+    QVERIFY2(shown.contains(QString::fromUtf8("The left ventricle is weak \u2014 f\u00E9"
+                                              "brile.")),
+             qPrintable(shown));
     QVERIFY(shown.contains(QStringLiteral("EF.LV <= 35")));
     QVERIFY(shown.contains(QStringLiteral("LV.kChem = 1.2e8")));
     QCOMPARE(Docs().Documents().size(), before + 1);
@@ -1185,8 +1190,11 @@ void QuorvanAppTest::newFromScenarioMakesThePatientItDescribes() {
     QCOMPARE(doc->Chambers()[3]->Edited.kChem, 1.2e8);
     QCOMPARE(doc->Chambers()[3]->Active.kChem, 1.2e8);
     QCOMPARE(doc->Model().Active.Frequency, 90.0);
+    QCOMPARE(doc->Personal().Comments, std::string("The left ventricle is weak - f\xE9"
+                                                   "brile."));
     QCOMPARE(Page(doc)->CommentsEdit()->toPlainText(),
-             QStringLiteral("The left ventricle is weak."));
+             QString::fromUtf8("The left ventricle is weak - f\u00E9"
+                               "brile."));
 }
 
 void QuorvanAppTest::aboutTellsTheVersion() {
