@@ -319,6 +319,7 @@ stopped.)");
                 return rows;
             },
             py::arg("cycles"), py::arg("every"))
+        .def("_out_of_limits_warning", &PatientSession::OutOfLimitsWarning, py::arg("file"))
         .def_property_readonly("cycles_run", &PatientSession::CyclesRun,
                                "Cycles run since the patient was made or opened.")
         .def_property_readonly("last_run", &PatientSession::LastOutcome,

@@ -5,6 +5,7 @@
 #include "TraceRows.h"
 #include "document/Archive.h"
 #include "document/MemoryStream.h"
+#include "model/ParameterEdit.h"
 #include "model/ParameterNames.h"
 #include "model/RunPass.h"
 #include "study/BatchRun.h"
@@ -32,12 +33,6 @@ std::unique_ptr<CPacientDoc> NewDocument() {
 // directory"), so that Python raises the OSError subclass it names; 0 otherwise.
 int StatedErrorNumber(const std::string& message, int error) {
     return error != 0 && message.find(std::strerror(error)) != std::string::npos ? error : 0;
-}
-
-std::string Echo(std::string_view name, double value) {
-    char text[40];
-    std::snprintf(text, sizeof text, "%.17g", value);
-    return std::string(name) + " = " + text;
 }
 
 // Where the next cycle starts: what the model's next step would store as the cycle
@@ -73,21 +68,16 @@ void CheckCycleCount(int cycles, const char* what) {
 }
 
 void WriteParameter(PatientModel& patient, std::string_view name, double value) {
-    const ParameterLookup lookup = FindEditedParameter(patient, name);
-    if (!lookup.ok()) {
-        throw UnknownName(WithSuggestion(name, lookup.error));
-    }
-    if (!std::isfinite(value)) {
-        throw BadValue(Echo(name, value) + ": the value must be a finite number");
-    }
-    if (lookup.target.integer != nullptr) {
-        if (value != std::trunc(value) || value < std::numeric_limits<int32_t>::min() ||
-            value > std::numeric_limits<int32_t>::max()) {
-            throw BadValue(Echo(name, value) + ": this parameter takes a whole number");
-        }
-        *lookup.target.integer = static_cast<int32_t>(value);
-    } else {
-        *lookup.target.real = value;
+    const ParameterEdit edit = EditParameter(patient, name, value);
+    switch (edit.fault) {
+    case EditFault::None:
+        return;
+    case EditFault::UnknownName:
+        throw UnknownName(WithSuggestion(name, edit.message));
+    case EditFault::OutOfLimits:
+        throw OutOfLimits(edit.message);
+    default:
+        throw BadValue(edit.message);
     }
 }
 
@@ -278,6 +268,11 @@ TraceResult PatientSession::Trace(int cycles, int every, const CycleCheck& check
         m_lastOutcome = result.outcome;
         return result;
     });
+}
+
+std::string PatientSession::OutOfLimitsWarning(const std::string& file) {
+    const auto hold = Hold();
+    return ::OutOfLimitsWarning(*m_doc, file);
 }
 
 int64_t PatientSession::CyclesRun() {

@@ -83,6 +83,9 @@ public:
     }
 
     int64_t CyclesRun();
+    // One line naming the edited values the patient holds outside their hard limits (a
+    // file may hold them), as from file; empty when there are none.
+    std::string OutOfLimitsWarning(const std::string& file);
     PointOutcome LastOutcome();
 
 private:

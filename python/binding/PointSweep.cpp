@@ -43,7 +43,11 @@ SweepResult RunSweep(const PatientSource& source, const std::vector<PointEdits>&
         for (const PointEdits& edits : points) {
             std::vector<std::string> pointNames;
             for (const auto& [name, value] : edits) {
-                probe->Set(name, value);
+                try {
+                    probe->Set(name, value);
+                } catch (const OutOfLimits&) {
+                    // The point is refused when its turn comes; the others run.
+                }
                 pointNames.push_back(name);
             }
             if (const std::string repeated = FindRepeatedParameter(names, pointNames);
@@ -72,11 +76,11 @@ SweepResult RunSweep(const PatientSource& source, const std::vector<PointEdits>&
                         throw Stopped{};
                     }
                     std::unique_ptr<PatientSession> patient = base.Make();
-                    for (const auto& [name, value] : points[i]) {
-                        patient->Set(name, value);
-                    }
                     PointResult result;
                     try {
+                        for (const auto& [name, value] : points[i]) {
+                            patient->Set(name, value);
+                        }
                         result.run = patient->Run(run, stopped);
                     } catch (const BadValue& refused) {
                         result.refusal = refused.what();

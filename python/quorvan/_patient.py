@@ -5,6 +5,7 @@ from __future__ import annotations
 
 import inspect
 import os
+import warnings
 from typing import Iterator, Union
 
 import numpy as np
@@ -107,13 +108,23 @@ def _repr(self: Patient) -> str:
 
 def _open(path: Union[str, "os.PathLike[str]"]) -> Patient:
     """The patient of a .ptn file; OSError (FileNotFoundError, PermissionError, ...) when
-    it cannot be read."""
-    return _native_open(path)
+    it cannot be read. A file holding a value its parameter cannot hold (R[9] = 0) opens
+    as it is, with a RuntimeWarning naming it."""
+    patient = _native_open(path)
+    warning = patient._out_of_limits_warning(os.fspath(path))
+    if warning:
+        warnings.warn(warning, RuntimeWarning, stacklevel=2)
+    return patient
 
 
 def _from_bytes(data: bytes) -> Patient:
-    """The patient of a file's bytes; ValueError when they are not one."""
-    return _native_from_bytes(data)
+    """The patient of a file's bytes; ValueError when they are not one. Values their
+    parameters cannot hold are taken as they are, with a RuntimeWarning naming them."""
+    patient = _native_from_bytes(data)
+    warning = patient._out_of_limits_warning("")
+    if warning:
+        warnings.warn(warning, RuntimeWarning, stacklevel=2)
+    return patient
 
 
 def _scenario(name: str) -> Patient:

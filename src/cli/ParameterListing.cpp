@@ -40,36 +40,44 @@ std::string RangeText(const ParameterKind& kind) {
     return NumberText(kind.lowest) + " to " + NumberText(kind.highest);
 }
 
+// The values the parameter can hold at all, in words; empty where any value can.
+std::string AllowedText(const ParameterEntry& entry) {
+    return entry.limit.Text(entry.kind->type != ParameterType::Real);
+}
+
 void WriteTable(std::FILE* out) {
+    constexpr int kColumns = 7;
     struct Row {
-        std::string cells[6];
+        std::string cells[kColumns];
     };
-    std::vector<Row> rows{{{"name", "default", "unit", "range", "label", "meaning"}}};
+    std::vector<Row> rows{{{"name", "default", "unit", "range", "label", "meaning", "allowed"}}};
     for (const ParameterEntry& entry : ParameterTable()) {
+        const std::string allowed = AllowedText(entry);
         rows.push_back({{entry.name, NumberText(entry.defaultValue), entry.unit(),
-                         RangeText(*entry.kind), entry.label(), entry.meaning}});
+                         RangeText(*entry.kind), entry.label(), entry.meaning,
+                         allowed.empty() ? "any" : allowed}});
     }
-    std::size_t widths[6] = {};
+    std::size_t widths[kColumns] = {};
     for (const Row& row : rows) {
-        for (int c = 0; c < 6; ++c) {
+        for (int c = 0; c < kColumns; ++c) {
             widths[c] = std::max(widths[c], row.cells[c].size());
         }
     }
     for (const Row& row : rows) {
-        for (int c = 0; c < 5; ++c) {
+        for (int c = 0; c + 1 < kColumns; ++c) {
             std::fprintf(out, "%-*s  ", static_cast<int>(widths[c]), row.cells[c].c_str());
         }
-        std::fprintf(out, "%s\n", row.cells[5].c_str());
+        std::fprintf(out, "%s\n", row.cells[kColumns - 1].c_str());
     }
 }
 
 void WriteCsv(std::FILE* out) {
-    std::fputs("name;label;meaning;unit;default;lowest;highest\n", out);
+    std::fputs("name;label;meaning;unit;default;lowest;highest;allowed\n", out);
     for (const ParameterEntry& entry : ParameterTable()) {
-        std::fprintf(out, "%s;%s;%s;%s;%s;%s;%s\n", entry.name.c_str(), entry.label(),
+        std::fprintf(out, "%s;%s;%s;%s;%s;%s;%s;%s\n", entry.name.c_str(), entry.label(),
                      entry.meaning.c_str(), entry.unit(), NumberText(entry.defaultValue).c_str(),
                      NumberText(entry.kind->lowest).c_str(),
-                     NumberText(entry.kind->highest).c_str());
+                     NumberText(entry.kind->highest).c_str(), AllowedText(entry).c_str());
     }
 }
 
@@ -96,6 +104,12 @@ void WriteJsonl(std::FILE* out) {
         JsonNumberField(out, "default", entry.defaultValue);
         JsonNumberField(out, "lowest", entry.kind->lowest);
         JsonNumberField(out, "highest", entry.kind->highest);
+        if (const std::string allowed = AllowedText(entry); allowed.empty()) {
+            std::fputs(",\"allowed\":null", out);
+        } else {
+            std::fputc(',', out);
+            JsonField(out, "allowed", allowed);
+        }
         std::fputs("}\n", out);
     }
 }

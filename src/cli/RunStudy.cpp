@@ -63,12 +63,18 @@ std::vector<ParameterSetting> PointSettings(const CliOptions& options,
 // Every swept name and value on a patient of the study, so that a bad one is refused
 // before anything runs.
 std::string CheckAxes(const CliOptions& options, const BasePatient& base) {
-    std::string error;
     const std::unique_ptr<CPacientDoc> doc = base.Make();
+    // Every point takes them: a value they cannot hold refuses the study.
+    if (std::string error = WriteSettings(doc->Patient(), options.settings); !error.empty()) {
+        return error;
+    }
     for (const SweepAxis& axis : options.sweeps) {
         for (const double value : axis.values) {
-            error = WriteSettings(doc->Patient(), {{axis.name, ExactNumberText(value)}});
-            if (!error.empty()) {
+            EditFault fault = EditFault::None;
+            const std::string error =
+                WriteSettings(doc->Patient(), {{axis.name, ExactNumberText(value)}}, &fault);
+            // A swept value a parameter cannot hold refuses only its points.
+            if (!error.empty() && fault != EditFault::OutOfLimits) {
                 // The runner's message names --set; here the value came from --sweep.
                 return "--sweep" + error.substr(error.rfind("--set", 0) == 0 ? 5 : 0);
             }
@@ -95,7 +101,13 @@ PointResult RunPoint(const CliOptions& options, const BasePatient& base,
     row.untilSettled = options.settleTolerance.has_value();
     const std::unique_ptr<CPacientDoc> doc = base.Make();
     PatientModel& patient = doc->Patient();
-    const std::string error = WriteSettings(patient, PointSettings(options, row.values));
+    EditFault fault = EditFault::None;
+    const std::string error = WriteSettings(patient, PointSettings(options, row.values), &fault);
+    if (fault == EditFault::OutOfLimits) {
+        // "--set R[9] = 0 is not allowed: ...": here the value is the point's.
+        row.outcome.refusal = error.substr(error.rfind("--set ", 0) == 0 ? 6 : 0);
+        return {StudyRowText(options.format, options.sweeps, row), row.outcome, {}};
+    }
     if (!error.empty()) {
         throw std::runtime_error(error);
     }
@@ -132,6 +144,12 @@ int RunStudy(const CliOptions& options) {
     if (!base) {
         SayOnStderr(openError.c_str());
         return kExitFileError;
+    }
+    if (!options.patientFile.empty()) {
+        if (const std::string warning = OutOfLimitsWarning(*base->Make(), options.patientFile);
+            !warning.empty()) {
+            SayOnStderr(("warning: " + warning).c_str());
+        }
     }
     if (const std::string error = CheckAxes(options, *base); !error.empty()) {
         SayOnStderr(error.c_str());

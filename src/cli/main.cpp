@@ -103,6 +103,10 @@ int main(int argc, char** argv) {
         if (!scenario) {
             return Refuse("--scenario: " + error);
         }
+        // A setting the scenario's parameter cannot hold refuses it, as --set would.
+        if (PatientModel trial; !(error = ApplyScenario(*scenario, trial)).empty()) {
+            return Refuse(error);
+        }
         // The scenario's settings come first, so that --set changes the scenario.
         std::vector<ParameterSetting> settings;
         for (const ScenarioSetting& setting : scenario->settings) {
@@ -122,6 +126,10 @@ int main(int argc, char** argv) {
     const std::unique_ptr<CPacientDoc> doc = OpenPatient(options.patientFile, openError);
     if (!doc) {
         return Fail(openError);
+    }
+    if (const std::string warning = OutOfLimitsWarning(*doc, options.patientFile);
+        !warning.empty()) {
+        Say("warning: " + warning);
     }
     if (!options.comments.empty()) {
         doc->Personal().Comments = options.comments;

@@ -4,7 +4,10 @@
 #include "Topology.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstddef>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 
 using namespace compartment;
@@ -21,69 +24,88 @@ constexpr int kInterfaceCode = 200;
 constexpr int kPersonalRoot = 0;
 constexpr int kRotationPumpRoot = 116;
 
-#define QUORVAN_MODEL_KIND(kind, count, type, label, unit, meaning, lowest, highest)               \
+// limit: what the field can hold at all (hard_limit::kPositive, kNotNegative, kFraction,
+// kAny or a HardLimit of its own); lowest and highest: the range its law is made for.
+#define QUORVAN_MODEL_KIND(kind, count, type, label, unit, meaning, lowest, highest, limit)        \
     {                                                                                              \
         pk::kind, #kind, count, ParameterOwner::Model, ParameterType::type, label, unit, meaning,  \
-            lowest, highest, offsetof(ModelParameters, kind)                                       \
+            lowest, highest, limit, offsetof(ModelParameters, kind)                                \
     }
-#define QUORVAN_CHAMBER_KIND(kind, label, unit, meaning)                                           \
+#define QUORVAN_CHAMBER_KIND(kind, label, unit, meaning, limit)                                    \
     {                                                                                              \
         pk::kind, #kind, 0, ParameterOwner::Chamber, ParameterType::Real, label, unit, meaning,    \
-            kNone, kNone, offsetof(ChamberParameters, kind)                                        \
+            kNone, kNone, limit, offsetof(ChamberParameters, kind)                                 \
     }
+
+using namespace hard_limit;
 
 } // namespace
 
 const std::array<ParameterKind, pk::Count> ParameterKinds = {{
-    QUORVAN_CHAMBER_KIND(cIst, "cIst [mA]", "uA/cm2", "stimulus current that starts each beat"),
-    QUORVAN_CHAMBER_KIND(gNa, "gNa [mS/cm2]", "mS/cm2", "fast sodium conductance of the membrane"),
-    QUORVAN_CHAMBER_KIND(gNaC, "gNaC [mS/cm2]", "mS/cm2", "background sodium conductance"),
-    QUORVAN_CHAMBER_KIND(gS, "gS [mS/cm2]", "mS/cm2", "slow inward (calcium) conductance"),
-    QUORVAN_CHAMBER_KIND(gK, "gK [mS/cm2]", "1", "factor on the potassium current"),
-    QUORVAN_CHAMBER_KIND(gX, "gX [mS/cm2]", "1", "factor on the time-dependent outward current"),
-    QUORVAN_CHAMBER_KIND(h, "h [m]", "m", "wall thickness"),
-    QUORVAN_CHAMBER_KIND(r, "r [m]", "m", "radius of the chamber's sphere"),
-    QUORVAN_CHAMBER_KIND(E, "E [J/m3]", "Pa", "wall stiffness: elastic modulus of the wall"),
+    QUORVAN_CHAMBER_KIND(cIst, "cIst [mA]", "uA/cm2", "stimulus current that starts each beat",
+                         kAny),
+    QUORVAN_CHAMBER_KIND(gNa, "gNa [mS/cm2]", "mS/cm2", "fast sodium conductance of the membrane",
+                         kNotNegative),
+    QUORVAN_CHAMBER_KIND(gNaC, "gNaC [mS/cm2]", "mS/cm2", "background sodium conductance",
+                         kNotNegative),
+    QUORVAN_CHAMBER_KIND(gS, "gS [mS/cm2]", "mS/cm2", "slow inward (calcium) conductance",
+                         kNotNegative),
+    QUORVAN_CHAMBER_KIND(gK, "gK [mS/cm2]", "1", "factor on the potassium current", kNotNegative),
+    QUORVAN_CHAMBER_KIND(gX, "gX [mS/cm2]", "1", "factor on the time-dependent outward current",
+                         kNotNegative),
+    QUORVAN_CHAMBER_KIND(h, "h [m]", "m", "wall thickness", kPositive),
+    // The pressure law divides by the radius and by the unstressed volume.
+    QUORVAN_CHAMBER_KIND(r, "r [m]", "m", "radius of the chamber's sphere", kPositive),
+    QUORVAN_CHAMBER_KIND(E, "E [J/m3]", "Pa", "wall stiffness: elastic modulus of the wall",
+                         kNotNegative),
     QUORVAN_CHAMBER_KIND(kChem, "kChem [Js/kmol]", "Pa/(mol/l)",
-                         "contractility: active wall stress per unit of intracellular calcium"),
+                         "contractility: active wall stress per unit of intracellular calcium",
+                         kNotNegative),
     QUORVAN_CHAMBER_KIND(V0, "V0 [m3]", "m3",
-                         "unstressed volume, at which the wall bears no elastic stress"),
+                         "unstressed volume, at which the wall bears no elastic stress", kPositive),
     QUORVAN_MODEL_KIND(FlowArea, 3, Real, "Flow area [m2]", "m2", "Cross-section of the cannula",
-                       kNone, kNone),
+                       kNone, kNone, kPositive),
     QUORVAN_MODEL_KIND(C, 14, Real, "C [m3/Pa]", "m3/Pa",
-                       "Compliance, the volume added per pascal,", kNone, kNone),
+                       "Compliance, the volume added per pascal,", kNone, kNone, kPositive),
+    // Above 0 where a vessel's conductance divides by it (BuildTable).
     QUORVAN_MODEL_KIND(VU, 14, Real, "VU [m3]", "m3",
-                       "Unstressed volume, the volume at no pressure,", kNone, kNone),
-    QUORVAN_MODEL_KIND(R, 23, Real, "R [Pa*s/m3]", "Pa*s/m3", "Flow resistance", kNone, kNone),
+                       "Unstressed volume, the volume at no pressure,", kNone, kNone, kNotNegative),
+    QUORVAN_MODEL_KIND(R, 23, Real, "R [Pa*s/m3]", "Pa*s/m3", "Flow resistance", kNone, kNone,
+                       kPositive),
     QUORVAN_MODEL_KIND(L, 8, Real, "L [Pa*s2/m3]", "Pa*s2/m3", "Inertance (the blood's inertia)",
-                       kNone, kNone),
+                       kNone, kNone, kPositive),
     QUORVAN_MODEL_KIND(InertiaCoef, 2, Real, "Inertia coefficient [1]", "1",
-                       "Share of the ejection's pressure difference lost to inertia", kNone, kNone),
+                       "Share of the ejection's pressure difference lost to inertia", kNone, kNone,
+                       kAny),
     QUORVAN_MODEL_KIND(ViscosityCoef, 2, Real, "Viscosity coefficient [1]", "s",
                        "Wall viscosity, the time by which the pressure leads the volume,", kNone,
-                       kNone),
+                       kNone, kNotNegative),
     QUORVAN_MODEL_KIND(ValveTime, 4, Real, "O/C Valve Time [s]", "s",
-                       "Time taken to open or close by", kNone, kNone),
+                       "Time taken to open or close by", kNone, kNone, kPositive),
     QUORVAN_MODEL_KIND(Incompetence, 4, Real, "Incompetence [%]", "fraction",
-                       "Leak, the opening kept when closed (0 closes fully), of", 0, 1),
+                       "Leak, the opening kept when closed (0 closes fully), of", 0, 1, kFraction),
     QUORVAN_MODEL_KIND(Activate, 3, Switch, "Activate", "0 off, 1 on", "Switches on (1) or off (0)",
-                       kNone, kNone),
+                       kNone, kNone, kFraction),
     // The pump curve is defined from 1000 to 3000 rot/min; outside it the pump stops.
     QUORVAN_MODEL_KIND(Speed, 0, Integer, "Speed [rot/min]", "rot/min", "Rotary blood pump speed",
-                       1000, 3000),
+                       1000, 3000, kAny),
     QUORVAN_MODEL_KIND(PAmpl, 0, Real, "P ampl [mmHg]", "mmHg",
-                       "Pressure amplitude of the dialysis pump", kNone, kNone),
+                       "Pressure amplitude of the dialysis pump", kNone, kNone, kAny),
     QUORVAN_MODEL_KIND(DialysisPeriod, 0, Real, "T [s]", "s",
-                       "Period of the dialysis pump's pressure wave", kNone, kNone),
-    // The label reads "1/s"; the value is in beats per minute.
+                       "Period of the dialysis pump's pressure wave", kNone, kNone, kPositive),
+    // The label reads "1/s"; the value is in beats per minute. A slower heart never ends
+    // a cycle the run's counters can hold.
     QUORVAN_MODEL_KIND(Frequency, 0, Real, "frequency [1/s]", "1/min", "Heart rate",
-                       kLowestHeartRate, kNone),
+                       kLowestHeartRate, kNone, HardLimit{kLowestHeartRate}),
     QUORVAN_MODEL_KIND(Consistency, 0, Real, "consistency [kg/m3]", "kg/m3",
-                       "Blood density in the pump's and the cannulas' laws", kNone, kNone),
+                       "Blood density in the pump's and the cannulas' laws", kNone, kNone,
+                       kPositive),
     QUORVAN_MODEL_KIND(Weight, 0, Real, "Weight [kg]", "kg",
-                       "Body weight, for the body surface area of the indices", kNone, kNone),
+                       "Body weight, for the body surface area of the indices", kNone, kNone,
+                       kPositive),
     QUORVAN_MODEL_KIND(Height, 0, Real, "Height [cm]", "cm",
-                       "Body height, for the body surface area of the indices", kNone, kNone),
+                       "Body height, for the body surface area of the indices", kNone, kNone,
+                       kPositive),
 }};
 
 #undef QUORVAN_MODEL_KIND
@@ -98,6 +120,44 @@ const ParameterKind& KindOf(int kind) {
         return index;
     }();
     return *byKind[static_cast<std::size_t>(kind)];
+}
+
+bool HardLimit::Allows(double value) const {
+    if (!std::isnan(lowest) && (aboveLowest ? !(value > lowest) : !(value >= lowest))) {
+        return false;
+    }
+    return std::isnan(highest) || value <= highest;
+}
+
+bool HardLimit::Bounded() const {
+    return !std::isnan(lowest) || !std::isnan(highest);
+}
+
+std::string HardLimit::Text(bool whole) const {
+    const auto number = [](double value) {
+        char text[32];
+        for (int digits = 6; digits <= 17; ++digits) {
+            std::snprintf(text, sizeof text, "%.*g", digits, value);
+            if (std::strtod(text, nullptr) == value) {
+                break;
+            }
+        }
+        return std::string(text);
+    };
+    if (std::isnan(lowest)) {
+        return std::isnan(highest) ? std::string() : "at most " + number(highest);
+    }
+    if (std::isnan(highest)) {
+        if (lowest == 0) {
+            return aboveLowest ? "above 0" : "0 or above";
+        }
+        return (aboveLowest ? "above " : "at least ") + number(lowest);
+    }
+    if (whole && lowest == 0 && highest == 1 && !aboveLowest) {
+        return "0 or 1";
+    }
+    return (aboveLowest ? "above " + number(lowest) + " and at most " : number(lowest) + " to ") +
+           number(highest);
 }
 
 namespace {
@@ -238,6 +298,22 @@ std::string IndexedName(const ParameterKind& kind, int slot) {
     return name;
 }
 
+// The vessels whose conductance grows with (V / VU)^2, so that VU divides.
+bool DividesByUnstressedVolume(int slot) {
+    switch (CompartmentOfElasticSlot(slot)) {
+    case Paa:
+    case Pc:
+    case Saa:
+    case Sc:
+    case Hv:
+    case Kidney:
+    case SaaSvShunt:
+        return true;
+    default:
+        return false;
+    }
+}
+
 double ValueOf(const ParameterField& field) {
     return field.real != nullptr ? *field.real : static_cast<double>(*field.integer);
 }
@@ -247,8 +323,11 @@ void AddModelKind(std::vector<ParameterEntry>& table, PatientModel& patient,
     for (int slot = 0; slot < (kind.count == 0 ? 1 : kind.count); ++slot) {
         Place place = ModelPlace(kind.kind, slot);
         ParameterEntry entry{IndexedName(kind, slot),    &kind, slot, -1, place.treeNode,
-                             kind.meaning + place.words, 0};
+                             kind.meaning + place.words, 0, kind.limit};
         entry.defaultValue = ValueOf(entry.EditedField(patient));
+        if (kind.kind == pk::VU && DividesByUnstressedVolume(slot)) {
+            entry.limit = hard_limit::kPositive;
+        }
         table.push_back(std::move(entry));
     }
 }
@@ -271,9 +350,14 @@ std::vector<ParameterEntry> BuildTable() {
             SentenceCase(CompartmentNames[kChamberCompartments[chamber]]) + ' ';
         for (int kind = 0; kind < pk::ChamberCount; ++kind) {
             const ParameterKind& k = KindOf(kind);
-            ParameterEntry entry{
-                prefix + k.field,  &k, 0, chamber, kGroupCode + kChamberCompartments[chamber],
-                owner + k.meaning, 0};
+            ParameterEntry entry{prefix + k.field,
+                                 &k,
+                                 0,
+                                 chamber,
+                                 kGroupCode + kChamberCompartments[chamber],
+                                 owner + k.meaning,
+                                 0,
+                                 k.limit};
             entry.defaultValue = ValueOf(entry.EditedField(patient));
             table.push_back(std::move(entry));
         }

@@ -12,6 +12,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,6 +58,30 @@ inline constexpr int ChamberCount = 11;
 // steps, which the run's step counters still hold.
 inline constexpr double kLowestHeartRate = 0.001;
 
+// The values a parameter can hold at all, whatever patient it describes: outside them
+// its law has no meaning (a resistance of 0 divides by zero, an incompetence of 1.5 opens
+// a valve past fully open). An edit outside them is refused; a patient file that holds
+// one still opens, with a warning. Wider than the range a law is made for (lowest,
+// highest), which only warns.
+struct HardLimit {
+    double lowest = std::numeric_limits<double>::quiet_NaN(); // NaN: no bound below
+    bool aboveLowest = false; // the value must exceed lowest, not only reach it
+    double highest = std::numeric_limits<double>::quiet_NaN(); // NaN: no bound above; included
+
+    bool Allows(double value) const;
+    bool Bounded() const;
+    // The allowed values in words: "above 0", "0 or above", "0 to 1", "at least 0.001";
+    // for a whole number from 0 to 1, "0 or 1". Empty when anything is allowed.
+    std::string Text(bool whole = false) const;
+};
+
+namespace hard_limit {
+inline constexpr HardLimit kAny{};
+inline constexpr HardLimit kPositive{0, true};   // a resistance, a compliance, a time, a size
+inline constexpr HardLimit kNotNegative{0};      // a conductance, a stiffness, a viscosity
+inline constexpr HardLimit kFraction{0, false, 1}; // an incompetence; a switch, 0 or 1
+} // namespace hard_limit
+
 enum class ParameterOwner { Model, Chamber };
 enum class ParameterType { Real, Integer, Switch };
 
@@ -72,6 +97,7 @@ struct ParameterKind {
     const char* meaning; // what the slot's words complete
     double lowest;       // the laws' range; NaN where they set no bound
     double highest;
+    HardLimit limit;    // what the field can hold at all (ParameterEntry::limit may be narrower)
     std::size_t offset; // of the field within its record
 };
 
@@ -103,6 +129,7 @@ struct ParameterEntry {
     int treeNode; // code of the parameter tree's node that shows the row
     std::string meaning;
     double defaultValue; // the built-in patient's
+    HardLimit limit;     // the kind's, narrower where the slot's law needs it
 
     const char* label() const { return kind->label; }
     const char* unit() const { return kind->unit; }

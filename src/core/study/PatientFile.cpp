@@ -2,6 +2,7 @@
 
 #include "BatchRun.h"
 #include "document/AtomicFile.h"
+#include "model/ParameterEdit.h"
 
 #include <filesystem>
 
@@ -14,6 +15,18 @@ std::unique_ptr<CPacientDoc> OpenPatient(const std::string& file, std::string& e
         return doc;
     }
     return CPacientDoc::Open(file, error);
+}
+
+std::string OutOfLimitsWarning(CPacientDoc& doc, const std::string& file) {
+    const std::vector<ParameterEdit> outside = ValuesOutsideLimits(doc.Patient());
+    if (outside.empty()) {
+        return {};
+    }
+    return (file.empty() ? std::string("the patient") : "\"" + file + "\"") + " holds " +
+           (outside.size() == 1 ? "a value its parameter cannot hold"
+                                : "values their parameters cannot hold") +
+           ", and runs with " + (outside.size() == 1 ? "it" : "them") +
+           " as the file has it: " + DescribeValuesOutsideLimits(outside);
 }
 
 std::string CheckSaveFile(const std::string& file) {

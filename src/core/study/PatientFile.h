@@ -10,6 +10,13 @@
 // the file cannot be read, with one line saying why in error.
 std::unique_ptr<CPacientDoc> OpenPatient(const std::string& file, std::string& error);
 
+// A patient file may hold values its parameters cannot hold (written by hand, by another
+// program, or before such values were refused): it opens as it is, and this says so in
+// one line naming them ("\"p.ptn\" holds values ...: R[9] = 0 (must be above 0)"); empty
+// when every value is within its hard limits. Without a file name it speaks of "the
+// patient".
+std::string OutOfLimitsWarning(CPacientDoc& doc, const std::string& file);
+
 // Empty when a save into file could replace it, otherwise one line saying why not; for
 // refusing a run whose end could not be saved before it starts.
 std::string CheckSaveFile(const std::string& file);

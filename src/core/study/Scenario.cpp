@@ -1,5 +1,6 @@
 #include "Scenario.h"
 
+#include "model/ParameterEdit.h"
 #include "model/ParameterNames.h"
 
 #include <algorithm>
@@ -374,19 +375,9 @@ std::string ScenarioComments(const Scenario& scenario) {
 
 std::string ApplyScenario(const Scenario& scenario, PatientModel& patient) {
     for (const ScenarioSetting& setting : scenario.settings) {
-        const ParameterLookup lookup = FindEditedParameter(patient, setting.name);
-        if (!lookup.ok()) {
-            return "scenario " + scenario.name + ": " + lookup.error;
-        }
-        const double value = *Number(setting.value);
-        if (lookup.target.integer != nullptr) {
-            if (value != std::trunc(value) || value < std::numeric_limits<int32_t>::min() ||
-                value > std::numeric_limits<int32_t>::max()) {
-                return "scenario " + scenario.name + ": " + setting.name + " takes a whole number";
-            }
-            *lookup.target.integer = static_cast<int32_t>(value);
-        } else {
-            *lookup.target.real = value;
+        const ParameterEdit edit = EditParameter(patient, setting.name, *Number(setting.value));
+        if (!edit.ok()) {
+            return "scenario " + scenario.name + ": " + edit.message;
         }
     }
     return {};

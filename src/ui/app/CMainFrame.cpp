@@ -88,6 +88,8 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
     });
     connect(m_pInfoBar, &CInfoBar::ModelWarning, this,
             [this](CPacientDoc*, const QString& text) { statusBar()->showMessage(text); });
+    connect(m_pInfoBar, &CInfoBar::EditRefused, this,
+            [this](CPacientDoc*, const QString& text) { statusBar()->showMessage(text); });
 
     m_pDocuments = std::make_unique<DocManager>(*m_pArea, m_pInfoBar, this);
     m_bRealSpeed = LoadRunAtRealSpeed();

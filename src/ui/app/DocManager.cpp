@@ -10,6 +10,7 @@
 
 #include "panels/CInfoBar.h"
 #include "run/CQuorvanThread.h"
+#include "study/PatientFile.h"
 #include "study/Scenario.h"
 #include <QPushButton>
 
@@ -169,7 +170,14 @@ CPacientDoc* DocManager::Open(const std::filesystem::path& path) {
         return nullptr;
     }
     AddRecentFile(path);
-    return Adopt(std::move(doc));
+    // The file is the user's: it opens as it is, and says what it holds that cannot be.
+    const std::string warning = OutOfLimitsWarning(*doc, PathText(path).toStdString());
+    CPacientDoc* opened = Adopt(std::move(doc));
+    if (!warning.empty()) {
+        QMessageBox::warning(m_dialogParent, QStringLiteral("Quorvan"),
+                             QString::fromStdString(warning));
+    }
+    return opened;
 }
 
 CPacientDoc* DocManager::OpenWithDialog() {

@@ -97,6 +97,8 @@ CInfoBar::CInfoBar(QWidget* parent)
     connect(m_pRefreshParameters, &QPushButton::clicked, this, &CInfoBar::OnRefreshParameters);
     connect(m_pRefreshVolumes, &QPushButton::clicked, this, &CInfoBar::OnRefreshVolumes);
     connect(m_pParamList, &CParamListCtrl::DocumentModified, this, &CInfoBar::DocumentModified);
+    connect(m_pParamList, &CParamListCtrl::EditRefused, this,
+            [this](const QString& why) { emit EditRefused(m_pDocument, why); });
     connect(m_pInfoList, &CInfoListCtrl::DocumentModified, this, &CInfoBar::DocumentModified);
 
     // Tab "Parameters" is where the bar starts.

@@ -327,23 +327,27 @@ void CParamListCtrl::OnEndEdit(CTreeListNode& node, const TreeListEditResult& re
         return;
     }
     bool changed = false;
-    if (result.column == 1 && IsValueRow(node)) {
-        const int code = node.GetItem().GetCode() - 1000;
-        const int kind = code % 100;
-        const int slot = code / 100;
+    if (const ParameterEntry* entry = EntryOf(node); result.column == 1 && entry != nullptr) {
+        const int kind = entry->kind->kind;
         const std::string text = result.text->toStdString();
-        StoreOutcome outcome = StoreOutcome::Unchanged;
+        StoreResult stored{StoreOutcome::Unchanged, {}};
         if (CHeartChamber* chamber = ChamberOf(node.GetParent()->GetItem().GetCode())) {
             chamber->EditParameters([&](ChamberParameters& p) {
-                outcome = StoreParameter(kind, FieldOf(p, kind), text);
+                stored = StoreParameter(*entry, FieldOf(p, kind), text);
             });
         } else {
             m_pDocument->Model().EditParameters([&](ModelParameters& p) {
-                outcome = StoreParameter(kind, FieldOf(p, kind, slot), text);
+                stored = StoreParameter(*entry, FieldOf(p, kind, entry->slot), text);
             });
         }
+        const StoreOutcome outcome = stored.outcome;
         if (outcome == StoreOutcome::Refused) {
             ShowNumberRefusal(this);
+            return;
+        }
+        if (outcome == StoreOutcome::OutOfLimits) {
+            // The old value stays in the row; the status bar says why.
+            emit EditRefused(QString::fromStdString(stored.message));
             return;
         }
         if (outcome == StoreOutcome::Unchanged) {

@@ -32,6 +32,11 @@ public:
     // Row codes: parameter kind + 100 * slot + 1000.
     static int ValueCode(int kind, int slot) { return kind + 100 * slot + 1000; }
 
+signals:
+    // An edit the parameter cannot hold was refused and the row keeps its old value: why,
+    // in one line naming the row, the value typed and what is allowed.
+    void EditRefused(const QString& why);
+
 protected:
     void OnEndEdit(CTreeListNode& node, const TreeListEditResult& result) override;
     bool OnCellClick(Qt::KeyboardModifiers modifiers, const QPoint& point,

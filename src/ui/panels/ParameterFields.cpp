@@ -1,5 +1,6 @@
 #include "panels/ParameterFields.h"
 
+#include "model/ParameterEdit.h"
 #include "plot/NumberText.h"
 
 #include <cmath>
@@ -53,30 +54,62 @@ std::string FormatParameter(int kind, const ParameterField& field) {
     return FormatGeneral(kind == pk::Incompetence ? *field.real * 100 : *field.real);
 }
 
-StoreOutcome StoreParameter(int kind, const ParameterField& field, std::string_view text) {
+namespace {
+
+// The refusal in the row's terms: its label, the text as typed, the limits in its unit.
+std::string OutOfLimitsText(const ParameterEntry& entry, std::string_view typed) {
+    HardLimit shown = entry.limit;
+    if (entry.kind->kind == pk::Incompetence) {
+        shown.lowest *= 100;
+        shown.highest *= 100;
+    }
+    std::string text = std::string(entry.label()) + " = ";
+    text.append(typed);
+    text += " is not allowed: it must be " + shown.Text(entry.kind->type != ParameterType::Real);
+    return text;
+}
+
+std::string_view Trimmed(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+} // namespace
+
+StoreResult StoreParameter(const ParameterEntry& entry, const ParameterField& field,
+                           std::string_view text) {
+    const int kind = entry.kind->kind;
+    double value = 0;
     if (field.integer != nullptr) {
-        const std::optional<int32_t> value =
+        const std::optional<int32_t> typed =
             kind == pk::Activate ? ParseSwitch(text) : ParseInteger32(text);
-        if (!value) {
-            return StoreOutcome::Refused;
+        if (!typed) {
+            return {StoreOutcome::Refused, {}};
         }
-        if (*value == *field.integer) {
-            return StoreOutcome::Unchanged;
+        if (*typed == *field.integer) {
+            return {StoreOutcome::Unchanged, {}};
         }
-        *field.integer = *value;
-        return StoreOutcome::Changed;
+        value = *typed;
+    } else {
+        if (field.real == nullptr) {
+            return {StoreOutcome::Unchanged, {}};
+        }
+        const std::optional<double> typed = ParseDecimal(text);
+        if (!typed) {
+            return {StoreOutcome::Refused, {}};
+        }
+        value = kind == pk::Incompetence ? *typed * 0.01 : *typed;
+        if (std::fabs(value - *field.real) <= 1e-15) {
+            return {StoreOutcome::Unchanged, {}};
+        }
     }
-    if (field.real == nullptr) {
-        return StoreOutcome::Unchanged;
+    if (!EditParameter(entry, field, value).ok()) {
+        return {StoreOutcome::OutOfLimits, OutOfLimitsText(entry, Trimmed(text))};
     }
-    const std::optional<double> typed = ParseDecimal(text);
-    if (!typed) {
-        return StoreOutcome::Refused;
-    }
-    const double value = kind == pk::Incompetence ? *typed * 0.01 : *typed;
-    if (std::fabs(value - *field.real) <= 1e-15) {
-        return StoreOutcome::Unchanged;
-    }
-    *field.real = value;
-    return StoreOutcome::Changed;
+    return {StoreOutcome::Changed, {}};
 }

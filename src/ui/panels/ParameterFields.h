@@ -11,10 +11,19 @@
 // percent for an incompetence, "On"/"Off" for a switch, "%.*g" with precision 6 otherwise.
 std::string FormatParameter(int kind, const ParameterField& field);
 
-enum class StoreOutcome { Changed, Unchanged, Refused };
+enum class StoreOutcome { Changed, Unchanged, Refused, OutOfLimits };
 
-// Takes typed text into the field. Refused: the text is not a number the kind takes (see
-// ParseDecimal and ParseInteger32; a switch takes "On" or "Off" in any case), and the
-// field is left alone. A real value counts as changed unless it is within 1e-15 of the
-// stored one, so that a stored NaN can be edited away.
-StoreOutcome StoreParameter(int kind, const ParameterField& field, std::string_view text);
+struct StoreResult {
+    StoreOutcome outcome;
+    // For OutOfLimits: one line naming the row, the value as typed and what is allowed,
+    // in the row's own unit (percent for an incompetence).
+    std::string message;
+};
+
+// Takes typed text into entry's field, through the model's one edit check. Refused: the
+// text is not a number the kind takes (see ParseDecimal and ParseInteger32; a switch
+// takes "On" or "Off" in any case); OutOfLimits: a number the parameter cannot hold. In
+// both the field is left alone. A real value counts as changed unless it is within 1e-15
+// of the stored one, so that a stored NaN can be edited away.
+StoreResult StoreParameter(const ParameterEntry& entry, const ParameterField& field,
+                           std::string_view text);
