@@ -2,6 +2,7 @@
 
 import datetime
 import pickle
+import struct
 import threading
 
 import numpy as np
@@ -105,6 +106,15 @@ def test_unknown_names_raise_key_error(name, message):
         ("LV.E", float("inf"), "must be a finite number"),
         ("Activate[0]", 0.5, "takes a whole number"),
         ("Activate[0]", 2.0**40, "takes a whole number"),
+        # Values no parameter of their kind can hold, in the words of quorvan-sim --set.
+        ("R[9]", 0.0, r"^R\[9\] = 0 is not allowed: it must be above 0$"),
+        ("C[4]", -1e-9, r"C\[4\] = -1e-09 is not allowed: it must be above 0$"),
+        ("Incompetence[3]", 1.5, "it must be 0 to 1$"),
+        ("Activate[1]", 2, "it must be 0 or 1$"),
+        ("DialysisPeriod", 0.0, "it must be above 0$"),
+        ("Frequency", 0.0, "it must be at least 0.001 1/min$"),
+        ("LV.r", -0.02, "it must be above 0$"),
+        ("VU[5]", 0.0, "it must be above 0$"),
     ],
 )
 def test_bad_values_raise_value_error_and_change_nothing(name, value, message):
@@ -129,7 +139,14 @@ def test_other_refusals():
         patient.last_name = "Euro €"
     with pytest.raises(ValueError, match="1901 to 2038"):
         patient.date_of_investigation = datetime.datetime(2100, 1, 1, tzinfo=datetime.timezone.utc)
-    patient["Frequency"] = 0
+    # A heart rate that never ends a cycle can come only from a file: it opens, with a
+    # warning naming it, and does not run.
+    data = quorvan.Patient().to_bytes()
+    rate = struct.pack("<d", 75.0)
+    assert data.count(rate) == 1
+    with pytest.warns(RuntimeWarning, match=r"holds a value its parameter cannot hold.*"
+                                            r"Frequency = 0 \(must be at least 0.001\)"):
+        patient = quorvan.Patient.from_bytes(data.replace(rate, struct.pack("<d", 0.0)))
     with pytest.raises(ValueError, match="heart rate"):
         patient.run(1)
     with pytest.raises(ValueError, match="heart rate"):

@@ -65,7 +65,8 @@ def test_bad_points_are_refused_before_anything_runs_and_unrunnable_ones_reporte
     with pytest.raises(OSError):
         quorvan.sweep([{}], patient="/nonexistent/base.ptn")
     results = quorvan.sweep([{"Frequency": 0}, {"Frequency": 75}], cycles=1)
-    assert "heart rate" in results[0].refusal and results[0].failed
+    assert results[0].refusal == "Frequency = 0 is not allowed: it must be at least 0.001 1/min"
+    assert results[0].failed
     assert results[0].cycles_run == 0 and len(results[0].reports) == 0
     assert not results[1].failed and len(results[1].reports) == 1
 

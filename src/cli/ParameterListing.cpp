@@ -53,9 +53,9 @@ void WriteTable(std::FILE* out) {
     std::vector<Row> rows{{{"name", "default", "unit", "range", "label", "meaning", "allowed"}}};
     for (const ParameterEntry& entry : ParameterTable()) {
         const std::string allowed = AllowedText(entry);
-        rows.push_back({{entry.name, NumberText(entry.defaultValue), entry.unit(),
-                         RangeText(*entry.kind), entry.label(), entry.meaning,
-                         allowed.empty() ? "any" : allowed}});
+        rows.push_back(
+            {{entry.name, NumberText(entry.defaultValue), entry.unit(), RangeText(*entry.kind),
+              entry.label(), entry.meaning, allowed.empty() ? "any" : allowed}});
     }
     std::size_t widths[kColumns] = {};
     for (const Row& row : rows) {

@@ -16,8 +16,9 @@ std::string WriteSettings(PatientModel& patient, const std::vector<ParameterSett
         if (!ParseFiniteNumber(setting.value, value)) {
             const ParameterLookup lookup = FindEditedParameter(patient, setting.name);
             why = lookup.ok() ? EditFault::NotFinite : EditFault::UnknownName;
-            return lookup.ok() ? echo + " is not a number; give a finite decimal value such as 1.5e8"
-                               : "--set " + lookup.error;
+            return lookup.ok()
+                       ? echo + " is not a number; give a finite decimal value such as 1.5e8"
+                       : "--set " + lookup.error;
         }
         const ParameterEdit edit = EditParameter(patient, setting.name, value);
         why = edit.fault;

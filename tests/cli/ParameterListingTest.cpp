@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -74,14 +75,58 @@ TEST_F(ParameterListing, TableAndCsvHaveAHeaderAndOneRowPerParameter) {
     ASSERT_EQ(csv.status, 0) << csv.err;
     const std::vector<std::string> csvRows = Lines(csv.out);
     ASSERT_EQ(csvRows.size(), ParameterTable().size() + 1);
-    EXPECT_EQ(csvRows[0], "name;label;meaning;unit;default;lowest;highest");
+    EXPECT_EQ(csvRows[0], "name;label;meaning;unit;default;lowest;highest;allowed");
     for (const std::string& row : csvRows) {
         if (row.rfind("Speed;", 0) == 0) {
-            EXPECT_EQ(row, "Speed;Speed [rot/min];Rotary blood pump speed;rot/min;1000;1000;3000");
+            EXPECT_EQ(row, "Speed;Speed [rot/min];Rotary blood pump speed;rot/min;1000;1000;3000;");
         }
         if (row.rfind("LV.kChem;", 0) == 0) {
             EXPECT_EQ(row, "LV.kChem;kChem [Js/kmol];Left ventricle contractility: active wall "
-                           "stress per unit of intracellular calcium;Pa/(mol/l);1.64e+08;;");
+                           "stress per unit of intracellular calcium;Pa/(mol/l);1.64e+08;;;"
+                           "0 or above");
         }
+    }
+    // The table's last column says the same; "any" where every value is allowed.
+    EXPECT_EQ(tableRows[0].substr(tableRows[0].size() - 7), "allowed");
+    EXPECT_EQ(tableRows[1].substr(tableRows[1].size() - 6), "0 or 1"); // Activate[0]
+}
+
+TEST_F(ParameterListing, EachParameterSaysWhatItCanHoldAtAll) {
+    const RunResult listing = RunSim("--list-parameters --format jsonl");
+    ASSERT_EQ(listing.status, 0) << listing.err;
+    const struct {
+        const char* name;
+        const char* allowed; // as JSON: a quoted text or null
+    } cases[] = {
+        {"R[9]", "\"above 0\""},
+        {"C[4]", "\"above 0\""},
+        {"L[2]", "\"above 0\""},
+        {"ValveTime[3]", "\"above 0\""},
+        {"FlowArea[0]", "\"above 0\""},
+        {"Consistency", "\"above 0\""},
+        {"Weight", "\"above 0\""},
+        {"Height", "\"above 0\""},
+        {"DialysisPeriod", "\"above 0\""},
+        {"Incompetence[3]", "\"0 to 1\""},
+        {"Activate[2]", "\"0 or 1\""},
+        {"Frequency", "\"at least 0.001\""},
+        // An unstressed volume may be 0, but not where a vessel's conductance divides by it.
+        {"VU[4]", "\"0 or above\""},
+        {"VU[5]", "\"above 0\""},
+        {"RA.r", "\"above 0\""},
+        {"LV.V0", "\"above 0\""},
+        {"LV.E", "\"0 or above\""},
+        {"Speed", "null"},
+        {"PAmpl", "null"},
+        {"RA.cIst", "null"},
+    };
+    const std::vector<std::string> rows = Lines(listing.out);
+    for (const auto& c : cases) {
+        const auto row = std::find_if(rows.begin(), rows.end(), [&](const std::string& line) {
+            return JsonValue(line, "name") == c.name;
+        });
+        ASSERT_NE(row, rows.end()) << c.name;
+        EXPECT_NE(row->find(std::string(",\"allowed\":") + c.allowed + "}"), std::string::npos)
+            << *row;
     }
 }

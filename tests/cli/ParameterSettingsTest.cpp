@@ -58,12 +58,26 @@ TEST(ParameterSettings, RefusesWithAMessageNamingTheProblem) {
         {{"R[9]", "-infinity"}, "not a number"},
         {{"R[9]", "1e400"}, "not a number"},
         {{"R[9]", " 1e8"}, "not a number"},
+        // Numbers the parameter cannot hold at all: the name, the value and what is allowed.
+        {{"R[9]", "0"}, "--set R[9] = 0 is not allowed: it must be above 0"},
+        {{"C[4]", "-3e-8"}, "--set C[4] = -3e-08 is not allowed: it must be above 0"},
+        {{"Incompetence[3]", "1.5"},
+         "--set Incompetence[3] = 1.5 is not allowed: it must be 0 to 1"},
+        {{"Activate[0]", "2"}, "--set Activate[0] = 2 is not allowed: it must be 0 or 1"},
+        {{"DialysisPeriod", "0"}, "--set DialysisPeriod = 0 is not allowed: it must be above 0"},
+        {{"LV.V0", "-9e-5"}, "--set LV.V0 = -9e-05 is not allowed: it must be above 0"},
     };
     for (const Case& c : cases) {
         PatientModel patient;
-        const std::string error = WriteSettings(patient, {c.setting});
+        EditFault fault = EditFault::None;
+        const std::string error = WriteSettings(patient, {c.setting}, &fault);
         EXPECT_NE(error.find(c.mentions), std::string::npos)
             << c.setting.name << "=" << c.setting.value << " gave: " << error;
+        EXPECT_NE(fault, EditFault::None);
+        // A refused setting writes nothing.
+        EXPECT_EQ(patient.Model.Edited.R[9], 1.7e8);
+        EXPECT_EQ(patient.Model.Edited.Speed, 1000);
+        EXPECT_EQ(patient.LV.Edited.V0, 9e-5);
     }
 }
 

@@ -91,32 +91,76 @@ TEST_F(RunnerFaults, AHeartRateThatNeverEndsACycleIsRefusedWhereverItComesFrom) 
         std::string arguments;
         int status;
         std::string says;
+        std::string warns; // a file's values that cannot be, named before the refusal
     } cases[] = {
-        {"--set Frequency=0", 2, "heart rate (Frequency) is 0;"},
-        {"--set Frequency=1e-400", 2, "heart rate (Frequency) is 0;"},
-        {"--set Frequency=-75", 2, "heart rate (Frequency) is -75;"},
-        {"--set Frequency=1e-300", 2, "heart rate (Frequency) is 1e-300;"},
-        {"--set Frequency=0.0009", 2, "at least 0.001 beats per minute"},
-        {"--set Frequency=nan", 2, "is not a number"},
-        {Path("zeros.ptn"), 2, "zeros.ptn\": the heart rate (Frequency) is 0;"},
-        {Path("nan.ptn"), 2, "nan.ptn\": the heart rate (Frequency) is nan;"},
-        {Path("sparse.ptn"), 1, "sparse.ptn\": not a readable patient file"},
-        {"/dev/zero", 1, "\"/dev/zero\": not a regular file"},
+        {"--set Frequency=0", 2, "--set Frequency = 0 is not allowed: it must be at least 0.001",
+         ""},
+        {"--set Frequency=1e-400", 2, "Frequency = 0 is not allowed", ""},
+        {"--set Frequency=-75", 2, "Frequency = -75 is not allowed", ""},
+        {"--set Frequency=1e-300", 2, "Frequency = 1e-300 is not allowed", ""},
+        {"--set Frequency=0.0009", 2, "Frequency = 0.0009 is not allowed", ""},
+        {"--set Frequency=nan", 2, "is not a number", ""},
+        // A file is the user's: it opens, says what cannot be, and the run is refused.
+        {Path("zeros.ptn"), 2, "zeros.ptn\": the heart rate (Frequency) is 0;",
+         "zeros.ptn\" holds values their parameters cannot hold, and runs with them as the "
+         "file has it: C[0] = 0 (must be above 0), C[1] = 0 (must be above 0), C[2] = 0 (must be "
+         "above 0), C[3] = 0 (must be above 0) and 72 more"},
+        {Path("nan.ptn"), 2, "nan.ptn\": the heart rate (Frequency) is nan;",
+         "nan.ptn\" holds a value its parameter cannot hold, and runs with it as the file has "
+         "it: Frequency = nan (not a finite number)"},
+        {Path("sparse.ptn"), 1, "sparse.ptn\": not a readable patient file", ""},
+        {"/dev/zero", 1, "\"/dev/zero\": not a regular file", ""},
     };
     for (const auto& c : cases) {
         const SimRun run = Sim(c.arguments + " --cycles 1");
         EXPECT_EQ(run.status, c.status) << c.arguments;
         EXPECT_EQ(run.out, "") << c.arguments;
-        ExpectOneLine(run, c.says, c.arguments);
+        if (c.warns.empty()) {
+            ExpectOneLine(run, c.says, c.arguments);
+            continue;
+        }
+        const std::vector<std::string> said = Lines(run.err);
+        ASSERT_EQ(said.size(), 2u) << run.err;
+        EXPECT_EQ(said[0].rfind("quorvan-sim: warning: \"", 0), 0u) << said[0];
+        EXPECT_NE(said[0].find(c.warns), std::string::npos) << said[0];
+        EXPECT_NE(said[1].find(c.says), std::string::npos) << said[1];
     }
     // The lowest heart rate allowed is taken.
     const SimRun lowest = Sim("--set Frequency=0.001 --cycles 0");
     EXPECT_EQ(lowest.status, 0) << lowest.err;
 }
 
+TEST_F(RunnerFaults, AFileHoldingAValueItsParameterCannotHoldOpensWithAWarningNamingIt) {
+    auto doc = CPacientDoc::CreateNew();
+    doc->Model().EditParameters([](ModelParameters& p) {
+        p.Weight = -80;
+        p.Height = 0;
+    });
+    std::string error;
+    ASSERT_TRUE(doc->OnSaveDocument(Path("odd.ptn"), error)) << error;
+    for (const std::string& arguments : {Path("odd.ptn") + " --cycles 1",
+                                         Path("odd.ptn") + " --sweep Frequency=70,80 --cycles 1"}) {
+        const SimRun run = Sim(arguments + " --format csv");
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err,
+                  "quorvan-sim: warning: \"" + Path("odd.ptn") +
+                      "\" holds values their parameters cannot hold, and runs with them as "
+                      "the file has it: Weight = -80 (must be above 0), Height = 0 (must "
+                      "be above 0)\n")
+            << arguments;
+        EXPECT_NE(run.out, "") << arguments;
+    }
+    // The patient runs as the file has it, and is saved so.
+    ASSERT_EQ(Sim(Path("odd.ptn") + " --cycles 1 --save " + Path("again.ptn")).status, 0);
+    const auto again = CPacientDoc::Open(Path("again.ptn"), error);
+    ASSERT_NE(again, nullptr) << error;
+    EXPECT_EQ(again->Model().Edited.Weight, -80);
+    EXPECT_EQ(again->Model().Edited.Height, 0);
+}
+
 TEST_F(RunnerFaults, AModelThatIsNoLongerFinitePrintsNoTrackerStartValuesAndEndsWithStatus4) {
     for (const char* format : {"table", "csv", "jsonl"}) {
-        const SimRun run = Sim(std::string("--set 'R[9]=0' --cycles 3 --format ") + format);
+        const SimRun run = Sim(std::string("--set 'C[4]=5e-10' --cycles 3 --format ") + format);
         EXPECT_EQ(run.status, 4) << format;
         ExpectOneLine(run, "the model is no longer finite from cycle 1 on", format);
         const std::vector<std::string> lines = Lines(run.out);
@@ -232,7 +276,7 @@ TEST_F(RunnerFaults, APatientThatIsNoLongerFiniteIsNotSaved) {
         {Path("new.ptn"), "was not written"},
     };
     for (const auto& c : cases) {
-        const SimRun run = Sim("--set 'R[9]=0' --cycles 2 --save " + c.target);
+        const SimRun run = Sim("--set 'C[4]=5e-10' --cycles 2 --save " + c.target);
         EXPECT_EQ(run.status, 1) << run.err;
         const std::vector<std::string> said = Lines(run.err);
         ASSERT_EQ(said.size(), 2u) << run.err;

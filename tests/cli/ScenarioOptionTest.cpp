@@ -61,6 +61,30 @@ TEST_F(ScenarioOption, UnknownScenariosAndAPatientFileBesideOneAreRefused) {
     EXPECT_NE(both.err.find("takes the place of a patient file"), std::string::npos) << both.err;
 }
 
+TEST_F(ScenarioOption, ASettingItsParameterCannotHoldRefusesTheScenarioAsSetWould) {
+    const struct {
+        const char* setting;
+        const char* says;
+    } cases[] = {
+        {"R[9]=0", "R[9] = 0 is not allowed: it must be above 0"},
+        {"Incompetence[3]=-0.1", "Incompetence[3] = -0.1 is not allowed: it must be 0 to 1"},
+        {"Activate[1]=3", "Activate[1] = 3 is not allowed: it must be 0 or 1"},
+        {"LV.kChem=-1", "LV.kChem = -1 is not allowed: it must be 0 or above"},
+        {"Speed=2.5", "Speed = 2.5 is not allowed: this parameter takes a whole number"},
+    };
+    for (const auto& c : cases) {
+        std::ofstream(folder / "bad.scenario")
+            << "name: bad\ntitle: Impossible\nset: Frequency=60\nset: " << c.setting << "\n";
+        const RunResult run = Sim("--scenario bad --cycles 1");
+        EXPECT_EQ(run.status, 2) << c.setting;
+        EXPECT_EQ(run.out, "") << c.setting;
+        EXPECT_EQ(run.err, std::string("quorvan-sim: scenario bad: ") + c.says + "\n");
+    }
+    // A later --set does not make the scenario's own setting acceptable.
+    const RunResult overridden = Sim("--scenario bad --set Speed=2500 --cycles 1");
+    EXPECT_EQ(overridden.status, 2);
+}
+
 TEST_F(ScenarioOption, TheListingShowsEachScenarioInEveryFormat) {
     const RunResult jsonl = Sim("--list-scenarios --format jsonl");
     ASSERT_EQ(jsonl.status, 0) << jsonl.err;

@@ -146,7 +146,7 @@ TEST(StudyTest, RunsUntilSettledSayHowTheyEnded) {
 }
 
 TEST(StudyTest, AFailingPointIsReportedAndTheOthersComplete) {
-    const RunResult study = RunSim("--sweep R[9]=1.5e8,0,2e8 --cycles 2 --format csv --jobs 3");
+    const RunResult study = RunSim("--sweep C[4]=3e-8,5e-10,2e-8 --cycles 2 --format csv --jobs 3");
     EXPECT_EQ(study.status, 4);
     const std::vector<std::string> lines = Lines(study.out);
     ASSERT_EQ(lines.size(), 4u);
@@ -155,16 +155,41 @@ TEST(StudyTest, AFailingPointIsReportedAndTheOthersComplete) {
     EXPECT_NE(lines[3].find(";ok;"), std::string::npos);
     EXPECT_NE(lines[3].find("2;-;0;ok;75;"), std::string::npos) << lines[3];
 
-    // A swept heart rate that never ends a cycle: its row says refused.
-    const RunResult refused = RunSim("--sweep Frequency=0,75 --cycles 1 --format csv");
-    EXPECT_EQ(refused.status, 6);
-    EXPECT_NE(Lines(refused.out)[1].find(";\"refused: the heart rate"), std::string::npos);
+    // A swept value its parameter cannot hold: its row says refused and why, the other
+    // points run.
+    const struct {
+        const char* sweep;
+        const char* says;
+    } refusals[] = {
+        {"Frequency=0,75", "Frequency = 0 is not allowed: it must be at least 0.001 1/min"},
+        {"R[9]=0,1.7e8", "R[9] = 0 is not allowed: it must be above 0"},
+        {"Incompetence[3]=1.5,0", "Incompetence[3] = 1.5 is not allowed: it must be 0 to 1"},
+        {"Activate[2]=2,0", "Activate[2] = 2 is not allowed: it must be 0 or 1"},
+    };
+    for (const auto& c : refusals) {
+        const RunResult refused =
+            RunSim(std::string("--sweep ") + c.sweep + " --cycles 1 --format csv");
+        EXPECT_EQ(refused.status, 6) << c.sweep;
+        const std::vector<std::string> rows = Lines(refused.out);
+        ASSERT_EQ(rows.size(), 3u) << c.sweep;
+        EXPECT_NE(rows[1].find(std::string(";\"refused: ") + c.says + "\";"), std::string::npos)
+            << rows[1];
+        EXPECT_NE(rows[2].find(";1;-;0;ok;75;"), std::string::npos) << rows[2];
+        EXPECT_EQ(refused.err, std::string("quorvan-sim: some points could not run (1 of 2: "
+                                           "point 0: ") +
+                                   c.says + "): see their rows\n");
+    }
+    // A fixed setting every point takes refuses the study before anything runs.
+    const RunResult fixed = RunSim("--set R[9]=0 --sweep Frequency=60,70 --format csv");
+    EXPECT_EQ(fixed.status, 2);
+    EXPECT_EQ(fixed.out, "");
+    EXPECT_EQ(fixed.err, "quorvan-sim: --set R[9] = 0 is not allowed: it must be above 0\n");
 }
 
 TEST(StudyTest, EveryFailureIsNamedOnStderrAndInItsRow) {
     // Point 0 and 2 cannot run, 1 goes non-finite, 3 does not settle in 3 cycles.
     const std::string study =
-        "--sweep R[9]=0,1e8 --sweep Frequency=0,70 --cycles 3 --until-settled";
+        "--sweep C[4]=5e-10,3e-8 --sweep Frequency=0,70 --cycles 3 --until-settled";
     const RunResult csv = RunSim(study + " --format csv");
     EXPECT_EQ(csv.status, 4); // the lowest of the causes
     const std::vector<std::string> err = Lines(csv.err);
@@ -175,14 +200,14 @@ TEST(StudyTest, EveryFailureIsNamedOnStderrAndInItsRow) {
     EXPECT_EQ(
         err[1],
         "quorvan-sim: some runs did not settle within 3 cycles (1 of 4: point 3): see their rows");
-    const std::string heartRate = "the heart rate (Frequency) is 0; a patient runs only with a "
-                                  "finite heart rate of at least 0.001 beats per minute";
+    const std::string heartRate = "Frequency = 0 is not allowed: it must be at least 0.001 1/min";
     EXPECT_EQ(err[2], "quorvan-sim: some points could not run (2 of 4; the first, point 0: " +
                           heartRate + "): see their rows");
     // A row that could not run gives its reason, as the JSONL row's "message" does.
     const std::vector<std::string> rows = Lines(csv.out);
     ASSERT_EQ(rows.size(), 5u);
-    EXPECT_EQ(rows[1], "0;0;0;0;no;0;\"refused: " + heartRate + "\";;;;;;;;;;;");
+    EXPECT_EQ(rows[1],
+              "0;5.0000000000000003e-10;0;0;no;0;\"refused: " + heartRate + "\";;;;;;;;;;;");
     EXPECT_NE(rows[2].find(";not finite;"), std::string::npos) << rows[2];
     EXPECT_NE(rows[4].find(";not settled;"), std::string::npos) << rows[4];
     const RunResult table = RunSim(study);
@@ -191,7 +216,7 @@ TEST(StudyTest, EveryFailureIsNamedOnStderrAndInItsRow) {
         << Lines(table.out)[2];
 
     // A study of one point says why as a run alone does.
-    for (const std::string edit : {"--set Frequency=0", "--set R[9]=0 --cycles 4"}) {
+    for (const std::string edit : {"--set Frequency=0", "--set C[4]=5e-10 --cycles 4"}) {
         const RunResult alone = RunSim(edit);
         const RunResult settling = RunSim("--until-settled " + edit);
         EXPECT_NE(settling.status, 0) << edit;

@@ -113,8 +113,8 @@ std::string DescribeValuesOutsideLimits(const std::vector<ParameterEdit>& values
         const ParameterEdit& value = values[i];
         text += i == 0 ? "" : ", ";
         text += value.entry->name + " = " + NumberText(value.value) + " (";
-        text += value.fault == EditFault::NotFinite ? "not a finite number"
-                                                    : "must be " + value.limit;
+        text +=
+            value.fault == EditFault::NotFinite ? "not a finite number" : "must be " + value.limit;
         text += ')';
     }
     if (values.size() > kNamedMost) {

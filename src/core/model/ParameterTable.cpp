@@ -322,8 +322,8 @@ void AddModelKind(std::vector<ParameterEntry>& table, PatientModel& patient,
                   const ParameterKind& kind) {
     for (int slot = 0; slot < (kind.count == 0 ? 1 : kind.count); ++slot) {
         Place place = ModelPlace(kind.kind, slot);
-        ParameterEntry entry{IndexedName(kind, slot),    &kind, slot, -1, place.treeNode,
-                             kind.meaning + place.words, 0, kind.limit};
+        ParameterEntry entry{IndexedName(kind, slot),    &kind, slot,      -1, place.treeNode,
+                             kind.meaning + place.words, 0,     kind.limit};
         entry.defaultValue = ValueOf(entry.EditedField(patient));
         if (kind.kind == pk::VU && DividesByUnstressedVolume(slot)) {
             entry.limit = hard_limit::kPositive;
@@ -350,14 +350,9 @@ std::vector<ParameterEntry> BuildTable() {
             SentenceCase(CompartmentNames[kChamberCompartments[chamber]]) + ' ';
         for (int kind = 0; kind < pk::ChamberCount; ++kind) {
             const ParameterKind& k = KindOf(kind);
-            ParameterEntry entry{prefix + k.field,
-                                 &k,
-                                 0,
-                                 chamber,
-                                 kGroupCode + kChamberCompartments[chamber],
-                                 owner + k.meaning,
-                                 0,
-                                 k.limit};
+            ParameterEntry entry{
+                prefix + k.field,  &k, 0,      chamber, kGroupCode + kChamberCompartments[chamber],
+                owner + k.meaning, 0,  k.limit};
             entry.defaultValue = ValueOf(entry.EditedField(patient));
             table.push_back(std::move(entry));
         }

@@ -77,8 +77,8 @@ struct HardLimit {
 
 namespace hard_limit {
 inline constexpr HardLimit kAny{};
-inline constexpr HardLimit kPositive{0, true};   // a resistance, a compliance, a time, a size
-inline constexpr HardLimit kNotNegative{0};      // a conductance, a stiffness, a viscosity
+inline constexpr HardLimit kPositive{0, true};     // a resistance, a compliance, a time, a size
+inline constexpr HardLimit kNotNegative{0};        // a conductance, a stiffness, a viscosity
 inline constexpr HardLimit kFraction{0, false, 1}; // an incompetence; a switch, 0 or 1
 } // namespace hard_limit
 

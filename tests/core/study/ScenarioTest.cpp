@@ -196,5 +196,11 @@ TEST(Scenario, AppliedItChangesTheEditedParametersOnly) {
     bad.settings.push_back({"LV.kChemical", "1"});
     EXPECT_EQ(ApplyScenario(bad, patient).rfind("scenario heart-failure: unknown chamber", 0), 0u);
     bad.settings.back() = {"Speed", "2500.5"};
-    EXPECT_EQ(ApplyScenario(bad, patient), "scenario heart-failure: Speed takes a whole number");
+    EXPECT_EQ(ApplyScenario(bad, patient),
+              "scenario heart-failure: Speed = 2500.5 is not allowed: this parameter takes a "
+              "whole number");
+    bad.settings.back() = {"R[9]", "0"};
+    EXPECT_EQ(ApplyScenario(bad, patient),
+              "scenario heart-failure: R[9] = 0 is not allowed: it must be above 0");
+    EXPECT_EQ(patient.Model.Edited.R[9], 1.7e8);
 }

@@ -7,6 +7,7 @@
 
 #include "document/CPacientDoc.h"
 #include "model/CHeartChamber.h"
+#include "model/ParameterTable.h"
 #include "panels/CInfoBar.h"
 #include "panels/CInfoListCtrl.h"
 #include "panels/CParamListCtrl.h"
@@ -71,6 +72,8 @@ private slots:
     void parameterTreeIsTheFixedTree();
     void typedParameterTexts_data();
     void typedParameterTexts();
+    void valuesTheParameterCannotHoldAreRefusedAndSaidWhy_data();
+    void valuesTheParameterCannotHoldAreRefusedAndSaidWhy();
     void editsReachTheirChamberAndChoiceRows();
     void volumesAreEditedOnlyWhileStopped();
     void switchingPatientsShowsTheOtherAtOnceAndKeepsAnOpenEdit();
@@ -299,6 +302,73 @@ void CInfoBarTest::typedParameterTexts() {
         QTest::qWait(20);
         QVERIFY(boxes.texts.isEmpty());
     }
+}
+
+void CInfoBarTest::valuesTheParameterCannotHoldAreRefusedAndSaidWhy_data() {
+    QTest::addColumn<QStringList>("path");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("says");
+
+    const QStringList frequency{"Personal", "frequency [1/s]"};
+    const QStringList compliance{"Pulmonary", "Pulmonary Veins", "C [m3/Pa]"};
+    const QStringList resistance{"System", "Systemic Capillaries", "IF: Systemic Arteries",
+                                 "R [Pa*s/m3]"};
+    const QStringList incompetence{"System", "Aorta", "IF: Left Ventricle", "Incompetence [%]"};
+    const QStringList radius{"Heart", "Left Ventricle", "r [m]"};
+    const QStringList period{"Dialysis", "Dialysis pump", "T [s]"};
+    QTest::newRow("heart rate 0")
+        << frequency << "0"
+        << "frequency [1/s] = 0 is not allowed: it must be at least 0.001";
+    QTest::newRow("compliance -1e-9") << compliance << "-1e-9"
+                                      << "C [m3/Pa] = -1e-9 is not allowed: it must be above 0";
+    QTest::newRow("resistance 0") << resistance << " 0"
+                                  << "R [Pa*s/m3] = 0 is not allowed: it must be above 0";
+    // In the row's own unit: percent.
+    QTest::newRow("incompetence 150 %")
+        << incompetence << "150"
+        << "Incompetence [%] = 150 is not allowed: it must be 0 to 100";
+    QTest::newRow("LV radius 0") << radius << "0"
+                                 << "r [m] = 0 is not allowed: it must be above 0";
+    QTest::newRow("dialysis period -1") << period << "-1"
+                                        << "T [s] = -1 is not allowed: it must be above 0";
+}
+
+void CInfoBarTest::valuesTheParameterCannotHoldAreRefusedAndSaidWhy() {
+    QFETCH(QStringList, path);
+    QFETCH(QString, typed);
+    QFETCH(QString, says);
+
+    // The tree's path, label by label.
+    CTreeListNode* node = nullptr;
+    const std::vector<std::unique_ptr<CTreeListNode>>* level = &Params().GetRoots();
+    for (const QString& label : path) {
+        node = nullptr;
+        for (const auto& child : *level) {
+            if (child->GetItem().GetLabel() == label) {
+                node = child.get();
+            }
+        }
+        QVERIFY2(node, qPrintable(label));
+        level = &node->GetChildren();
+    }
+    const ParameterEntry* entry = CParamListCtrl::EntryOf(*node);
+    QVERIFY(entry);
+    const ParameterField field = entry->EditedField(m_pDoc->Patient());
+    const double valueBefore = *field.real;
+    const QString before = node->GetItem().GetText(1);
+
+    QSignalSpy refused(m_pBar, &CInfoBar::EditRefused);
+    MessageBoxCatcher boxes;
+    QVERIFY(TypeIntoValue(Params(), node, typed));
+    QCOMPARE(refused.count(), 1);
+    QCOMPARE(refused.front().at(1).toString(), says);
+    // The old value stays, in the patient and in the row; nothing to save.
+    QCOMPARE(*field.real, valueBefore);
+    QCOMPARE(node->GetItem().GetText(1), before);
+    QCOMPARE(Params().GetItemText(Params().RowOf(node), 1), before);
+    QVERIFY(!m_pDoc->IsModified());
+    QTest::qWait(20);
+    QVERIFY(boxes.texts.isEmpty());
 }
 
 void CInfoBarTest::editsReachTheirChamberAndChoiceRows() {
