@@ -33,7 +33,7 @@ void Document::RemoveView(DocumentView& view) {
 
 bool Document::OnNewDocument() {
     m_pathName.clear();
-    m_bModified = false;
+    m_modified = false;
     return true;
 }
 
@@ -53,7 +53,7 @@ bool Document::OnOpenDocument(const std::filesystem::path& path, std::string& er
         return false;
     }
     SetPathName(path);
-    m_bModified = false;
+    m_modified = false;
     return true;
 }
 
@@ -68,6 +68,6 @@ bool Document::OnSaveDocument(const std::filesystem::path& path, std::string& er
         return false;
     }
     SetPathName(path);
-    m_bModified = false;
+    m_modified = false;
     return true;
 }

@@ -25,8 +25,8 @@ public:
     // Also makes the file's name the title.
     void SetPathName(const std::filesystem::path& path);
 
-    bool IsModified() const { return m_bModified; }
-    void SetModifiedFlag(bool modified = true) { m_bModified = modified; }
+    bool IsModified() const { return m_modified; }
+    void SetModifiedFlag(bool modified = true) { m_modified = modified; }
 
     // The windows that show the document, first the one made first.
     void AddView(DocumentView& view);
@@ -50,6 +50,6 @@ public:
 private:
     std::string m_strTitle;
     std::filesystem::path m_pathName;
-    bool m_bModified = false;
+    bool m_modified = false;
     std::vector<DocumentView*> m_views;
 };

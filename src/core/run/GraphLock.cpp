@@ -48,7 +48,7 @@ constexpr int kSpins = 2000;
 
 } // namespace
 
-GraphLock::GraphLock() : m_bAsymmetric(ProcessBarrierAvailable()) {}
+GraphLock::GraphLock() : m_asymmetric(ProcessBarrierAvailable()) {}
 
 void GraphLock::WorkerLockContended() {
     for (;;) {
@@ -74,7 +74,7 @@ void GraphLock::WorkerAwaitRelease() {
 
 void GraphLock::lock() {
     m_others.lock();
-    if (m_bAsymmetric) {
+    if (m_asymmetric) {
         m_otherWants.store(1, std::memory_order_relaxed);
         // After it, a worker not yet inside sees the wish, and one inside is seen.
         ProcessBarrier();

@@ -47,7 +47,7 @@ public:
 
 private:
     bool WorkerTryLock() {
-        if (m_bAsymmetric) {
+        if (m_asymmetric) {
             m_workerInside.store(1, std::memory_order_relaxed);
             // The other side's process-wide barrier stands in for a processor barrier
             // here; the compiler must still keep the store before the load.
@@ -55,8 +55,8 @@ private:
         } else {
             m_workerInside.exchange(1, std::memory_order_seq_cst);
         }
-        if (m_otherWants.load(m_bAsymmetric ? std::memory_order_acquire
-                                            : std::memory_order_seq_cst) == 0) {
+        if (m_otherWants.load(m_asymmetric ? std::memory_order_acquire
+                                           : std::memory_order_seq_cst) == 0) {
             return true;
         }
         m_workerInside.store(0, std::memory_order_release);
@@ -66,7 +66,7 @@ private:
 
     // Whether the other side's process-wide barrier is available; fixed at construction,
     // before either side takes the lock.
-    const bool m_bAsymmetric;
+    const bool m_asymmetric;
     std::atomic<uint32_t> m_workerInside{0};
     std::atomic<uint32_t> m_otherWants{0};
     SpinLock m_others; // keeps takers of the other side apart

@@ -8,7 +8,7 @@
 
 class ManualResetEvent {
 public:
-    explicit ManualResetEvent(bool initiallySet) : m_bSet(initiallySet) {}
+    explicit ManualResetEvent(bool initiallySet) : m_set(initiallySet) {}
 
     ManualResetEvent(const ManualResetEvent&) = delete;
     ManualResetEvent& operator=(const ManualResetEvent&) = delete;
@@ -25,5 +25,5 @@ private:
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
     // Set under the mutex, reset and read without it.
-    std::atomic<bool> m_bSet;
+    std::atomic<bool> m_set;
 };

@@ -20,10 +20,10 @@ public:
     void Restart(double wallSeconds, double simulatedSeconds) {
         m_wallStart = wallSeconds;
         m_simulatedStart = simulatedSeconds;
-        m_bStarted = true;
+        m_started = true;
     }
-    bool Started() const { return m_bStarted; }
-    void Stop() { m_bStarted = false; }
+    bool Started() const { return m_started; }
+    void Stop() { m_started = false; }
 
     // How long to sleep now, in s: 0 while the simulation is not ahead.
     double NapSeconds(double wallSeconds, double simulatedSeconds) {
@@ -41,5 +41,5 @@ public:
 private:
     double m_wallStart = 0;
     double m_simulatedStart = 0;
-    bool m_bStarted = false;
+    bool m_started = false;
 };

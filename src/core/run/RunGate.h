@@ -57,7 +57,8 @@ public:
     void Ended();
 
 private:
-    // m_bRunning and m_bStop in one word, so the worker waits on one address.
+    // Whether it may run and whether it must stop, in one word, so the worker waits on one
+    // address.
     static constexpr int32_t kRun = 1;
     static constexpr int32_t kStop = 2;
     // What the worker is doing.

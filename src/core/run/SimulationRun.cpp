@@ -57,8 +57,8 @@ struct SimulationRun::Hooks : NoPassHooks {
             infoBar->Post(WM_CYCLE_VOLUMES);
         }
         // From here to the end of the pass the stored cycle start is rewritten.
-        if (run.m_pGate != nullptr) {
-            run.m_pGate->EnterCycleStart();
+        if (run.m_gate != nullptr) {
+            run.m_gate->EnterCycleStart();
         }
     }
 
@@ -95,8 +95,8 @@ void SimulationRun::EnterLoop() {
 ModelPassResult SimulationRun::Pass() {
     Hooks hooks{{}, *this};
     const ModelPassResult result = RunPass(m_patient, hooks);
-    if (result.cycleStarted && m_pGate != nullptr) {
-        m_pGate->LeaveCycleStart();
+    if (result.cycleStarted && m_gate != nullptr) {
+        m_gate->LeaveCycleStart();
     }
     const ModelState& state = m_patient.Model.State;
     m_simulatedTime.store(state.CycleStartTime + (result.cycleEnded ? 0 : m_source.tInCycle),
@@ -112,7 +112,7 @@ void SimulationRun::GraphPass() {
             m_graphs.Remove(link);
             return;
         }
-        ServeGraph(*link, m_source, kGraphBatchSize, m_pGate);
+        ServeGraph(*link, m_source, kGraphBatchSize, m_gate);
     }
 }
 

@@ -54,7 +54,7 @@ public:
     // The worker's own thread.
     bool GraphListEmpty() const { return m_graphs.Empty(); }
     // Where the worker may be held while it waits for a view; none by default.
-    void SetGate(RunGate* gate) { m_pGate = gate; }
+    void SetGate(RunGate* gate) { m_gate = gate; }
     // Appends the recorded cycle in hand, for a run that ends at a cycle end.
     std::string FinishValueFiles() { return m_recorder.Finish(); }
     int32_t Rows() const { return m_nRows; }
@@ -74,7 +74,7 @@ private:
     PatientModel& m_patient;
     GraphList m_graphs;
     ValueRecorder m_recorder;
-    RunGate* m_pGate = nullptr;
+    RunGate* m_gate = nullptr;
     std::atomic<WindowTarget*> m_pInfoBar{nullptr};
     std::atomic<int32_t> m_bStoreValues{0};
     std::atomic<double> m_period;
