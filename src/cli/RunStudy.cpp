@@ -10,6 +10,7 @@
 #include "study/PatientFile.h"
 #include "study/RecordFolder.h"
 #include "study/RepeatedParameter.h"
+#include "study/RunHazards.h"
 #include "study/UsableCores.h"
 
 #include <cstdio>
@@ -170,6 +171,16 @@ int RunStudy(const CliOptions& options) {
             return kExitFileError;
         }
     }
+    // A study of one point warns before it runs, as a run alone does.
+    if (options.sweeps.empty()) {
+        const std::unique_ptr<CPacientDoc> doc = base->Make();
+        if (WriteSettings(doc->Patient(), options.settings).empty()) {
+            doc->Patient().TakeEditedParameters();
+            for (const RunHazard& hazard : FindRunHazards(doc->Patient())) {
+                SayOnStderr(("warning: " + hazard.text).c_str());
+            }
+        }
+    }
     const uint64_t total = options.sweeps.empty() ? 1 : PointCount(options.sweeps);
     const Shard shard = options.shard.value_or(Shard{});
     const uint64_t count = shard.Count(total);
@@ -184,6 +195,7 @@ int RunStudy(const CliOptions& options) {
     report.Check();
     Progress progress(static_cast<int>(count), "point");
     Failures notFinite;
+    std::string notFiniteCause; // of the first point that is no longer finite
     Failures notSettled;
     Failures refused;
     bool fileFailed = false;
@@ -209,6 +221,9 @@ int RunStudy(const CliOptions& options) {
                 if (!o.refusal.empty()) {
                     refused.Add(point, o.refusal);
                 } else if (o.firstNonFiniteCycle != 0) {
+                    if (notFinite.count == 0) {
+                        notFiniteCause = o.nonFiniteCause;
+                    }
                     notFinite.Add(point, std::to_string(o.firstNonFiniteCycle));
                 } else if (options.settleTolerance && !o.settled) {
                     notSettled.Add(point, {});
@@ -245,9 +260,11 @@ int RunStudy(const CliOptions& options) {
     if (notFinite.count != 0) {
         SayOnStderr((onePoint
                          ? "the model is no longer finite from cycle " + notFinite.firstDetail +
-                               " on: its extremes and indices are not numbers"
+                               " on: " + (notFiniteCause.empty() ? kNoFiniteValues : notFiniteCause)
                          : "some points are no longer finite (" + notFinite.Share(count) +
-                               ", from cycle " + notFinite.firstDetail + " on): see their rows")
+                               ", from cycle " + notFinite.firstDetail + " on" +
+                               (notFiniteCause.empty() ? "" : ": " + notFiniteCause) +
+                               "): see their rows")
                         .c_str());
     }
     if (notSettled.count != 0) {

@@ -15,6 +15,7 @@
 #include "study/HeartRateCheck.h"
 #include "study/PatientFile.h"
 #include "study/RecordFolder.h"
+#include "study/RunHazards.h"
 
 #include <cerrno>
 #include <clocale>
@@ -162,6 +163,12 @@ int main(int argc, char** argv) {
         recording.onFailure = [](const std::string& report) { Say("value files: " + report); };
     }
 
+    // What can be seen beforehand to make the values stop being finite.
+    const std::vector<RunHazard> hazards = FindRunHazards(patient);
+    for (const RunHazard& hazard : hazards) {
+        Say("warning: " + hazard.text);
+    }
+
     ReportStream report;
     const auto reporter = MakeReporter(options.format, stdout);
     reporter->Begin();
@@ -180,7 +187,10 @@ int main(int argc, char** argv) {
                 firstNotFinite = record.cycle;
                 progress.Clear();
                 Say("the model is no longer finite from cycle " + std::to_string(record.cycle) +
-                    " on: its extremes and indices are not numbers");
+                    " on: " + [&] {
+                        const std::string cause = NonFiniteCause(patient, hazards);
+                        return cause.empty() ? std::string(kNoFiniteValues) : cause;
+                    }());
             }
             for (const CycleWarning& warning : record.warnings) {
                 if (warned.insert(warning.key).second) {

@@ -162,7 +162,15 @@ TEST_F(RunnerFaults, AModelThatIsNoLongerFinitePrintsNoTrackerStartValuesAndEnds
     for (const char* format : {"table", "csv", "jsonl"}) {
         const SimRun run = Sim(std::string("--set 'C[4]=5e-10' --cycles 3 --format ") + format);
         EXPECT_EQ(run.status, 4) << format;
-        ExpectOneLine(run, "the model is no longer finite from cycle 1 on", format);
+        // Warned before the run, and the stop names the cause.
+        const std::string cause =
+            "the step of 3e-05 s is too long for the stiffest part of the model, the Aorta "
+            "(C[4] = 5e-10 m3/Pa with its wall viscosity ViscosityCoef[1] = 0.18 s, acting on "
+            "the inertial flows through L[2], L[3], L[4]): the Runge-Kutta step is stable there "
+            "only below about 2.44e-05 s";
+        EXPECT_EQ(run.err, "quorvan-sim: warning: " + cause +
+                               "\nquorvan-sim: the model is no longer finite from cycle 1 on: " +
+                               cause + "\n");
         const std::vector<std::string> lines = Lines(run.out);
         const std::size_t titles = std::string(format) == "table" ? 2 : format[0] == 'c' ? 1 : 0;
         ASSERT_EQ(lines.size(), titles + 3) << format;
@@ -188,6 +196,48 @@ TEST_F(RunnerFaults, AModelThatIsNoLongerFinitePrintsNoTrackerStartValuesAndEnds
     const SimRun sound = Sim("--cycles 1");
     EXPECT_EQ(sound.status, 0);
     EXPECT_EQ(sound.err, "");
+}
+
+TEST_F(RunnerFaults, ARunThatStopsBeingFiniteSaysWhy) {
+    const struct {
+        std::string arguments;
+        int cycle;         // the first that is no longer finite
+        std::string warns; // before the run, and again as the cause
+    } cases[] = {
+        // A pump whose characteristic rises with its head: its inlet runs away.
+        {"--set 'Activate[0]=1' --set Speed=2700 --cycles 12", 11,
+         "the rotary pump at 2700 rot/min has no stable operating point: no head stops it (its "
+         "flow never falls below 4.53 l/min) and above 287 mmHg its flow rises with the head, "
+         "so the pump turns into a negative resistance that empties its inlet"},
+        // The pulmonary artery's wall viscosity against its two inertances.
+        {"--set 'C[0]=3.5e-9' --cycles 1", 1,
+         "the step of 3e-05 s is too long for the stiffest part of the model, the Pulmonary "
+         "Artery (C[0] = 3.5e-09 m3/Pa with its wall viscosity ViscosityCoef[0] = 0.18 s, "
+         "acting on the inertial flows through L[0], L[1]): the Runge-Kutta step is stable "
+         "there only below about 2.7e-05 s"},
+        // An inertance so small that the artery's viscous wall moves its flow within
+        // microseconds.
+        {"--set 'L[0]=1' --cycles 1", 1,
+         "the step of 3e-05 s is too long for the stiffest part of the model, the Pulmonary "
+         "Artery (C[0] = 9.9e-08 m3/Pa with its wall viscosity ViscosityCoef[0] = 0.18 s, "
+         "acting on the inertial flows through L[0], L[1]): the Runge-Kutta step is stable "
+         "there only below about 1.53e-06 s"},
+    };
+    for (const auto& c : cases) {
+        const SimRun run = Sim(c.arguments + " --format csv");
+        EXPECT_EQ(run.status, 4) << c.arguments;
+        EXPECT_EQ(run.err, "quorvan-sim: warning: " + c.warns +
+                               "\nquorvan-sim: the model is no longer finite from cycle " +
+                               std::to_string(c.cycle) + " on: " + c.warns + "\n")
+            << c.arguments;
+    }
+    // Just inside what the step takes: neither a warning nor a failure.
+    for (const char* sound : {"--set 'C[4]=6.3e-10'", "--set 'C[0]=4.3e-9'",
+                              "--set 'Activate[0]=1' --set Speed=2500", "--set Speed=2700"}) {
+        const SimRun run = Sim(std::string(sound) + " --cycles 2 --format csv");
+        EXPECT_EQ(run.status, 0) << sound;
+        EXPECT_EQ(run.err, "") << sound;
+    }
 }
 
 TEST_F(RunnerFaults, AReportThatCannotBeWrittenIsOneLineAndStatus3) {
@@ -279,8 +329,8 @@ TEST_F(RunnerFaults, APatientThatIsNoLongerFiniteIsNotSaved) {
         const SimRun run = Sim("--set 'C[4]=5e-10' --cycles 2 --save " + c.target);
         EXPECT_EQ(run.status, 1) << run.err;
         const std::vector<std::string> said = Lines(run.err);
-        ASSERT_EQ(said.size(), 2u) << run.err;
-        EXPECT_EQ(said[1],
+        ASSERT_EQ(said.size(), 3u) << run.err; // the warning, the stop, the save
+        EXPECT_EQ(said[2],
                   "quorvan-sim: the model is no longer finite, so the save was not made: \"" +
                       c.target + "\" " + c.says);
     }

@@ -196,7 +196,10 @@ TEST(StudyTest, EveryFailureIsNamedOnStderrAndInItsRow) {
     ASSERT_EQ(err.size(), 3u) << csv.err;
     EXPECT_EQ(err[0],
               "quorvan-sim: some points are no longer finite (1 of 4: point 1, from cycle 1 "
-              "on): see their rows");
+              "on: the step of 3e-05 s is too long for the stiffest part of the model, the "
+              "Aorta (C[4] = 5e-10 m3/Pa with its wall viscosity ViscosityCoef[1] = 0.18 s, "
+              "acting on the inertial flows through L[2], L[3], L[4]): the Runge-Kutta step is "
+              "stable there only below about 2.44e-05 s): see their rows");
     EXPECT_EQ(
         err[1],
         "quorvan-sim: some runs did not settle within 3 cycles (1 of 4: point 3): see their rows");

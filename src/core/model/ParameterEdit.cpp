@@ -92,12 +92,10 @@ ParameterEdit EditParameter(const ParameterEntry& entry, const ParameterField& f
     return edit;
 }
 
-std::vector<ParameterEdit> ValuesOutsideLimits(PatientModel& patient) {
+std::vector<ParameterEdit> ValuesOutsideLimits(const PatientModel& patient, bool active) {
     std::vector<ParameterEdit> outside;
     for (const ParameterEntry& entry : ParameterTable()) {
-        const ParameterField field = entry.EditedField(patient);
-        const double value =
-            field.real != nullptr ? *field.real : static_cast<double>(*field.integer);
+        const double value = active ? entry.ActiveValue(patient) : entry.EditedValue(patient);
         ParameterEdit edit = CheckParameterEdit(entry, value);
         if (!edit.ok()) {
             outside.push_back(std::move(edit));

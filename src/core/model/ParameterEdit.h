@@ -46,9 +46,10 @@ ParameterEdit EditParameter(PatientModel& patient, std::string_view name, double
 // written only when the check passes.
 ParameterEdit EditParameter(const ParameterEntry& entry, const ParameterField& field, double value);
 
-// Every value of the patient's Edited sets outside its hard limits (a patient file may
-// hold them: it opens as it is, and says so), in the table's order.
-std::vector<ParameterEdit> ValuesOutsideLimits(PatientModel& patient);
+// Every value of the patient's Edited sets (or, with active, of the sets the model runs
+// with) outside its hard limits, in the table's order: a patient file may hold them; it
+// opens as it is, and says so.
+std::vector<ParameterEdit> ValuesOutsideLimits(const PatientModel& patient, bool active = false);
 
 // One line for a file's warning: the first few of those values and how many more.
 std::string DescribeValuesOutsideLimits(const std::vector<ParameterEdit>& values);

@@ -369,6 +369,29 @@ ParameterField ParameterEntry::EditedField(PatientModel& patient) const {
     return FieldOf(patient.FileOrder()[static_cast<std::size_t>(chamber)]->Edited, kind->kind);
 }
 
+namespace {
+
+double ValueIn(const ParameterEntry& entry, const ModelParameters& model,
+               const ChamberParameters* const (&chambers)[4]) {
+    const std::byte* record = entry.chamber < 0
+                                  ? reinterpret_cast<const std::byte*>(&model)
+                                  : reinterpret_cast<const std::byte*>(chambers[entry.chamber]);
+    const std::byte* address = record + entry.kind->offset;
+    const int slot = entry.slot;
+    if (entry.kind->type == ParameterType::Real) {
+        return reinterpret_cast<const double*>(address)[slot];
+    }
+    return reinterpret_cast<const int32_t*>(address)[slot];
+}
+
+} // namespace
+
+double ParameterEntry::EditedValue(const PatientModel& patient) const {
+    const ChamberParameters* const chambers[4] = {&patient.RA.Edited, &patient.RV.Edited,
+                                                  &patient.LA.Edited, &patient.LV.Edited};
+    return ValueIn(*this, patient.Model.Edited, chambers);
+}
+
 double ParameterEntry::ActiveValue(const PatientModel& patient) const {
     const CHeartChamber* const chambers[4] = {&patient.RA, &patient.RV, &patient.LA, &patient.LV};
     const std::byte* record = chamber < 0

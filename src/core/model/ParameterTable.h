@@ -138,6 +138,8 @@ struct ParameterEntry {
     ParameterField EditedField(PatientModel& patient) const;
     // The value the model runs with: the entry's field in Active.
     double ActiveValue(const PatientModel& patient) const;
+    // The entry's field in Edited.
+    double EditedValue(const PatientModel& patient) const;
 };
 
 // The model's parameters, the device switches heading their rows, then each chamber's in

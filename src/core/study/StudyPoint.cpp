@@ -4,6 +4,7 @@
 
 #include "BatchRun.h"
 #include "HeartRateCheck.h"
+#include "RunHazards.h"
 
 PointOutcome RunStudyPoint(PatientModel& patient, const PointRun& run,
                            const std::function<void(const CycleRecord&)>& onCycle) {
@@ -20,6 +21,7 @@ PointOutcome RunStudyPoint(PatientModel& patient, const PointRun& run,
             onCycle(record);
             if (!record.finite) {
                 outcome.firstNonFiniteCycle = record.cycle;
+                outcome.nonFiniteCause = NonFiniteCause(patient, FindRunHazards(patient));
                 return false;
             }
             if (run.settleTolerance) {

@@ -17,7 +17,10 @@ struct PointOutcome {
     int period = 0;              // in heart cycles, once settled
     int firstNonFiniteCycle = 0; // the first cycle whose end state is not finite; 0: none
     std::string refusal;         // the patient cannot run (a heart rate that never ends a cycle)
-    uint64_t unrecorded = 0;     // cycles that did not reach the value files
+    // Why the values stopped being finite, as far as the parameters show it (RunHazards),
+    // once they have; empty where they show nothing.
+    std::string nonFiniteCause;
+    uint64_t unrecorded = 0; // cycles that did not reach the value files
 
     bool Failed(bool untilSettled) const {
         return !refusal.empty() || firstNonFiniteCycle != 0 || (untilSettled && !settled);
