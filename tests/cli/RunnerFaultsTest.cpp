@@ -226,17 +226,22 @@ TEST_F(RunnerFaults, ARunThatStopsBeingFiniteSaysWhy) {
     for (const auto& c : cases) {
         const SimRun run = Sim(c.arguments + " --format csv");
         EXPECT_EQ(run.status, 4) << c.arguments;
-        EXPECT_EQ(run.err, "quorvan-sim: warning: " + c.warns +
-                               "\nquorvan-sim: the model is no longer finite from cycle " +
-                               std::to_string(c.cycle) + " on: " + c.warns + "\n")
+        // Between the two, the cycles' own warnings (the pump's inlet drawn below zero).
+        const std::vector<std::string> said = Lines(run.err);
+        ASSERT_GE(said.size(), 2u) << run.err;
+        EXPECT_EQ(said.front(), "quorvan-sim: warning: " + c.warns) << c.arguments;
+        EXPECT_EQ(said.back(), "quorvan-sim: the model is no longer finite from cycle " +
+                                   std::to_string(c.cycle) + " on: " + c.warns)
             << c.arguments;
     }
-    // Just inside what the step takes: neither a warning nor a failure.
+    // Just inside what the step takes, and a pump speed some head stops: no such warning
+    // and no failure.
     for (const char* sound : {"--set 'C[4]=6.3e-10'", "--set 'C[0]=4.3e-9'",
                               "--set 'Activate[0]=1' --set Speed=2500", "--set Speed=2700"}) {
         const SimRun run = Sim(std::string(sound) + " --cycles 2 --format csv");
         EXPECT_EQ(run.status, 0) << sound;
-        EXPECT_EQ(run.err, "") << sound;
+        EXPECT_EQ(run.err.find("too long"), std::string::npos) << sound << ": " << run.err;
+        EXPECT_EQ(run.err.find("no stable operating point"), std::string::npos) << run.err;
     }
 }
 

@@ -72,7 +72,8 @@ uint64_t RunCycles(PatientModel& patient, int cycles,
         patient.Model.ComputeHemodynamicIndices();
         const bool finite = CycleStayedFinite(patient.Model);
         if (!onCycle(CycleRecord{cycle, start, steps, finite, patient, run.LastMeasured(),
-                                 finite ? CycleWarnings(patient) : std::vector<CycleWarning>{}})) {
+                                 finite ? CycleWarnings(patient, run.LastMeasured())
+                                        : std::vector<CycleWarning>{}})) {
             break;
         }
     }

@@ -6,6 +6,7 @@
 // gives no flow at all). The model runs on regardless; these say so.
 
 #include "model/PatientModel.h"
+#include "run/MeasuredFlows.h"
 
 #include <string>
 #include <vector>
@@ -15,6 +16,8 @@ struct CycleWarning {
     std::string text; // one line for the user, with this cycle's value
 };
 
-// The warnings of the cycle that has just ended (its extremes are in State); none for a
-// sound cycle, which allocates nothing.
-std::vector<CycleWarning> CycleWarnings(const PatientModel& patient);
+// The warnings of the cycle that has just ended (its extremes are in State, its means in
+// measured): besides the above, a running device's compartment below zero volume (the
+// pump's inlet drawn empty, most often) and the rotary pump running backwards over the
+// cycle. None for a sound cycle, which allocates nothing.
+std::vector<CycleWarning> CycleWarnings(const PatientModel& patient, const MeasuredFlows& measured);
