@@ -182,14 +182,16 @@ int CountOf(const py::object& number, const char* what, int lo, int hi) {
     return static_cast<int>(value);
 }
 
-// A run that stops between cycles on Ctrl-C: KeyboardInterrupt, its `partial` the
-// reports of the cycles the patient completed (and keeps).
+// A run that stops on Ctrl-C within a twentieth of a second: KeyboardInterrupt, its
+// `partial` the reports of the cycles the patient completed (and keeps).
 py::array RunWatched(PatientSession& self, const PointRun& run) {
     SignalWatch watch;
+    RunControl control;
+    control.stop = [&] { return watch.Interrupted(); };
     RunResult result;
     {
         py::gil_scoped_release release;
-        result = self.Run(run, [&] { return watch.Interrupted(); });
+        result = self.Run(run, control);
     }
     py::array reports = CycleArray(std::move(result.reports));
     if (result.interrupted) {
@@ -201,6 +203,45 @@ py::array RunWatched(PatientSession& self, const PointRun& run) {
         Warn(warning, PyExc_UserWarning);
     }
     return reports;
+}
+
+// A finished point as the package takes it: (index, reports, outcome, refusal).
+py::tuple PointTuple(FinishedPoint&& point) {
+    return py::make_tuple(point.index, CycleArray(std::move(point.result.run.reports)),
+                          point.result.run.outcome, point.result.refusal);
+}
+
+py::list PointTuples(std::vector<FinishedPoint>&& points) {
+    py::list out;
+    for (FinishedPoint& point : points) {
+        out.append(PointTuple(std::move(point)));
+    }
+    return out;
+}
+
+// Take of a study, with Ctrl-C: the study stops, and the KeyboardInterrupt's `partial`
+// holds every point that finished and was not taken yet.
+py::list TakeWatched(PointSweep& sweep, double seconds) {
+    const auto wait = std::chrono::milliseconds(static_cast<int64_t>(std::max(0.0, seconds) * 1e3));
+    std::vector<FinishedPoint> taken;
+    {
+        py::gil_scoped_release release;
+        taken = sweep.Take(wait);
+    }
+    if (PyErr_CheckSignals() != 0) {
+        py::error_already_set error;
+        std::vector<FinishedPoint> left;
+        {
+            py::gil_scoped_release release;
+            left = sweep.Stop();
+        }
+        for (FinishedPoint& point : left) {
+            taken.push_back(std::move(point));
+        }
+        py::setattr(error.value(), "partial", PointTuples(std::move(taken)));
+        throw error;
+    }
+    return PointTuples(std::move(taken));
 }
 
 py::bytes Bytes(const std::vector<uint8_t>& bytes) {
@@ -302,23 +343,29 @@ stopped.)");
             py::arg("tol"), py::arg("max_cycles"))
         .def(
             "_trace",
-            [](PatientSession& self, const py::object& cycles, const py::object& every) {
-                const int count = CountOf(cycles, "cycles", 0, kMaxCycles);
-                const int step = CountOf(every, "every", 1, std::numeric_limits<int>::max());
+            [](PatientSession& self, const py::object& cycles, const py::object& every, double dt,
+               const std::vector<int>& signals, const std::vector<double>& scales) {
+                TraceRequest request;
+                request.cycles = CountOf(cycles, "cycles", 0, kMaxCycles);
+                request.every = CountOf(every, "every", 1, std::numeric_limits<int>::max());
+                request.dt = dt;
+                request.signals = {signals, scales};
                 SignalWatch watch;
                 TraceResult result;
                 {
                     py::gil_scoped_release release;
-                    result = self.Trace(count, step, [&] { return watch.Interrupted(); });
+                    result = self.Trace(request, [&] { return watch.Interrupted(); });
                 }
-                py::array rows = TraceArray(std::move(result.rows));
+                py::array rows =
+                    RowArray(std::move(result.rows), kTraceTimeColumns + signals.size());
                 if (result.interrupted) {
                     watch.Raise(rows);
                 }
-                WarnAboutOutcome(result.outcome, false, count);
+                WarnAboutOutcome(result.outcome, false, request.cycles);
                 return rows;
             },
-            py::arg("cycles"), py::arg("every"))
+            py::arg("cycles"), py::arg("every"), py::arg("dt"), py::arg("signals"),
+            py::arg("scales"))
         .def("_out_of_limits_warning", &PatientSession::OutOfLimitsWarning, py::arg("file"))
         .def_property_readonly("cycles_run", &PatientSession::CyclesRun,
                                "Cycles run since the patient was made or opened.")
@@ -379,44 +426,39 @@ stopped.)");
             text.doc);
     }
 
-    m.def(
-        "_sweep",
-        [](int baseKind, const std::filesystem::path& file, const py::bytes& bytes,
-           const std::vector<PointEdits>& points, const py::object& cycles,
-           std::optional<double> tol, const py::object& jobs, const py::object& progress) {
-            PatientSource base;
-            base.kind = static_cast<PatientSource::Kind>(baseKind);
-            base.file = file;
-            base.bytes = FromBytes(bytes);
-            const int count = CountOf(cycles, "cycles", 0, kMaxCycles);
-            const PointRun run = tol ? UntilSettled(*tol, count) : Cycles(count);
-            // As the runner: the cores this process may use, unless told.
-            const int threads = jobs.is_none() ? std::min(UsableCores(), kMaxJobs)
-                                               : CountOf(jobs, "jobs", 1, kMaxJobs);
-            SignalWatch watch;
-            SweepResult sweep;
-            {
-                py::gil_scoped_release release;
-                sweep = RunSweep(base, points, run, threads, [&](uint64_t done) {
-                    if (!progress.is_none()) {
-                        py::gil_scoped_acquire gil;
-                        progress(done);
-                    }
-                    return watch.Interrupted();
-                });
-            }
-            py::list out;
-            for (PointResult& result : sweep.points) {
-                out.append(py::make_tuple(CycleArray(std::move(result.run.reports)),
-                                          result.run.outcome, result.refusal));
-            }
-            if (sweep.stopped) {
-                watch.Raise(out);
-            }
-            return out;
-        },
-        py::arg("base_kind"), py::arg("file"), py::arg("data"), py::arg("points"),
-        py::arg("cycles"), py::arg("tol"), py::arg("jobs"), py::arg("progress"));
+    py::class_<PointSweep>(m, "_Sweep", "A study running on worker threads.")
+        .def(py::init([](int baseKind, const std::filesystem::path& file, const py::bytes& bytes,
+                         std::vector<PointEdits> points, const py::object& cycles,
+                         std::optional<double> tol, const py::object& jobs, bool keepLast) {
+                 PatientSource base;
+                 base.kind = static_cast<PatientSource::Kind>(baseKind);
+                 base.file = file;
+                 base.bytes = FromBytes(bytes);
+                 const int count = CountOf(cycles, "cycles", 0, kMaxCycles);
+                 const PointRun run = tol ? UntilSettled(*tol, count) : Cycles(count);
+                 // As the runner: the cores this process may use, unless told.
+                 const int threads = jobs.is_none() ? std::min(UsableCores(), kMaxJobs)
+                                                    : CountOf(jobs, "jobs", 1, kMaxJobs);
+                 py::gil_scoped_release release;
+                 return std::make_unique<PointSweep>(base, std::move(points), run, threads,
+                                                     keepLast);
+             }),
+             py::arg("base_kind"), py::arg("file"), py::arg("data"), py::arg("points"),
+             py::arg("cycles"), py::arg("tol"), py::arg("jobs"), py::arg("keep_last"))
+        .def("take", &TakeWatched, py::arg("seconds"),
+             "The points finished since the last take, waiting up to `seconds` for one: "
+             "[(index, reports, outcome, refusal)].")
+        .def_property_readonly("finished", [](PointSweep& self) { return self.Finished(); })
+        .def("stop",
+             [](PointSweep& self) {
+                 std::vector<FinishedPoint> left;
+                 {
+                     py::gil_scoped_release release;
+                     left = self.Stop();
+                 }
+                 return PointTuples(std::move(left));
+             })
+        .def("__len__", &PointSweep::Count);
 
     m.def(
         "_grid",
@@ -470,7 +512,7 @@ stopped.)");
     });
     m.attr("__version__") = kQuorvanVersion;
     m.attr("CYCLE_DTYPE") = CycleDtype();
-    m.attr("TRACE_DTYPE") = TraceDtype();
     m.attr("TRACE_COLUMNS") = py::tuple(py::cast(TraceColumnNames()));
+    m.attr("SIGNALS") = py::tuple(py::cast(SignalNames()));
     m.attr("STEP_LENGTH") = kRunStepLength;
 }

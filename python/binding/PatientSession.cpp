@@ -12,11 +12,13 @@
 #include "study/HeartRateCheck.h"
 #include "study/PatientFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <set>
 
 namespace {
@@ -45,17 +47,108 @@ void StoreCycleEnd(PatientModel& patient) {
     }
 }
 
-// Keeps the values of every `every`-th step before the run steps it.
-struct TraceHooks : NoPassHooks {
-    const PatientModel& patient;
-    int every;
-    std::vector<double>& rows;
+// Steps between two looks at a stop: a fraction of a millisecond.
+constexpr int64_t kStopLookSteps = 4096;
 
-    void BeforeStep(double /*period*/, bool /*cycleStart*/) {
-        if (patient.Model.State.StepInCycle % every == 0) {
-            AppendTraceRow(patient, rows);
+// Keeps the rows a trace asks for, from the state before each step.
+class TraceRecorder : public NoPassHooks {
+public:
+    TraceRecorder(const PatientModel& patient, const TraceRequest& request,
+                  const SessionCounters& counters, std::vector<double>& rows)
+        : m_patient(patient), m_request(request), m_rows(rows),
+          m_columns(kTraceTimeColumns + request.signals.signals.size()), m_step(counters.stepsRun),
+          m_cycle(counters.cyclesRun + 1), m_h(patient.Model.Dt) {
+        const std::vector<const double*> all = SignalSources(patient);
+        for (const int signal : request.signals.signals) {
+            m_sources.push_back(all.at(static_cast<size_t>(signal)));
+        }
+        m_now.resize(m_sources.size());
+        m_before.resize(m_sources.size());
+        if (request.dt > 0) {
+            // The first point of the grid at or after the trace's first step.
+            const double first = static_cast<double>(m_step) * m_h;
+            m_nextGrid = static_cast<int64_t>(std::ceil(first / request.dt));
+            while (static_cast<double>(m_nextGrid) * request.dt < first) {
+                ++m_nextGrid;
+            }
         }
     }
+
+    void BeforeStep(double /*period*/, bool /*cycleStart*/) {
+        const int32_t inCycle = m_patient.Model.State.StepInCycle;
+        const double time = static_cast<double>(m_step) * m_h;
+        const double cycleTime = inCycle * m_h;
+        if (m_request.dt > 0) {
+            Grid(time, cycleTime);
+        } else if (inCycle % m_request.every == 0) {
+            double* out = Row(time, cycleTime, m_cycle);
+            for (size_t i = 0; i < m_sources.size(); ++i) {
+                out[i] = *m_sources[i] * m_request.signals.scales[i];
+            }
+        }
+        ++m_step;
+    }
+    void AtCycleEnd() { ++m_cycle; }
+
+    int64_t Step() const { return m_step; }
+
+private:
+    double* Row(double time, double cycleTime, int64_t cycle) {
+        const size_t at = m_rows.size();
+        m_rows.resize(at + m_columns);
+        double* out = m_rows.data() + at;
+        out[0] = time;
+        out[1] = static_cast<double>(cycle);
+        out[2] = cycleTime;
+        return out + kTraceTimeColumns;
+    }
+
+    // The grid's points up to this step's time: this step's values where one falls on it,
+    // else the line between the step before and this one.
+    void Grid(double time, double cycleTime) {
+        for (size_t i = 0; i < m_sources.size(); ++i) {
+            m_now[i] = *m_sources[i] * m_request.signals.scales[i];
+        }
+        while (true) {
+            const double at = static_cast<double>(m_nextGrid) * m_request.dt;
+            if (at > time) {
+                break;
+            }
+            if (at == time) {
+                double* out = Row(at, cycleTime, m_cycle);
+                std::copy(m_now.begin(), m_now.end(), out);
+            } else if (m_haveBefore) {
+                const double f = (at - m_beforeTime) / m_h;
+                double* out = Row(at, m_beforeCycleTime + (at - m_beforeTime), m_beforeCycle);
+                for (size_t i = 0; i < m_now.size(); ++i) {
+                    out[i] = m_before[i] + f * (m_now[i] - m_before[i]);
+                }
+            }
+            ++m_nextGrid;
+        }
+        m_before.swap(m_now);
+        m_beforeTime = time;
+        m_beforeCycleTime = cycleTime;
+        m_beforeCycle = m_cycle;
+        m_haveBefore = true;
+    }
+
+    const PatientModel& m_patient;
+    const TraceRequest& m_request;
+    std::vector<double>& m_rows;
+    size_t m_columns;
+    std::vector<const double*> m_sources;
+    int64_t m_step;  // the step about to be taken, counted over the patient's life
+    int64_t m_cycle; // the cycle it belongs to
+    double m_h;
+    // The time grid: its next point, and the step before this one.
+    int64_t m_nextGrid = 0;
+    std::vector<double> m_now;
+    std::vector<double> m_before;
+    double m_beforeTime = 0;
+    double m_beforeCycleTime = 0;
+    int64_t m_beforeCycle = 0;
+    bool m_haveBefore = false;
 };
 
 } // namespace
@@ -187,36 +280,55 @@ void PatientSession::RestoreRunningState(const std::vector<uint8_t>& bytes) {
     RunningState::FromBytes(bytes).Restore(m_doc->Patient(), m_counters);
 }
 
-RunResult PatientSession::Run(const PointRun& run, const CycleCheck& check) {
+RunResult PatientSession::Run(const PointRun& run, const RunControl& control) {
     CheckCycleCount(run.maxCycles, "cycles");
     const auto hold = Hold();
     return Undoable([&] {
         TakeEdits();
+        PatientModel& patient = m_doc->Patient();
         RunResult result;
         const int64_t before = m_counters.cyclesRun;
-        result.reports.reserve(static_cast<size_t>(run.maxCycles));
+        result.reports.reserve(control.keepLast ? 1 : static_cast<size_t>(run.maxCycles));
         std::set<std::string> warned;
-        struct Stop {};
-        try {
-            result.outcome = RunStudyPoint(m_doc->Patient(), run, [&](const CycleRecord& record) {
+        // Where a stop inside a cycle puts the patient back: the end of its last whole one.
+        std::optional<RunningState> whole;
+        if (control.stop) {
+            whole = RunningState::Capture(patient, m_counters);
+        }
+        int64_t steps = 0;
+        BatchStop stop;
+        stop.asked = [&] { return result.interrupted || (result.interrupted = control.stop()); };
+        result.outcome = RunStudyPoint(
+            patient, run,
+            [&](const CycleRecord& record) {
+                if (control.keepLast) {
+                    result.reports.clear();
+                }
                 result.reports.push_back(MakeCycleRow(record, before));
+                steps += record.steps;
                 for (const CycleWarning& warning : record.warnings) {
                     if (warned.insert(warning.key).second) {
                         result.warnings.push_back("cycle " + std::to_string(before + record.cycle) +
                                                   ": " + warning.text);
                     }
                 }
-                if (check && record.cycle < run.maxCycles && check()) {
-                    throw Stop{};
+                if (whole) {
+                    whole = RunningState::Capture(patient, m_counters);
                 }
-            });
-        } catch (const Stop&) {
+            },
+            control.stop ? &stop : nullptr);
+        if (result.interrupted) {
             // The patient is at the end of its last whole cycle, as after a shorter run.
-            result.interrupted = true;
+            if (stop.midCycle) {
+                SessionCounters unchanged = m_counters;
+                whole->Restore(patient, unchanged);
+            }
+            const int completed = result.outcome.cyclesRun;
             result.outcome = PointOutcome{};
-            result.outcome.cyclesRun = static_cast<int>(result.reports.size());
+            result.outcome.cyclesRun = completed;
         }
         m_counters.cyclesRun += result.outcome.cyclesRun;
+        m_counters.stepsRun += steps;
         m_lastOutcome = result.outcome;
         if (!result.outcome.refusal.empty()) {
             throw BadValue(result.outcome.refusal);
@@ -225,10 +337,13 @@ RunResult PatientSession::Run(const PointRun& run, const CycleCheck& check) {
     });
 }
 
-TraceResult PatientSession::Trace(int cycles, int every, const CycleCheck& check) {
-    CheckCycleCount(cycles, "cycles");
-    if (every < 1) {
-        throw BadValue("every must be at least 1, not " + std::to_string(every));
+TraceResult PatientSession::Trace(const TraceRequest& request, const StopCheck& stop) {
+    CheckCycleCount(request.cycles, "cycles");
+    if (request.every < 1) {
+        throw BadValue("every must be at least 1, not " + std::to_string(request.every));
+    }
+    if (!(request.dt >= 0) || !std::isfinite(request.dt)) {
+        throw BadValue("dt must be a positive number of seconds");
     }
     const auto hold = Hold();
     return Undoable([&] {
@@ -240,31 +355,61 @@ TraceResult PatientSession::Trace(int cycles, int every, const CycleCheck& check
             m_lastOutcome = result.outcome;
             throw BadValue(result.outcome.refusal);
         }
-        // Rows of a cycle as the recorder counts them, which is a step or two more than run.
-        const double rowsPerCycle =
-            std::trunc(patient.Model.State.CycleLength / kRunStepLength) + 3;
-        if (rowsPerCycle > 0 && rowsPerCycle * cycles / every * TraceColumnCount() < 1e9) {
-            result.rows.reserve(static_cast<size_t>(rowsPerCycle * cycles / every + cycles) *
-                                static_cast<size_t>(TraceColumnCount()));
-        }
         EnterRunLoop(patient);
-        TraceHooks hooks{{}, patient, every, result.rows};
-        for (int cycle = 1; cycle <= cycles; ++cycle) {
-            while (!RunPass(patient, hooks).cycleEnded) {
+        const double h = patient.Model.Dt;
+        const size_t columns = kTraceTimeColumns + request.signals.signals.size();
+        // Rows of a cycle as the recorder counts them, which is a step or two more than run.
+        const double perCycle =
+            request.dt > 0 ? std::trunc(patient.Model.State.CycleLength / request.dt) + 2
+                           : (std::trunc(patient.Model.State.CycleLength / h) + 3) / request.every;
+        const double rows = perCycle * request.cycles + request.cycles;
+        if (rows > 0 && rows * static_cast<double>(columns) < 1e9) {
+            result.rows.reserve(static_cast<size_t>(rows) * columns);
+        }
+        TraceRecorder recorder(patient, request, m_counters, result.rows);
+        std::optional<RunningState> whole;
+        if (stop) {
+            whole = RunningState::Capture(patient, m_counters);
+        }
+        size_t wholeRows = 0;
+        int64_t wholeStep = recorder.Step();
+        int64_t sinceLook = 0;
+        for (int cycle = 1; cycle <= request.cycles && !result.interrupted; ++cycle) {
+            while (!RunPass(patient, recorder).cycleEnded) {
+                if (++sinceLook == kStopLookSteps) {
+                    sinceLook = 0;
+                    if (stop && stop()) {
+                        result.interrupted = true;
+                        break;
+                    }
+                }
+            }
+            if (result.interrupted) {
+                // The cycle in hand is dropped, its rows and its state.
+                SessionCounters unchanged = m_counters;
+                whole->Restore(patient, unchanged);
+                result.rows.resize(wholeRows);
+                break;
             }
             // As a run leaves the patient after each cycle.
             patient.Model.ComputeHemodynamicIndices();
             result.outcome.cyclesRun = cycle;
+            wholeRows = result.rows.size();
+            wholeStep = recorder.Step();
             if (!CycleStayedFinite(patient.Model)) {
                 result.outcome.firstNonFiniteCycle = cycle;
                 break;
             }
-            if (check && cycle < cycles && check()) {
-                result.interrupted = true;
-                break;
+            if (stop && cycle < request.cycles) {
+                if (stop()) {
+                    result.interrupted = true;
+                    break;
+                }
+                whole = RunningState::Capture(patient, m_counters);
             }
         }
         m_counters.cyclesRun += result.outcome.cyclesRun;
+        m_counters.stepsRun = wholeStep;
         m_lastOutcome = result.outcome;
         return result;
     });

@@ -6,6 +6,7 @@
 
 #include "CycleRows.h"
 #include "RunningState.h"
+#include "TraceRows.h"
 #include "document/CPacientDoc.h"
 #include "study/StudyPoint.h"
 
@@ -19,22 +20,38 @@
 #include <vector>
 
 struct RunResult {
-    std::vector<CycleRow> reports;
+    std::vector<CycleRow> reports; // of every cycle run, or of the last one alone
     PointOutcome outcome;
     // Each cause of a cycle warning once, at its first cycle: "cycle 3: the volume of ...".
     std::vector<std::string> warnings;
-    bool interrupted = false; // stopped by the check after its last cycle
+    bool interrupted = false; // stopped by the stop check
+};
+
+// What a trace keeps: `cycles` whole cycles, of each the steps 0, every, 2 * every, ...,
+// or, with dt, the values at the multiples of dt in total simulated time (linearly
+// between the two steps around each).
+struct TraceRequest {
+    int cycles = 1;
+    int every = 1;
+    double dt = 0; // 0: every `every`-th step
+    TraceSignals signals = TraceSignals::All();
 };
 
 struct TraceResult {
-    std::vector<double> rows; // TraceColumnCount() values per row
+    std::vector<double> rows; // kTraceTimeColumns + the signals' count values per row
     PointOutcome outcome;
     bool interrupted = false;
 };
 
-// Asked after every completed cycle of a run or trace: true stops the call there, with
-// the cycles completed kept by the patient and in the result.
-using CycleCheck = std::function<bool()>;
+// Asked every few thousand steps of a run or trace (a fraction of a millisecond): true
+// stops the call there. The cycle in hand is dropped: the patient keeps the cycles it
+// completed, as after a shorter call, and so does the result.
+using StopCheck = std::function<bool()>;
+
+struct RunControl {
+    StopCheck stop;
+    bool keepLast = false; // only the last cycle's report is kept
+};
 
 struct ParameterValue {
     double value;
@@ -63,11 +80,11 @@ public:
 
     // Runs whole cycles; BadValue when the patient cannot run (its heart rate). A call
     // that throws leaves the patient as it was before it.
-    RunResult Run(const PointRun& run, const CycleCheck& check = {});
-    // Runs `cycles` whole cycles and keeps the values of steps 0, every, 2 * every, ... of
-    // each; BadValue for a patient that cannot run or a count out of range. A call that
-    // throws (no memory for the rows) leaves the patient as it was before it.
-    TraceResult Trace(int cycles, int every, const CycleCheck& check = {});
+    RunResult Run(const PointRun& run, const RunControl& control = {});
+    // Runs whole cycles and keeps the rows the request asks for; BadValue for a patient
+    // that cannot run or a count out of range. A call that throws (no memory for the
+    // rows) leaves the patient as it was before it.
+    TraceResult Trace(const TraceRequest& request, const StopCheck& stop = {});
 
     // The whole running state, which the file's bytes leave out.
     std::vector<uint8_t> RunningStateBytes();

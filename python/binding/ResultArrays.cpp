@@ -1,7 +1,5 @@
 #include "ResultArrays.h"
 
-#include "TraceRows.h"
-
 namespace py = pybind11;
 
 namespace {
@@ -43,14 +41,6 @@ py::dtype MakeCycleDtype() {
     return dtype;
 }
 
-py::dtype MakeTraceDtype() {
-    py::list fields;
-    for (const std::string& name : TraceColumnNames()) {
-        fields.append(py::make_tuple(name, "<f8"));
-    }
-    return py::dtype::from_args(fields);
-}
-
 template <class Value>
 py::array OwningArray(const py::dtype& dtype, std::vector<Value>&& values, size_t valuesPerRow) {
     const auto rows = static_cast<py::ssize_t>(values.size() / valuesPerRow);
@@ -71,15 +61,19 @@ py::dtype CycleDtype() {
     return *dtype;
 }
 
-py::dtype TraceDtype() {
-    static py::dtype* dtype = new py::dtype(MakeTraceDtype());
-    return *dtype;
-}
-
 py::array CycleArray(std::vector<CycleRow>&& rows) {
     return OwningArray(CycleDtype(), std::move(rows), 1);
 }
 
-py::array TraceArray(std::vector<double>&& rows) {
-    return OwningArray(TraceDtype(), std::move(rows), static_cast<size_t>(TraceColumnCount()));
+py::array RowArray(std::vector<double>&& rows, size_t columns) {
+    const auto count = static_cast<py::ssize_t>(rows.size() / columns);
+    const auto width = static_cast<py::ssize_t>(columns);
+    if (count == 0) {
+        return py::array(py::dtype("<f8"), std::vector<py::ssize_t>{0, width},
+                         std::vector<py::ssize_t>{});
+    }
+    auto* owned = new std::vector<double>(std::move(rows));
+    py::capsule base(owned, [](void* p) { delete static_cast<std::vector<double>*>(p); });
+    return py::array(py::dtype("<f8"), std::vector<py::ssize_t>{count, width},
+                     std::vector<py::ssize_t>{width * 8, 8}, owned->data(), base);
 }

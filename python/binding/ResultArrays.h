@@ -11,8 +11,6 @@
 // The structured type of a cycle report, nested as the runner's JSONL objects are:
 // cycle, start, steps, P.min, P.max, V.min, V.max, indices.BSA ... indices.VRI, end.V, end.F.
 pybind11::dtype CycleDtype();
-// The structured type of a trace row: one float64 field per trace column, by its name.
-pybind11::dtype TraceDtype();
-
 pybind11::array CycleArray(std::vector<CycleRow>&& rows);
-pybind11::array TraceArray(std::vector<double>&& rows);
+// Rows of `columns` float64 values as a 2-D array (the package names the columns).
+pybind11::array RowArray(std::vector<double>&& rows, size_t columns);

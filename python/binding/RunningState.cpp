@@ -11,7 +11,7 @@ namespace {
 
 // Names the layout: a state kept by another build with other records is refused, not
 // misread.
-constexpr std::string_view kMagic = "quorvan running state 1";
+constexpr std::string_view kMagic = "quorvan running state 2";
 
 // Writes or reads the same fields in the same order, each as its bytes.
 template <class Bytes>
@@ -65,6 +65,7 @@ void VisitState(Patient& patient, Counters& counters, Visit& visit) {
         visit(chamber->Initial);
     }
     visit(counters.cyclesRun);
+    visit(counters.stepsRun);
     visit(counters.editsPending);
 }
 

@@ -12,6 +12,7 @@
 
 struct SessionCounters {
     int64_t cyclesRun = 0;
+    int64_t stepsRun = 0; // of those cycles: the total simulated time in steps
     bool editsPending = true;
 };
 

@@ -4,7 +4,7 @@ namespace py = pybind11;
 
 namespace {
 
-constexpr std::chrono::milliseconds kLookEvery{100};
+constexpr std::chrono::milliseconds kLookEvery{50};
 
 } // namespace
 

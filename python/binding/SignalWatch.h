@@ -1,7 +1,8 @@
 #pragma once
 // Ctrl-C during a long call: the interpreter's signal handlers run only when it gets the
 // GIL back, which a run holding no GIL for minutes never gives it. A watch looks for
-// pending signals at most every tenth of a second, between cycles and points, and keeps
+// pending signals every twentieth of a second when the run asks (it asks every few
+// thousand steps), and keeps
 // the exception a handler raised (KeyboardInterrupt) to raise it once the call has
 // stopped, with what the call completed attached.
 

@@ -1,14 +1,13 @@
 #include "TraceRows.h"
 
-#include "model/RunPass.h"
 #include "run/ValueFiles.h"
 
 #include <string_view>
 
 namespace {
 
-std::vector<std::string> MakeNames() {
-    std::vector<std::string> names{"time"};
+std::vector<std::string> MakeSignalNames() {
+    std::vector<std::string> names;
     for (const ValueFile& file : kValueFiles) {
         std::string_view stem = file.fileName;
         stem = stem.substr(0, stem.find('.'));
@@ -25,24 +24,32 @@ std::vector<std::string> MakeNames() {
 }
 
 template <class Values>
-double* CopyValues(const Values& values, double* out) {
-    for (const double v : values) {
-        *out++ = v;
+void AddValues(const Values& values, std::vector<const double*>& out) {
+    for (const double& v : values) {
+        out.push_back(&v);
     }
-    return out;
 }
 
-double* CopyChambers(const PatientModel& patient, double ChamberState::*field, double* out) {
+void AddChambers(const PatientModel& patient, double ChamberState::*field,
+                 std::vector<const double*>& out) {
     for (const CHeartChamber* chamber : {&patient.RA, &patient.RV, &patient.LA, &patient.LV}) {
-        *out++ = chamber->State.*field;
+        out.push_back(&(chamber->State.*field));
     }
-    return out;
 }
 
 } // namespace
 
+const std::vector<std::string>& SignalNames() {
+    static const std::vector<std::string> names = MakeSignalNames();
+    return names;
+}
+
 const std::vector<std::string>& TraceColumnNames() {
-    static const std::vector<std::string> names = MakeNames();
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> all{"time", "cycle", "cycle_time"};
+        all.insert(all.end(), SignalNames().begin(), SignalNames().end());
+        return all;
+    }();
     return names;
 }
 
@@ -50,45 +57,51 @@ int TraceColumnCount() {
     return static_cast<int>(TraceColumnNames().size());
 }
 
-void AppendTraceRow(const PatientModel& patient, std::vector<double>& rows) {
+TraceSignals TraceSignals::All() {
+    TraceSignals all;
+    for (int i = 0; i < static_cast<int>(SignalNames().size()); ++i) {
+        all.signals.push_back(i);
+        all.scales.push_back(1);
+    }
+    return all;
+}
+
+std::vector<const double*> SignalSources(const PatientModel& patient) {
     const ModelState& state = patient.Model.State;
-    const size_t at = rows.size();
-    rows.resize(at + static_cast<size_t>(TraceColumnCount()));
-    double* out = rows.data() + at;
-    // The time as the value files compute it.
-    *out++ = state.CycleStartTime + state.StepInCycle * kRunStepLength;
+    std::vector<const double*> sources;
     for (const ValueFile& file : kValueFiles) {
         switch (file.array) {
         case ValueArray::Flow:
-            out = CopyValues(state.F, out);
+            AddValues(state.F, sources);
             break;
         case ValueArray::Volume:
-            out = CopyValues(state.V, out);
+            AddValues(state.V, sources);
             break;
         case ValueArray::Pressure:
-            out = CopyValues(state.P, out);
+            AddValues(state.P, sources);
             break;
         case ValueArray::INa:
-            out = CopyChambers(patient, &ChamberState::INa, out);
+            AddChambers(patient, &ChamberState::INa, sources);
             break;
         case ValueArray::Is:
-            out = CopyChambers(patient, &ChamberState::Is, out);
+            AddChambers(patient, &ChamberState::Is, sources);
             break;
         case ValueArray::IK:
-            out = CopyChambers(patient, &ChamberState::IK, out);
+            AddChambers(patient, &ChamberState::IK, sources);
             break;
         case ValueArray::Ix:
-            out = CopyChambers(patient, &ChamberState::Ix, out);
+            AddChambers(patient, &ChamberState::Ix, sources);
             break;
         case ValueArray::Ist:
-            out = CopyChambers(patient, &ChamberState::Ist, out);
+            AddChambers(patient, &ChamberState::Ist, sources);
             break;
         case ValueArray::Vm:
-            out = CopyChambers(patient, &ChamberState::Vm, out);
+            AddChambers(patient, &ChamberState::Vm, sources);
             break;
         case ValueArray::CCa:
-            out = CopyChambers(patient, &ChamberState::CCa, out);
+            AddChambers(patient, &ChamberState::CCa, sources);
             break;
         }
     }
+    return sources;
 }

@@ -35,6 +35,7 @@ A patient's pickle holds its whole running state, so that it runs on exactly els
 
 from __future__ import annotations
 
+import collections
 import dataclasses
 import os
 import sys
@@ -45,16 +46,17 @@ import numpy as np
 
 from ._quorvan import (
     CYCLE_DTYPE,
+    SIGNALS,
     STEP_LENGTH,
     TRACE_COLUMNS,
-    TRACE_DTYPE,
     Patient,
     RunOutcome,
     __version__,
 )
 from . import _quorvan
 from . import _patient  # noqa: F401  (the Patient's Python methods)
-from ._frames import COMPARTMENTS, CONNECTIONS, frame
+from ._frames import COMPARTMENTS, CONNECTIONS, frame, to_xarray
+from ._traces import TRACE_DTYPE
 
 __all__ = [
     "CYCLE_DTYPE",
@@ -66,6 +68,8 @@ __all__ = [
     "Patient",
     "PointResult",
     "RunOutcome",
+    "SIGNALS",
+    "SweepIterator",
     "__version__",
     "frame",
     "grid",
@@ -73,8 +77,11 @@ __all__ = [
     "parameter_names",
     "parameters",
     "run_point",
+    "scenario_folder",
     "scenarios",
     "sweep",
+    "sweep_iter",
+    "to_xarray",
 ]
 
 PatientLike = Union[None, str, "os.PathLike[str]", bytes, Patient]
@@ -151,7 +158,10 @@ def grid(axes: Mapping[str, Iterable[float]]) -> list[dict[str, float]]:
 
 @dataclasses.dataclass
 class PointResult:
-    """One point of a study: its values, its per-cycle reports and how its run ended."""
+    """One point of a study: its values, its per-cycle reports (with keep="last" the last
+    cycle's alone) and how its run ended. ``index`` is its place in the study's points;
+    ``base`` the base patient's values of the parameters the study sets (frame takes a
+    point's missing values from it)."""
 
     values: dict
     reports: np.ndarray
@@ -160,6 +170,9 @@ class PointResult:
     period: int
     first_nonfinite_cycle: int
     refusal: str
+    _until_settled: bool = dataclasses.field(default=False, repr=False)
+    index: int = 0
+    base: dict = dataclasses.field(default_factory=dict, repr=False, compare=False)
 
     @property
     def failed(self) -> bool:
@@ -168,8 +181,6 @@ class PointResult:
         return bool(self.refusal) or self.first_nonfinite_cycle != 0 or (
             self._until_settled and not self.settled
         )
-
-    _until_settled: bool = dataclasses.field(default=False, repr=False)
 
     @property
     def status(self) -> str:
@@ -204,49 +215,203 @@ class PointResult:
 
 
 def _base(patient: PatientLike):
+    """(kind, file, bytes) for the engine and the base as a Patient, to read its values."""
     if patient is None:
-        return 0, "", b""
+        return 0, "", b"", Patient()
     if isinstance(patient, Patient):
-        return 2, "", patient.to_bytes()
-    if isinstance(patient, (bytes, bytearray)):
-        return 2, "", bytes(patient)
-    return 1, os.fspath(patient), b""
+        data = patient.to_bytes()
+    elif isinstance(patient, (bytes, bytearray)):
+        data = bytes(patient)
+    else:
+        # The file is read once: one replaced or removed meanwhile changes no point.
+        data = Patient.open(os.fspath(patient)).to_bytes()
+    return 2, "", data, Patient.from_bytes(data)
 
 
-def sweep(
-    points: Sequence[Point],
+def _number(name: str, value) -> float:
+    if isinstance(value, (str, bytes)) or not hasattr(value, "__float__"):
+        raise TypeError(f"point[{name!r}] takes a number (int or float), not "
+                        f"{type(value).__name__} {value!r}")
+    return float(value)
+
+
+def _points_of(points) -> list[dict]:
+    """The points as dicts: a sequence of mappings, or a DataFrame's rows (one column a
+    parameter; an empty cell leaves that parameter as the base patient's)."""
+    if isinstance(points, Mapping):
+        raise TypeError("points is a list of points; a study of one is [{...}]")
+    if hasattr(points, "to_dict") and hasattr(points, "columns"):
+        import pandas as pd
+
+        return [{str(name): value for name, value in row.items() if not pd.isna(value)}
+                for row in points.to_dict("records")]
+    return [dict(point) for point in points]
+
+
+class _Study:
+    """A study started on the engine's worker threads."""
+
+    def __init__(self, points, cycles, until_settled, tol, jobs, patient, keep, progress):
+        if keep not in ("all", "last"):
+            raise ValueError(f'keep must be "all" or "last", not {keep!r}')
+        self.points = _points_of(points)
+        kind, file, data, base = _base(patient)
+        edits = [[(str(name), _number(str(name), value)) for name, value in point.items()]
+                 for point in self.points]
+        # A point's values as run.
+        self.points = [dict(edit) for edit in edits]
+        tolerance = float(tol) if until_settled else None
+        self.native = _quorvan._Sweep(kind, file, data, edits, cycles, tolerance, jobs,
+                                      keep == "last")
+        self.until_settled = until_settled
+        names = dict.fromkeys(name for point in self.points for name in point)
+        self.base = {name: base[name] for name in names}
+        self.bar = _progress_bar(len(self.points)) if progress else None
+        self.done = 0
+
+    def results(self, raw) -> list[PointResult]:
+        out = [
+            PointResult(
+                values=self.points[index],
+                reports=reports,
+                cycles_run=outcome.cycles_run,
+                settled=outcome.settled,
+                period=outcome.period,
+                first_nonfinite_cycle=outcome.first_nonfinite_cycle,
+                refusal=refusal,
+                _until_settled=self.until_settled,
+                index=index,
+                base=self.base,
+            )
+            for index, reports, outcome, refusal in raw
+        ]
+        self.done += len(out)
+        if self.bar is not None and out:
+            self.bar.update_to(self.done)
+        return out
+
+    def close(self) -> list[PointResult]:
+        left = self.results(self.native.stop())
+        if self.bar is not None:
+            self.bar.close()
+            self.bar = None
+        return left
+
+
+class SweepIterator:
+    """The results of a study, each as soon as its point has finished (in the order they
+    finish; ``result.index`` is the point's place). Closing it (``close()``, the end of a
+    ``with`` block, or dropping it) stops the points still running."""
+
+    def __init__(self, study: _Study):
+        self._study = study
+        self._count = len(study.points)
+        self._ready: collections.deque = collections.deque()
+
+    def __iter__(self) -> "SweepIterator":
+        return self
+
+    def __len__(self) -> int:
+        """The study's number of points."""
+        return self._count
+
+    def __next__(self) -> PointResult:
+        study = self._study
+        while not self._ready:
+            if study is None or study.native.finished:
+                self.close()
+                raise StopIteration
+            try:
+                self._ready.extend(study.results(study.native.take(0.05)))
+            except KeyboardInterrupt as stopped:
+                finished = list(self._ready) + study.results(getattr(stopped, "partial", []))
+                self._ready.clear()
+                stopped.partial = sorted(finished + self._close(), key=lambda r: r.index)
+                raise
+        return self._ready.popleft()
+
+    def _close(self) -> list[PointResult]:
+        study, self._study = self._study, None
+        return study.close() if study is not None else []
+
+    def close(self) -> None:
+        """Stops the points still running; the results not taken yet are dropped."""
+        self._close()
+        self._ready.clear()
+
+    def __enter__(self) -> "SweepIterator":
+        return self
+
+    def __exit__(self, *exception) -> None:
+        self.close()
+
+    def __del__(self) -> None:
+        try:
+            self._close()
+        except Exception:
+            pass
+
+
+def sweep_iter(
+    points,
     cycles: int = 10,
     until_settled: bool = False,
     tol: float = 1e-6,
     jobs: Optional[int] = None,
     patient: PatientLike = None,
     progress: bool = False,
-) -> list[PointResult]:
-    """Runs every point, a mapping of parameter names to values, on the base patient (the
-    defaults, a .ptn path, a Patient as its file would store it, or a file's bytes):
-    ``cycles`` cycles, or until settled within ``tol`` with ``cycles`` as the limit. The
-    points run on ``jobs`` threads (1 to 1024; default: the cores this process may use,
-    as quorvan-sim --jobs) through the same code as quorvan-sim --sweep; results come in
-    point order. Bad names and values raise before anything runs; a point that cannot run
-    or fails is reported in its result. ``progress=True`` shows the points done (a tqdm bar
-    where tqdm is installed, a plain line on stderr otherwise).
+    keep: str = "all",
+) -> SweepIterator:
+    """Runs a study as sweep does and yields each point's PointResult as soon as it has
+    finished, in the order they finish (``result.index`` is its place in the points):
+    for a progress plot, or to store each result before the next, so that a study that
+    dies keeps what it did. Bad names and values raise here, before anything runs.
+    Ctrl-C stops the study with KeyboardInterrupt; its ``partial`` holds the points that
+    finished and were not yielded yet."""
+    return SweepIterator(_Study(points, cycles, until_settled, tol, jobs, patient, keep,
+                                progress))
 
-    Ctrl-C stops the study within a cycle with KeyboardInterrupt; its ``partial`` holds
-    the results of the points completed before it, in point order."""
-    kind, file, data = _base(patient)
-    edits = [[(str(name), float(value)) for name, value in point.items()] for point in points]
-    tolerance = float(tol) if until_settled else None
-    bar = _progress_bar(len(edits)) if progress else None
+
+def sweep(
+    points,
+    cycles: int = 10,
+    until_settled: bool = False,
+    tol: float = 1e-6,
+    jobs: Optional[int] = None,
+    patient: PatientLike = None,
+    progress: bool = False,
+    keep: str = "all",
+    as_completed: bool = False,
+):
+    """Runs every point on the base patient (the defaults, a .ptn path, a Patient as its
+    file would store it, or a file's bytes): ``cycles`` cycles, or until settled within
+    ``tol`` with ``cycles`` as the limit. A point is a mapping of parameter names to
+    values (``{}``: the base patient itself), and the points may set different
+    parameters; ``points`` may also be a pandas DataFrame, one row a point and one
+    column a parameter (an empty cell leaves it as the base patient's). The points run on
+    ``jobs`` threads (1 to 1024; default: the cores this process may use, as quorvan-sim
+    --jobs) through the same code as quorvan-sim --sweep; results come in point order
+    (``as_completed=True``: as sweep_iter, each as it finishes). ``keep="last"`` keeps
+    only each point's last cycle. Bad names and values raise before anything runs; a
+    point that cannot run or fails is reported in its result. ``progress=True`` shows
+    the points done (a tqdm bar where tqdm is installed, a plain line on stderr
+    otherwise).
+
+    Ctrl-C stops the study within a tenth of a second with KeyboardInterrupt; its
+    ``partial`` holds every point that finished (in point order, each with its
+    ``index``); the points still running are dropped."""
+    results = sweep_iter(points, cycles=cycles, until_settled=until_settled, tol=tol,
+                         jobs=jobs, patient=patient, progress=progress, keep=keep)
+    if as_completed:
+        return results
+    done: list[PointResult] = []
     try:
-        raw = _quorvan._sweep(kind, file, data, edits, cycles, tolerance, jobs,
-                              None if bar is None else bar.update_to)
+        for result in results:
+            done.append(result)
     except KeyboardInterrupt as stopped:
-        stopped.partial = _results(edits, stopped.partial, until_settled)
+        stopped.partial = sorted(done + getattr(stopped, "partial", []), key=lambda r: r.index)
         raise
-    finally:
-        if bar is not None:
-            bar.close()
-    return _results(edits, raw, until_settled)
+    return sorted(done, key=lambda r: r.index)
 
 
 class _PlainProgress:
@@ -287,30 +452,15 @@ def _progress_bar(total: int):
     return _TqdmProgress(tqdm, total)
 
 
-def _results(edits, raw, until_settled: bool) -> list[PointResult]:
-    return [
-        PointResult(
-            values={name: value for name, value in edit},
-            reports=reports,
-            cycles_run=outcome.cycles_run,
-            settled=outcome.settled,
-            period=outcome.period,
-            first_nonfinite_cycle=outcome.first_nonfinite_cycle,
-            refusal=refusal,
-            _until_settled=until_settled,
-        )
-        for edit, (reports, outcome, refusal) in zip(edits, raw)
-    ]
-
-
 def run_point(
     point: Point,
     cycles: int = 10,
     until_settled: bool = False,
     tol: float = 1e-6,
     patient: PatientLike = None,
+    keep: str = "all",
 ) -> PointResult:
     """One point of a study, as sweep runs it: the unit of work to spread over a Dask
     cluster, ``client.map(quorvan.run_point, points, cycles=20, patient=base)``."""
     return sweep([point], cycles=cycles, until_settled=until_settled, tol=tol, jobs=1,
-                 patient=patient)[0]
+                 patient=patient, keep=keep)[0]

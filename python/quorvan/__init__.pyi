@@ -9,6 +9,7 @@ __version__: str
 CYCLE_DTYPE: np.dtype
 TRACE_DTYPE: np.dtype
 TRACE_COLUMNS: tuple[str, ...]
+SIGNALS: tuple[str, ...]
 COMPARTMENTS: tuple[str, ...]
 CONNECTIONS: tuple[str, ...]
 STEP_LENGTH: float
@@ -56,7 +57,14 @@ class Patient:
     def get(self, name: str, default: Any = None) -> Any: ...
     def run(self, cycles: int = 10) -> np.ndarray: ...
     def run_until_settled(self, tol: float = 1e-06, max_cycles: int = 1000) -> np.ndarray: ...
-    def trace(self, cycles: int = 1, every: int = 1) -> np.ndarray: ...
+    def trace(
+        self,
+        cycles: int = 1,
+        every: int = 1,
+        signals: Optional[Sequence[str]] = None,
+        dt: Optional[float] = None,
+        units: str = "model",
+    ) -> np.ndarray: ...
     @property
     def cycles_run(self) -> int: ...
     @property
@@ -72,6 +80,8 @@ class PointResult:
     period: int
     first_nonfinite_cycle: int
     refusal: str
+    index: int
+    base: dict[str, float]
     @property
     def failed(self) -> bool: ...
     @property
@@ -84,20 +94,46 @@ def scenarios() -> list[dict]: ...
 def scenario_folder() -> str: ...
 def matrix(trace: np.ndarray) -> np.ndarray: ...
 def grid(axes: Mapping[str, Iterable[float]]) -> list[dict[str, float]]: ...
-def frame(data: Any) -> Any: ...
+def frame(data: Any, units: str = "model") -> Any: ...
+def to_xarray(results: Any, units: str = "model") -> Any: ...
+
+# A sequence of mappings, or a pandas DataFrame (one row a point, one column a parameter).
+Points = Union[Sequence[Mapping[str, float]], Any]
+
+class SweepIterator(Iterator[PointResult]):
+    def __iter__(self) -> SweepIterator: ...
+    def __next__(self) -> PointResult: ...
+    def __len__(self) -> int: ...
+    def close(self) -> None: ...
+    def __enter__(self) -> SweepIterator: ...
+    def __exit__(self, *exception: Any) -> None: ...
+
 def sweep(
-    points: Sequence[Mapping[str, float]],
+    points: Points,
     cycles: int = 10,
     until_settled: bool = False,
     tol: float = 1e-06,
     jobs: Optional[int] = None,
     patient: PatientLike = None,
     progress: bool = False,
-) -> list[PointResult]: ...
+    keep: str = "all",
+    as_completed: bool = False,
+) -> Union[list[PointResult], SweepIterator]: ...
+def sweep_iter(
+    points: Points,
+    cycles: int = 10,
+    until_settled: bool = False,
+    tol: float = 1e-06,
+    jobs: Optional[int] = None,
+    patient: PatientLike = None,
+    progress: bool = False,
+    keep: str = "all",
+) -> SweepIterator: ...
 def run_point(
     point: Mapping[str, float],
     cycles: int = 10,
     until_settled: bool = False,
     tol: float = 1e-06,
     patient: PatientLike = None,
+    keep: str = "all",
 ) -> PointResult: ...

@@ -6,7 +6,7 @@ from __future__ import annotations
 import inspect
 import os
 import warnings
-from typing import Iterator, Union
+from typing import Iterator, Optional, Sequence, Union
 
 import numpy as np
 
@@ -24,9 +24,10 @@ def run(self: Patient, cycles: int = 10) -> np.ndarray:
     """Runs whole heart cycles and returns one report per cycle (CYCLE_DTYPE). A cycle
     whose end is no longer finite ends the run, with a RuntimeWarning.
 
-    Ctrl-C stops the run after the cycle in hand (within a second) with
-    KeyboardInterrupt; the patient keeps the cycles it completed, and the exception's
-    ``partial`` holds their reports."""
+    Ctrl-C stops the run within a tenth of a second with KeyboardInterrupt: the cycle in
+    hand is dropped, the patient keeps the cycles it completed (it runs on from the end of
+    the last, as after a shorter run) and the exception's ``partial`` holds their
+    reports."""
     return self._run(cycles)
 
 
@@ -38,13 +39,40 @@ def run_until_settled(self: Patient, tol: float = DEFAULT_TOLERANCE,
     return self._run_until_settled(tol, max_cycles)
 
 
-def trace(self: Patient, cycles: int = 1, every: int = 1) -> np.ndarray:
-    """Runs whole cycles and returns the values of steps 0, every, 2*every, ... of each
-    (TRACE_DTYPE: time and the value files' columns, by name). A trace that fails (no
-    memory for its rows) leaves the patient as it was; Ctrl-C stops it after the cycle in
-    hand, the patient keeping the cycles completed and the exception's ``partial`` their
-    rows."""
-    return self._trace(cycles, every)
+def trace(self: Patient, cycles: int = 1, every: int = 1,
+          signals: Optional[Sequence[str]] = None, dt: Optional[float] = None,
+          units: str = "model") -> np.ndarray:
+    """Runs whole cycles and returns one row per step kept: steps 0, every, 2*every, ...
+    of each cycle, or with ``dt`` (seconds) the points of a time grid, the multiples of
+    dt in total simulated time, each between the two steps around it (linearly). A row
+    holds ``time`` (the total simulated time, the steps run times their length: it never
+    runs backwards), ``cycle`` (as the reports count them), ``cycle_time`` (the time
+    within that cycle) and the signals: all of TRACE_COLUMNS, or those named in
+    ``signals`` ("pressure.LV" or "P.LV", "volume.LV" or "V.LV", "flow.LV->Ao" or
+    "F.LV->Ao", "Vm.LV" ...), in the model's units or, with ``units="clinical"``, in
+    mmHg, ml and l/min. Each field's title says its unit ("pressure.LV [mmHg]"), and
+    quorvan.frame names its columns so.
+
+    A trace that fails (no memory for its rows) leaves the patient as it was. Ctrl-C
+    stops it within a tenth of a second with KeyboardInterrupt: the cycle in hand is
+    dropped, the patient keeps the cycles completed and the exception's ``partial``
+    holds their rows."""
+    from ._traces import layout
+
+    if dt is not None:
+        if every != 1:
+            raise ValueError("every and dt choose the rows two ways: give one of them")
+        if isinstance(dt, bool) or not isinstance(dt, (int, float, np.floating, np.integer)):
+            raise TypeError(f"dt takes a number of seconds, not {type(dt).__name__}")
+        if not (float(dt) > 0 and np.isfinite(dt)):
+            raise ValueError(f"dt must be a positive number of seconds, not {dt!r}")
+    indices, scales, dtype = layout(signals, units)
+    try:
+        rows = self._trace(cycles, every, 0.0 if dt is None else float(dt), indices, scales)
+    except KeyboardInterrupt as stopped:
+        stopped.partial = stopped.partial.view(dtype).reshape(-1)
+        raise
+    return rows.view(dtype).reshape(-1)
 
 
 def save(self: Patient, path: Union[str, "os.PathLike[str]"]) -> None:

@@ -54,29 +54,43 @@ def test_a_patient_is_a_mapping_of_its_parameters():
 def test_frame_columns_and_units():
     reports = quorvan.Patient().run(3)
     df = quorvan.frame(reports)
+    clinical = quorvan.frame(reports, units="clinical")
     assert list(df.index) == [0, 1, 2] and list(df["cycle"]) == [1, 2, 3]
     lv, ao, rv = (quorvan.COMPARTMENTS.index(c) for c in ("LV", "Ao", "RV"))
-    for column, values, unit in (
-        ("SV.LV", reports["indices"]["SV"][:, lv], "ml"),
-        ("EF.LV", reports["indices"]["EF"][:, lv], "%"),
-        ("Pmax.Ao", reports["P"]["max"][:, ao], "Pa"),
-        ("Vmin.RV", reports["V"]["min"][:, rv], "m3"),
-        ("CO.LV", reports["indices"]["CO"][:, lv], "l/min"),
-        ("MeanP.Ao", reports["indices"]["MeanP"][:, 2], "mmHg"),
-        ("VR.systemic", reports["indices"]["VR"][:, 1], "dyn s/cm5"),
-        ("SW.LV", reports["indices"]["SW"][:, 1], "g m"),
-        ("Vend.LV", reports["end"]["V"][:, lv], "m3"),
-        ("Fend." + quorvan.CONNECTIONS[0], reports["end"]["F"][:, 0], "m3/s"),
-        ("start", reports["start"], "s"),
-        ("Pmean.LA", reports["measured"]["Pmean"][:, quorvan.COMPARTMENTS.index("LA")], "mmHg"),
-        ("backward.aortic", reports["measured"]["backward"][:, 3], "ml"),
-        ("forwardCO", reports["measured"]["forwardCO"], "l/min"),
+    # (column, values, unit; the same in clinical units, or None where they are the same)
+    for column, values, unit, in_clinical in (
+        ("SV.LV", reports["indices"]["SV"][:, lv], "ml", None),
+        ("EF.LV", reports["indices"]["EF"][:, lv], "%", None),
+        ("Pmax.Ao", reports["P"]["max"][:, ao], "Pa", ("mmHg", 0.0075)),
+        ("Vmin.RV", reports["V"]["min"][:, rv], "m3", ("ml", 1e6)),
+        ("CO.LV", reports["indices"]["CO"][:, lv], "l/min", None),
+        ("MeanP.Ao", reports["indices"]["MeanP"][:, 2], "mmHg", None),
+        ("VR.systemic", reports["indices"]["VR"][:, 1], "dyn s/cm5", None),
+        ("SW.LV", reports["indices"]["SW"][:, 1], "g m", None),
+        ("Vend.LV", reports["end"]["V"][:, lv], "m3", ("ml", 1e6)),
+        ("Fend." + quorvan.CONNECTIONS[0], reports["end"]["F"][:, 0], "m3/s", ("l/min", 6e4)),
+        ("start", reports["start"], "s", None),
+        ("Pmean.LA", reports["measured"]["Pmean"][:, quorvan.COMPARTMENTS.index("LA")], "mmHg",
+         None),
+        ("backward.aortic", reports["measured"]["backward"][:, 3], "ml", None),
+        ("forwardCO", reports["measured"]["forwardCO"], "l/min", None),
     ):
-        assert np.array_equal(df[column].to_numpy(), values), column
-        assert df.attrs["units"][column] == unit, column
+        name = f"{column} [{unit}]"
+        assert np.array_equal(df[name].to_numpy(), values), column
+        assert df.attrs["units"][name] == unit, column
+        to_unit, factor = in_clinical or (unit, 1.0)
+        assert np.array_equal(clinical[f"{column} [{to_unit}]"].to_numpy(), values * factor)
+        assert clinical.attrs["units"][f"{column} [{to_unit}]"] == to_unit
     assert all(df[c].dtype == np.float64 for c in df.columns if c not in ("cycle", "steps"))
+    # The units go with the columns through arithmetic, which drops attrs.
+    assert "Vmax.LV [ml]" in (clinical * 1).columns and "Vmax.LV [m3]" in (df * 1).columns
+    assert (clinical["Vmax.LV [ml]"].round(3) > 50).all()
     trace = quorvan.frame(quorvan.Patient().trace(cycles=1, every=500))
-    assert trace.attrs["units"]["pressure.LV"] == "Pa" and trace.attrs["units"]["Vm.LV"] == "mV"
+    assert trace.attrs["units"]["pressure.LV [Pa]"] == "Pa"
+    assert trace.attrs["units"]["Vm.LV [mV]"] == "mV"
+    assert list(trace.columns[:3]) == ["time [s]", "cycle", "cycle_time [s]"]
+    with pytest.raises(ValueError, match='units must be "model" or "clinical", not \'SI\''):
+        quorvan.frame(reports, units="SI")
 
 
 def test_a_sweep_frame_has_a_row_per_point_indexed_by_the_values_run():
@@ -86,9 +100,11 @@ def test_a_sweep_frame_has_a_row_per_point_indexed_by_the_values_run():
     assert df.index.names == ["Frequency", "LV.kChem"]
     assert list(df.index) == [(p["Frequency"], p["LV.kChem"]) for p in points]
     assert list(df["status"]) == [r.status for r in results]
+    assert list(df["point"]) == list(range(6))
     assert list(df["status"]).count("refused") == 2
     ok = results[0]
-    assert df.iloc[0]["EF.LV"] == ok.reports["indices"]["EF"][-1, quorvan.COMPARTMENTS.index("LV")]
+    assert df.iloc[0]["EF.LV [%]"] == ok.reports["indices"]["EF"][
+        -1, quorvan.COMPARTMENTS.index("LV")]
     one = quorvan.frame(quorvan.sweep([{"Frequency": 70}], cycles=1))
     assert one.index.name == "Frequency" and list(one.index) == [70.0]
 
@@ -166,8 +182,10 @@ def test_the_stubs_give_the_real_defaults():
             assert ast.literal_eval(default) == runtime.parameters[parameter].default, (
                 name, parameter)
             checked += 1
-        assert [p for p in runtime.parameters if p != "self"] == [
-            a.arg for a in arguments.args + arguments.kwonlyargs if a.arg != "self"], name
+        stub_names = [a.arg for a in arguments.args + arguments.kwonlyargs] + (
+            [arguments.vararg.arg] if arguments.vararg else [])
+        assert sorted(p for p in runtime.parameters if p != "self") == sorted(
+            a for a in stub_names if a != "self"), name
     assert checked >= 12
 
 
@@ -214,10 +232,13 @@ AFFINITY = textwrap.dedent("""
     def look(done):
         polls.append(done)
         seen.update(os.listdir("/proc/self/task"))
-    quorvan._quorvan._sweep(0, "", b"", [[("Frequency", 60.0 + i)] for i in range(16)], 20,
-                            None, None, look)
-    # Threads there all along: this one, the study's and its workers (each point's
-    # patient has short-lived threads of its own).
+    study = quorvan._quorvan._Sweep(0, "", b"", [[("Frequency", 60.0 + i)] for i in range(16)],
+                                    20, None, None, False)
+    while not study.finished:
+        study.take(0.1)
+        look(0)
+    # Threads there all along: this one and the study's workers (each point's patient has
+    # short-lived threads of its own).
     print(sum(1 for count in seen.values() if count > len(polls) / 2) - 1)
 """)
 
@@ -227,7 +248,7 @@ def test_jobs_none_uses_the_processors_the_process_may_use():
     for cores in ("1", "2"):
         out = subprocess.run([sys.executable, "-c", AFFINITY, cores], capture_output=True,
                              text=True, check=True).stdout
-        assert int(out) == 1 + int(cores), cores
+        assert int(out) == int(cores), cores
 
 
 def test_the_example_has_a_help(examples_dir, tmp_path):

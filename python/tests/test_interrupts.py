@@ -59,3 +59,64 @@ def test_sigint_stops_the_call_within_a_second(call):
     word, stopped_at = out.split()
     assert word == "interrupted"
     assert float(stopped_at) - sent < 1.0
+
+
+# Inside one long cycle (0.1 beats per minute: 600 s), and a study whose first point is
+# such a cycle while ten short ones finish beside it.
+SLOW = textwrap.dedent("""
+    import sys, time, quorvan
+    call = sys.argv[1]
+    patient = quorvan.Patient()
+    patient["Frequency"] = 0.1
+    fresh = quorvan.Patient()
+    fresh["Frequency"] = 0.1
+    fresh.run(0)
+    print("ready", flush=True)
+    import warnings
+    warnings.simplefilter("ignore")  # 1500 beats per minute empty the ventricle
+    try:
+        if call == "run":
+            patient.run(2)
+        elif call == "trace":
+            patient.trace(cycles=2, signals=["P.LV"])
+        else:
+            quorvan.sweep([{"Frequency": 0.1}] + [{"Frequency": 75}] * 10, cycles=2, jobs=2)
+    except KeyboardInterrupt as stopped:
+        stopped_at = time.monotonic()
+        partial = stopped.partial
+        if call == "sweep":
+            assert [r.index for r in partial] == list(range(1, 11)), [r.index for r in partial]
+            assert all(r.cycles_run == 2 and r.status == "ok" for r in partial)
+        else:
+            # The cycle in hand is dropped: the patient is where it started, as after a
+            # run of no cycles, and runs on from there.
+            assert len(partial) == 0 and patient.cycles_run == 0
+            assert patient.to_bytes() == fresh.to_bytes()
+            for p in (patient, fresh):
+                p["Frequency"] = 1500
+            assert patient.run(1).tobytes() == fresh.run(1).tobytes()
+            assert patient.trace(1, every=100).tobytes() == fresh.trace(1, every=100).tobytes()
+            assert patient.cycles_run == fresh.cycles_run == 2
+        print("interrupted", stopped_at, flush=True)
+    else:
+        print("ran to the end", flush=True)
+""")
+
+
+@pytest.mark.parametrize("call", ["run", "trace", "sweep"])
+def test_sigint_inside_a_long_cycle_stops_at_once_and_keeps_what_finished(call):
+    child = subprocess.Popen([sys.executable, "-c", SLOW, call], stdout=subprocess.PIPE,
+                             stderr=subprocess.PIPE, text=True)
+    try:
+        assert child.stdout.readline().strip() == "ready"
+        time.sleep(2.0)  # the ten short points have finished by now
+        sent = time.monotonic()
+        child.send_signal(signal.SIGINT)
+        out, err = child.communicate(timeout=30)
+    finally:
+        child.kill()
+    assert child.returncode == 0, err
+    word, stopped_at = out.split()
+    assert word == "interrupted"
+    # The run looks every twentieth of a second; the bound leaves room for a busy machine.
+    assert float(stopped_at) - sent < 0.5

@@ -62,7 +62,9 @@ def test_runs_continue_where_the_last_stopped(sim_jsonl):
     for report, obj in zip(np.concatenate([first, rest, last]), expected[:3] + expected[4:]):
         assert_equals_jsonl(report, obj)
     assert patient.cycles_run == 5
-    assert tail["time"][0] == expected[3]["start"]
+    # The trace's time is the steps run so far times their length.
+    steps = sum(obj["steps"] for obj in expected[:3])
+    assert tail["time"][0] == steps * quorvan.STEP_LENGTH and tail["cycle"][0] == 4
 
 
 def test_patient_file_run_equals_runner(sim_jsonl, tmp_path):

@@ -3,6 +3,7 @@
 import os
 import threading
 
+import numpy as np
 import pytest
 
 import quorvan
@@ -98,3 +99,115 @@ def test_the_base_file_is_read_once_before_anything_runs(tmp_path):
     # A cycle's steps are its heart rate's: one length for all, of one patient.
     lengths = {int(r.reports["steps"][0]) for r in results}
     assert len(lengths) == 1, lengths
+
+
+BASE = quorvan.Patient()
+
+
+@pytest.mark.parametrize("points,names,index", [
+    # One at a time around a baseline: each point sets one parameter, the rest are the
+    # base patient's.
+    ([{}, {"Frequency": 90}, {"LV.kChem": 2e8}], ["Frequency", "LV.kChem"],
+     [(BASE["Frequency"], BASE["LV.kChem"]), (90.0, BASE["LV.kChem"]),
+      (BASE["Frequency"], 2e8)]),
+    ([{"R[9]": 1.2e8}, {"Frequency": 80, "R[9]": 1.3e8}], ["R[9]", "Frequency"],
+     [(1.2e8, BASE["Frequency"]), (1.3e8, 80.0)]),
+    ([{}, {}], ["point"], [0, 1]),
+    ([{"Frequency": 65}, {}], ["Frequency"], [65.0, BASE["Frequency"]]),
+])
+def test_a_frame_of_any_design_takes_missing_values_from_the_base(points, names, index):
+    results = quorvan.sweep(points, cycles=1, jobs=2)
+    df = quorvan.frame(results)
+    assert list(df.index.names) == names
+    assert list(df.index) == index
+    assert list(df["status"]) == ["ok"] * len(points)
+
+
+def test_a_dataframe_of_points_is_a_study_and_empty_cells_are_the_bases():
+    pd = pytest.importorskip("pandas")
+    base = quorvan.Patient()
+    base["Frequency"] = 66
+    table = pd.DataFrame({"Frequency": [60.0, np.nan, np.nan], "R[9]": [np.nan, 1.2e8, np.nan]})
+    as_dicts = [{"Frequency": 60.0}, {"R[9]": 1.2e8}, {}]
+    from_table = quorvan.sweep(table, cycles=1, patient=base)
+    from_dicts = quorvan.sweep(as_dicts, cycles=1, patient=base)
+    assert [r.values for r in from_table] == as_dicts
+    assert all(a.same_as(b) for a, b in zip(from_table, from_dicts))
+    df = quorvan.frame(from_table)
+    assert list(df.index) == [(60.0, base["R[9]"]), (66.0, 1.2e8), (66.0, base["R[9]"])]
+    with pytest.raises(TypeError, match="list of points"):
+        quorvan.sweep({"Frequency": 60})
+    with pytest.raises(TypeError, match="point\\['Frequency'\\] takes a number"):
+        quorvan.sweep([{"Frequency": "60"}])
+
+
+def test_a_full_grid_is_an_xarray_dataset_over_the_swept_names():
+    pytest.importorskip("xarray")
+    axes = {"Frequency": [60.0, 90.0], "LV.kChem": [1.4e8, 1.64e8, 1.9e8]}
+    results = quorvan.sweep(quorvan.grid(axes), cycles=2)
+    ds = quorvan.to_xarray(results, units="clinical")
+    assert dict(ds.sizes) == {"Frequency": 2, "LV.kChem": 3}
+    assert list(ds["Frequency"].values) == axes["Frequency"]
+    assert list(ds["LV.kChem"].values) == axes["LV.kChem"]
+    lv = quorvan.COMPARTMENTS.index("LV")
+    for r in results:
+        at = ds.sel(Frequency=r.values["Frequency"], **{"LV.kChem": r.values["LV.kChem"]})
+        assert float(at["EF.LV [%]"]) == r.reports["indices"]["EF"][-1, lv]
+        assert float(at["Pmax.LV [mmHg]"]) == r.reports["P"]["max"][-1, lv] * 0.0075
+    assert ds["Vmax.LV [ml]"].attrs["units"] == "ml"
+    assert ds["EF.LV [%]"].dims == ("Frequency", "LV.kChem")
+    for points, message in (
+        (quorvan.grid(axes)[:-1], "5 points of 6 combinations, {'Frequency': 90.0, "
+                                  "'LV.kChem': 190000000.0} is missing"),
+        ([{"Frequency": 60}, {"Frequency": 60}], "the point 60.0 is there more than once"),
+        ([{}], "takes a study whose points set parameters"),
+    ):
+        with pytest.raises(ValueError) as raised:
+            quorvan.to_xarray(quorvan.sweep(points, cycles=1))
+        assert message in str(raised.value)
+
+
+def test_sweep_iter_yields_every_point_once_as_sweep_gives_it():
+    points = [{"Frequency": 60 + 10 * i} for i in range(8)]
+    whole = quorvan.sweep(points, cycles=2, jobs=3)
+    seen = {}
+    with quorvan.sweep_iter(points, cycles=2, jobs=3) as results:
+        assert len(results) == 8
+        for result in results:
+            assert result.index not in seen
+            seen[result.index] = result
+    assert sorted(seen) == list(range(8))
+    assert all(seen[i].same_as(whole[i]) and whole[i].index == i for i in range(8))
+    completed = quorvan.sweep(points, cycles=2, jobs=3, as_completed=True)
+    assert isinstance(completed, quorvan.SweepIterator)
+    assert sorted(r.index for r in completed) == list(range(8))
+    # Bad points are refused at the call, before anything runs.
+    with pytest.raises(KeyError, match="did you mean"):
+        quorvan.sweep_iter([{"Frequncy": 60}])
+
+
+@pytest.mark.parametrize("until_settled,cycles", [(False, 4), (True, 30)])
+def test_keep_last_keeps_each_points_last_cycle(until_settled, cycles):
+    points = [{"Frequency": 70}, {"Frequency": 0}, {"Frequency": 95}]
+    every = quorvan.sweep(points, cycles=cycles, until_settled=until_settled, tol=1e-3)
+    last = quorvan.sweep(points, cycles=cycles, until_settled=until_settled, tol=1e-3,
+                         keep="last")
+    for a, b in zip(every, last):
+        assert b.reports.tobytes() == a.reports[-1:].tobytes()
+        assert (a.cycles_run, a.settled, a.status) == (b.cycles_run, b.settled, b.status)
+    assert quorvan.frame(every).equals(quorvan.frame(last))
+    assert quorvan.run_point(points[0], cycles=3, keep="last").reports["cycle"].tolist() == [3]
+    with pytest.raises(ValueError, match='keep must be "all" or "last"'):
+        quorvan.sweep(points, keep="first")
+
+
+def test_closing_sweep_iter_stops_the_points_still_running():
+    import time
+
+    results = quorvan.sweep_iter([{"Frequency": 0.1}] * 4, cycles=1, jobs=2)
+    time.sleep(0.2)
+    started = time.monotonic()
+    results.close()
+    # Stopped within a few thousand steps, not at the end of a 600 s cycle.
+    assert time.monotonic() - started < 5
+    assert list(results) == []

@@ -49,7 +49,8 @@ uint64_t RunCycles(PatientModel& patient, int cycles,
         }
     };
     auto stopAsked = [stop] {
-        return stop != nullptr && stop->signal.load(std::memory_order_relaxed) != 0;
+        return stop != nullptr && (stop->signal.load(std::memory_order_relaxed) != 0 ||
+                                   (stop->asked && stop->asked()));
     };
     for (int cycle = 1; cycle <= cycles && !stopAsked(); ++cycle) {
         const double start = patient.Model.State.CycleStartTime;

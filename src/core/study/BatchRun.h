@@ -18,11 +18,14 @@ struct BatchRecording {
     std::function<void(const std::string& report)> onFailure;
 };
 
-// A stop asked from outside the run, by a signal: seen within a few thousand steps. The
-// cycles already appended stay whole; the cycle in hand is dropped, not appended in part.
+// A stop asked from outside the run, by a signal or by the caller's own test: seen within
+// a few thousand steps. The cycles already appended stay whole; the cycle in hand is
+// dropped, not appended in part.
 struct BatchStop {
     std::atomic<int> signal{0}; // the number of the signal that asked, set by its handler
-    bool midCycle = false;      // the run stopped inside a cycle, not at a cycle end
+    // Asked where the signal is looked at, when set: true stops the run as a signal does.
+    std::function<bool()> asked;
+    bool midCycle = false; // the run stopped inside a cycle, not at a cycle end
 };
 
 // Steps between two calls of a run's progress inside a cycle: many times a second, and

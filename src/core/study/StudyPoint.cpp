@@ -7,7 +7,8 @@
 #include "RunHazards.h"
 
 PointOutcome RunStudyPoint(PatientModel& patient, const PointRun& run,
-                           const std::function<void(const CycleRecord&)>& onCycle) {
+                           const std::function<void(const CycleRecord&)>& onCycle,
+                           BatchStop* stop) {
     PointOutcome outcome;
     outcome.refusal = CheckHeartRate(patient);
     if (!outcome.refusal.empty()) {
@@ -34,6 +35,6 @@ PointOutcome RunStudyPoint(PatientModel& patient, const PointRun& run,
             }
             return true;
         },
-        run.recording);
+        run.recording, {}, stop);
     return outcome;
 }

@@ -38,6 +38,8 @@ struct PointRun {
 // Enters the run loop of a patient whose edits have been taken and runs its cycles, as
 // the batch runner runs one patient; after each, onCycle sees the cycle (its extremes,
 // indices and end state are the patient's). A run that is no longer finite stops at that
-// cycle; a patient whose heart rate never ends a cycle does not run.
+// cycle; a patient whose heart rate never ends a cycle does not run. With stop, the run
+// ends early where it asks (stop->midCycle: inside a cycle, which then is not whole).
 PointOutcome RunStudyPoint(PatientModel& patient, const PointRun& run,
-                           const std::function<void(const CycleRecord&)>& onCycle);
+                           const std::function<void(const CycleRecord&)>& onCycle,
+                           BatchStop* stop = nullptr);

@@ -33,6 +33,29 @@ TEST(StudyPointTest, TheDefaultsSettleWithPeriodOne) {
     EXPECT_FALSE(outcome.Failed(true));
 }
 
+TEST(StudyPointTest, AStopAskedEndsTheRunWhereItIsAsked) {
+    // (asked at this look, cycles whole, the stop came inside a cycle): a look comes
+    // before each cycle and every 4,096 steps inside one, six in a cycle of 26,668.
+    struct Case {
+        int looks;
+        int whole;
+        bool midCycle;
+    };
+    for (const Case c : {Case{1, 0, false}, Case{3, 0, true}, Case{8, 1, false}, Case{9, 1, true},
+                         Case{1000, 5, false}}) {
+        auto patient = Patient();
+        int looks = 0;
+        int seen = 0;
+        BatchStop stop;
+        stop.asked = [&] { return ++looks >= c.looks; };
+        const PointOutcome outcome = RunStudyPoint(
+            *patient, {5, std::nullopt, {}}, [&](const CycleRecord&) { ++seen; }, &stop);
+        EXPECT_EQ(outcome.cyclesRun, c.whole) << c.looks;
+        EXPECT_EQ(seen, c.whole) << c.looks;
+        EXPECT_EQ(stop.midCycle, c.midCycle) << c.looks;
+    }
+}
+
 TEST(StudyPointTest, TheDefaultDialysisCircuitIsFarFromSettledAfterFifteenCycles) {
     // The pump's 1 s against the 0.8 s beat repeats every 4 s, five beats; the pump's
     // compartment takes over a thousand beats to reach that cycle (the test below).
