@@ -20,16 +20,22 @@ pulmonary and systemic; ``SW`` [g m], ``SWI`` [g m/m2] of the right and left ven
 cycle's end. Compartments and connections are in the model's order (COMPARTMENTS,
 CONNECTIONS).
 
-A trace row is the state before a step: ``time`` [s], then the value files' columns:
-``flow.<connection>`` [m3/s], ``volume.<compartment>`` [m3], ``pressure.<compartment>``
-[Pa], and ``INa``, ``Is``, ``Ik``, ``Ix``, ``Ist`` [uA/cm2], ``Vm`` [mV], ``cca``
-[mol/l] of each chamber (``Vm.LV``). ``matrix(trace)`` views it as a 2-D float array.
+A trace row is the state before a step: ``time`` [s] (the steps run times their
+length), ``cycle``, ``cycle_time`` [s], then the value files' signals (SIGNALS) or
+those asked for (``trace(signals=["P.LV", "V.LV", "flow.LV->Ao"])``): ``flow.<connection>``
+[m3/s], ``volume.<compartment>`` [m3], ``pressure.<compartment>`` [Pa] (with
+``units="clinical"``: l/min, ml, mmHg), and ``INa``, ``Is``, ``Ik``, ``Ix``, ``Ist``
+[uA/cm2], ``Vm`` [mV], ``cca`` [mol/l] of each chamber (``Vm.LV``); each field's title
+says its unit. ``matrix(trace)`` views it as a 2-D float array.
 
 A patient is a mapping of its parameters (``keys()``, ``items()``, ``in``, iteration);
 ``parameters()`` is their table. ``frame(...)`` puts reports, traces, studies and the
-table into pandas DataFrames. Ctrl-C stops ``run``, ``run_until_settled``, ``trace`` and
-``sweep`` between cycles with KeyboardInterrupt: a patient keeps the cycles it completed,
-and the exception's ``partial`` holds their reports, rows, or a study's points done.
+table into pandas DataFrames whose column names say their units; ``to_xarray(...)`` a
+study over a full grid into an xarray Dataset. ``sweep`` runs a study on threads,
+``sweep_iter`` hands each point over as it finishes. Ctrl-C stops ``run``,
+``run_until_settled``, ``trace``, ``sweep`` and ``sweep_iter`` within a tenth of a
+second with KeyboardInterrupt: a patient keeps the cycles it completed, and the
+exception's ``partial`` holds their reports, rows, or a study's finished points.
 A patient's pickle holds its whole running state, so that it runs on exactly elsewhere.
 """
 

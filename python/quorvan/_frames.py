@@ -195,5 +195,8 @@ def to_xarray(results: Any, units: str = "model"):
     for name, unit in df.attrs.get("units", {}).items():
         if name in dataset:
             dataset[name].attrs["units"] = unit
+            # Plots label a variable "long_name [units]".
+            suffix = f" [{unit}]"
+            dataset[name].attrs["long_name"] = name[: -len(suffix)] if name.endswith(suffix) else name
     dataset.attrs["version"] = df.attrs.get("version", __version__)
     return dataset

@@ -154,7 +154,7 @@ def test_a_full_grid_is_an_xarray_dataset_over_the_swept_names():
         at = ds.sel(Frequency=r.values["Frequency"], **{"LV.kChem": r.values["LV.kChem"]})
         assert float(at["EF.LV [%]"]) == r.reports["indices"]["EF"][-1, lv]
         assert float(at["Pmax.LV [mmHg]"]) == r.reports["P"]["max"][-1, lv] * 0.0075
-    assert ds["Vmax.LV [ml]"].attrs["units"] == "ml"
+    assert ds["Vmax.LV [ml]"].attrs == {"units": "ml", "long_name": "Vmax.LV"}
     assert ds["EF.LV [%]"].dims == ("Frequency", "LV.kChem")
     for points, message in (
         (quorvan.grid(axes)[:-1], "5 points of 6 combinations, {'Frequency': 90.0, "
