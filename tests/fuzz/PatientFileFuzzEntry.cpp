@@ -59,8 +59,8 @@ void FuzzPatientFile(const uint8_t* data, std::size_t size) {
     if (!Read(again, stored.data(), stored.size())) {
         Violated("a stored patient does not read back");
     }
-    if (again.FormatVersion() != 1) {
-        Violated("a stored patient reads back only in the older layout");
+    if (again.FormatVersion() < 1) {
+        Violated("a stored patient reads back only in the oldest layout");
     }
     if (Stored(again) != stored) {
         Violated("a stored patient read back stores different bytes");

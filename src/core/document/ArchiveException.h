@@ -14,6 +14,7 @@ public:
         ReadError,       // the operating system failed to read
         WriteError,      // the operating system failed to write
         TrailingData,    // bytes after the end of what the layout holds
+        BadTag,          // a block's tag is not the one the layout has there
         Refused,         // the document declined to be written (its data did not validate)
         NotAPatientFile, // neither layout of the patient file could be read
     };

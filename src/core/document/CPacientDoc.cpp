@@ -149,27 +149,43 @@ void CPacientDoc::Store(Archive& archive) {
     // The worker rewrites the stored cycle start at every cycle start.
     const PauseWhileWriting pause(m_pThread.get());
     const PersonalData& p = m_personal;
-    archive << m_strVersion << p.AddressLine1 << p.AddressLine2 << p.AddressLine3 << p.Comments
+    const bool lengthActivation = model_archive::UsesLengthActivation(m_patient.FileOrder());
+    // A label read from a file of the newer layout does not go into one of the classic.
+    const std::string label = lengthActivation                                ? kLengthActivationVersionLabel
+                              : m_strVersion == kLengthActivationVersionLabel ? kPatientVersionLabel
+                                                                              : m_strVersion;
+    archive << label << p.AddressLine1 << p.AddressLine2 << p.AddressLine3 << p.Comments
             << p.DateOfInvestigation << p.PatientId << p.InsuranceCompany << p.FirstName
             << p.LastName << p.Age;
-    m_patient.Model.Serialize(archive, m_nFormatVersion);
+    m_patient.Model.Serialize(archive, kClassicFormatVersion);
     for (CHeartChamber* chamber : m_patient.FileOrder()) {
-        chamber->Serialize(archive, m_nFormatVersion);
+        chamber->Serialize(archive, kClassicFormatVersion);
+    }
+    if (lengthActivation) {
+        model_archive::SerializeLengthActivation(archive, m_patient.FileOrder(), [] {});
     }
 }
 
 void CPacientDoc::ReadOnce(Archive& archive) {
     const int32_t version = m_nFormatVersion;
     PersonalData& p = m_personal;
-    if (version == 1) {
+    if (version >= 1) {
         archive >> m_strVersion;
     }
     archive >> p.AddressLine1 >> p.AddressLine2 >> p.AddressLine3 >> p.Comments >>
         p.DateOfInvestigation >> p.PatientId >> p.InsuranceCompany >> p.FirstName >> p.LastName >>
         p.Age;
-    m_patient.Model.Serialize(archive, version);
+    // The newer layout is the classic one with a block more.
+    const int32_t blocks = version >= kClassicFormatVersion ? kClassicFormatVersion : version;
+    m_patient.Model.Serialize(archive, blocks);
     for (CHeartChamber* chamber : m_patient.FileOrder()) {
-        chamber->Serialize(archive, version);
+        chamber->Serialize(archive, blocks);
+    }
+    if (version == kCurrentFormatVersion) {
+        model_archive::SerializeLengthActivation(archive, m_patient.FileOrder(), [] {
+            throw ArchiveException(ArchiveException::Cause::BadTag,
+                                   "no length-dependent activation block after the chambers");
+        });
     }
     // Neither layout has a label to go by: random bytes read as a patient, and a newer
     // file cut short reads as an older one with every field shifted. Only a file that
@@ -189,7 +205,7 @@ void CPacientDoc::Load(Archive& archive) {
         (void)m_pPersonalPage->TakePersonalData(m_personal);
     }
     const LoadRollback rollback(m_patient);
-    if (m_nFormatVersion == kCurrentFormatVersion) {
+    if (m_nFormatVersion >= 1) {
         m_strVersion.clear(); // so that only a label read from this file counts below
     }
     bool read = false;
@@ -211,10 +227,13 @@ void CPacientDoc::Load(Archive& archive) {
         return;
     }
 
-    // A file that begins with the label this program writes is of the current layout: cut
-    // short, it could still read as the older one with every field shifted.
+    // A file that begins with the label this program writes for the layout just tried is
+    // of that layout: cut short, it could still read as an older one, with every field
+    // shifted or without the length-dependent activation.
     const bool labelled =
-        m_nFormatVersion == kCurrentFormatVersion && m_strVersion == kPatientVersionLabel;
+        (m_nFormatVersion == kCurrentFormatVersion &&
+         m_strVersion == kLengthActivationVersionLabel) ||
+        (m_nFormatVersion == kClassicFormatVersion && m_strVersion == kPatientVersionLabel);
 
     // Back to what the document held before the attempt, then the same bytes again in
     // the older layout.

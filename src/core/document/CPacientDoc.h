@@ -19,8 +19,15 @@ class PersonalDataPage;
 
 // The label of every document this program makes.
 inline constexpr const char* kPatientVersionLabel = "3.0";
-// The layout every file is written in and a read tries first.
-inline constexpr int32_t kCurrentFormatVersion = 1;
+// The label of a file in the layout with the length-dependent activation: a file cut
+// short there could otherwise read as the older layout, which ends where its LV block
+// ends, and lose the law.
+inline constexpr const char* kLengthActivationVersionLabel = "3.1";
+// The layout of a patient whose chambers all have the length-dependent activation off,
+// written exactly as before, and the newer one of a patient with it (the same with a
+// tagged block after the chambers'); a read tries the newer one first.
+inline constexpr int32_t kClassicFormatVersion = 1;
+inline constexpr int32_t kCurrentFormatVersion = 2;
 
 class CPacientDoc : public Document {
 public:
@@ -41,8 +48,9 @@ public:
     bool OnOpenDocument(const std::filesystem::path& path, std::string& error) override;
     // Prepares the new document and creates its worker.
     bool OnNewDocument() override;
-    // Writes the current layout; reads the current layout or, failing that, the older
-    // one, and creates the worker once a read succeeds. A file readable in neither
+    // Writes the classic layout, or the newer one where a chamber has the
+    // length-dependent activation; reads the newest layout or, failing that, the next
+    // older one, and creates the worker once a read succeeds. A file readable in neither
     // throws ArchiveException (NotAPatientFile), one the file system fails to read throws
     // its ReadError; both leave the document as it was, without a worker.
     void Serialize(Archive& archive) override;
@@ -61,7 +69,8 @@ public:
     PersonalData& Personal() { return m_personal; }
     const PersonalData& Personal() const { return m_personal; }
     const std::string& VersionLabel() const { return m_strVersion; }
-    // The layout the next read tries: 1, the older 0, or -1 once both have failed.
+    // The layout the next read tries, or that the last one read: 2, 1, the oldest 0, or
+    // -1 once all have failed.
     int32_t FormatVersion() const { return m_nFormatVersion; }
 
     // The main frame's info bar, or none: the worker posts its cycle messages to it from

@@ -7,16 +7,17 @@ namespace {
 
 struct ChamberDefaults {
     double cIst, gNa, gNaC, gS, gK, gX, h, r, E, kChem, V0;
+    double Vref;           // m3, where the length-dependent activation is 1
     double stimStart;      // s after the cycle start
     bool stimAfterAvDelay; // ventricles: stimStart is added to AvDelayLead
 };
 
 // By type: RA, RV, LA, LV.
 constexpr ChamberDefaults kDefaults[4] = {
-    {5.5, 0.02, 0.02, 0.03, 1.5, 0.97, 0.0035, 0.012, 1000, 5e7, 1.28e-05, 0.01, false},
-    {5.0, 0.8, 0.002, 0.15, 0.7, 1.3, 0.007, 0.02, 300, 5e7, 7.6e-05, 0.04, true},
-    {5.9, 0.02, 0.025, 0.038, 1.7, 0.96, 0.0035, 0.013, 650, 5.9e7, 1e-05, 0.01, false},
-    {5.0, 0.7, 0.002, 0.145, 0.6, 1.4, 0.014, 0.02, 460, 1.64e8, 9e-05, 0.042, true},
+    {5.5, 0.02, 0.02, 0.03, 1.5, 0.97, 0.0035, 0.012, 1000, 5e7, 1.28e-05, 1.28e-05, 0.01, false},
+    {5.0, 0.8, 0.002, 0.15, 0.7, 1.3, 0.007, 0.02, 300, 5e7, 7.6e-05, 5e-05, 0.04, true},
+    {5.9, 0.02, 0.025, 0.038, 1.7, 0.96, 0.0035, 0.013, 650, 5.9e7, 1e-05, 1e-05, 0.01, false},
+    {5.0, 0.7, 0.002, 0.145, 0.6, 1.4, 0.014, 0.02, 460, 1.64e8, 9e-05, 5.5e-05, 0.042, true},
 };
 
 struct MembraneInitial {
@@ -55,6 +56,9 @@ void CHeartChamber::SetDefaultParameters(ChamberType t, double avDelayLead) {
     Active.E = d.E;
     Active.kChem = d.kChem;
     Active.V0 = d.V0;
+    // Off in every chamber: the wall law as it was.
+    Active.FrankStarling = 0;
+    Active.Vref = d.Vref;
     std::lock_guard lock(EditedMutex);
     CopyEditableFields(Active, Edited);
 }
@@ -86,7 +90,7 @@ void CHeartChamber::CopyIntegrated(const ChamberState& source, ChamberState& tar
 
 void CHeartChamber::CopyEditableFields(const ChamberParameters& source, ChamberParameters& target) {
     // The editable fields are the chamber kinds of the parameter table.
-    for (int kind = 0; kind < parameter_kind::ChamberCount; ++kind) {
+    for (int kind : parameter_kind::ChamberKinds) {
         *FieldOf(target, kind).real = ChamberValue(source, kind);
     }
 }

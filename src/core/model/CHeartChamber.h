@@ -3,6 +3,7 @@
 // active part driven by the calcium of its membrane patch.
 
 #include "ChamberParameters.h"
+#include "LengthActivation.h"
 #include "RungeKutta.h"
 
 #include <atomic>
@@ -29,9 +30,17 @@ public:
     // Writes the type's initial membrane state into State, CycleStart and Initial.
     void SetInitialState(ChamberType t);
 
-    // Pressure in Pa for a volume V in m3, with the chamber's current calcium.
+    // Pressure in Pa for a volume V in m3, with the chamber's current calcium: Laplace's
+    // law for a thin-walled sphere, P = 2 h sigma / r, with the wall stress
+    // sigma = E (V / V0 - 1) + kChem CCa phi(V), where phi is the length-dependent
+    // activation (LengthActivation.h), left out while its exponent is 0.
     double Pressure(double V) const {
-        return ((V / Active.V0 - 1) * Active.E + State.CCa * Active.kChem) *
+        if (Active.FrankStarling == 0) {
+            return ((V / Active.V0 - 1) * Active.E + State.CCa * Active.kChem) *
+                   (Active.h * 2 / Active.r);
+        }
+        return ((V / Active.V0 - 1) * Active.E +
+                State.CCa * Active.kChem * LengthActivation(V, Active.FrankStarling, Active.Vref)) *
                (Active.h * 2 / Active.r);
     }
 
@@ -40,7 +49,8 @@ public:
 
     // Copies the eight integrated values (gates, Vm, CCa).
     static void CopyIntegrated(const ChamberState& source, ChamberState& target);
-    // Copies the eleven fields the user edits and the file stores.
+    // Copies the fields the user edits and the file stores: the eleven of the chamber's
+    // block and the two of the length-dependent activation.
     static void CopyEditableFields(const ChamberParameters& source, ChamberParameters& target);
 
     // Edited into Active for the editable fields, as an applied edit or a load does.

@@ -21,6 +21,10 @@ struct ChamberParameters {
     double kChem = 0;        // Pa per unit of CCa, active stress
     double ENa = 0;          // mV, fixed at construction
     double V0 = 0;           // m3, unstressed volume
+    // The length-dependent activation: the active stress grows with the filling as
+    // (V / Vref)^n exp(n (1 - V / Vref) / 5) (LengthActivation.h). 0 switches it off.
+    double FrankStarling = 0; // the exponent n
+    double Vref = 0;          // m3, the volume at which the factor is 1
 };
 
 struct ChamberState {

@@ -3,7 +3,8 @@
 // parameters followed by the integrated state at the start of the current cycle, with no
 // tag or length. Written always in the current layout (model 880 bytes, each chamber
 // 152); the model is also read in the layout of older files (728 bytes), which leaves
-// the kidney, shunt and dialysis fields and the newer slots as they were.
+// the kidney, shunt and dialysis fields and the newer slots as they were. A patient with
+// the length-dependent activation has one tagged block more after the chambers'.
 //
 // Templated on the archive, which needs IsStoring() and << / >> for double and int32_t,
 // so the model knows nothing of files.
@@ -11,6 +12,8 @@
 #include "CCirculationModel.h"
 #include "CHeartChamber.h"
 
+#include <array>
+#include <cstdint>
 #include <mutex>
 
 namespace model_archive {
@@ -123,6 +126,60 @@ void VisitChamberBlock(Field&& field, ChamberParameters& p, ChamberState& s) {
     field(s.gateJ);
     field(s.CCa);
     field(s.Vm);
+}
+
+// The length-dependent activation of the four chambers, in a newer layout of the file
+// only: a tag, then the exponent and the reference volume of RA, RV, LA and LV (68
+// bytes). Written after the LV block where any exponent is not 0, so that a reader of
+// the older layout, which takes no bytes after the LV block, refuses such a file rather
+// than drop the law.
+inline constexpr int32_t kLengthActivationTag = 0x3141444c; // "LDA1" in the file
+inline constexpr int kLengthActivationBlockBytes = 4 + 8 * 8;
+
+// Whether the patient needs the newer layout.
+inline bool UsesLengthActivation(const std::array<CHeartChamber*, 4>& fileOrder) {
+    for (CHeartChamber* chamber : fileOrder) {
+        bool on = false;
+        chamber->EditParameters([&on](ChamberParameters& p) { on = p.FrankStarling != 0; });
+        if (on) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Stores or reads the block for the chambers in file order. A read takes the values
+// into Edited and Active of every chamber only once all are read; a wrong tag throws
+// what the archive throws for a value it cannot take.
+template <class Archive, class WrongTag>
+void SerializeLengthActivation(Archive& archive, const std::array<CHeartChamber*, 4>& fileOrder,
+                               WrongTag&& wrongTag) {
+    if (archive.IsStoring()) {
+        archive << kLengthActivationTag;
+        for (CHeartChamber* chamber : fileOrder) {
+            chamber->EditParameters([&archive](ChamberParameters& p) {
+                archive << p.FrankStarling;
+                archive << p.Vref;
+            });
+        }
+        return;
+    }
+    int32_t tag = 0;
+    archive >> tag;
+    if (tag != kLengthActivationTag) {
+        wrongTag();
+    }
+    double values[8];
+    for (double& value : values) {
+        archive >> value;
+    }
+    for (int c = 0; c < 4; ++c) {
+        fileOrder[c]->EditParameters([&values, c](ChamberParameters& p) {
+            p.FrankStarling = values[2 * c];
+            p.Vref = values[2 * c + 1];
+        });
+        fileOrder[c]->TakeEditedParameters();
+    }
 }
 
 } // namespace model_archive

@@ -63,6 +63,15 @@ const std::array<ParameterKind, pk::Count> ParameterKinds = {{
                          kNotNegative),
     QUORVAN_CHAMBER_KIND(V0, "V0 [m3]", "m3",
                          "unstressed volume, at which the wall bears no elastic stress", kPositive),
+    // A negative exponent would make the stress grow without bound as the chamber empties.
+    QUORVAN_CHAMBER_KIND(FrankStarling, "Length-dependent activation (Frank-Starling)", "1",
+                         "length-dependent activation (Frank-Starling): exponent n of the factor "
+                         "(V/Vref)^n exp(n (1 - V/Vref) / 5) on the active stress; 0 is off",
+                         kNotNegative),
+    QUORVAN_CHAMBER_KIND(Vref, "Reference volume [ml]", "m3",
+                         "reference volume of the length-dependent activation, at which its "
+                         "factor is 1",
+                         kPositive),
     QUORVAN_MODEL_KIND(FlowArea, 3, Real, "Flow area [m2]", "m2", "Cross-section of the cannula",
                        kNone, kNone, kPositive),
     QUORVAN_MODEL_KIND(C, 14, Real, "C [m3/Pa]", "m3/Pa",
@@ -338,8 +347,8 @@ std::vector<ParameterEntry> BuildTable() {
     // A device's switch heads the rows of its node in the tree, so the switches come
     // first; the other kinds follow in the order of their tree codes.
     AddModelKind(table, patient, KindOf(pk::Activate));
-    for (int kind = pk::ChamberCount; kind < pk::Count; ++kind) {
-        if (kind != pk::Activate) {
+    for (int kind = 0; kind < pk::Count; ++kind) {
+        if (kind != pk::Activate && KindOf(kind).owner == ParameterOwner::Model) {
             AddModelKind(table, patient, KindOf(kind));
         }
     }
@@ -348,7 +357,7 @@ std::vector<ParameterEntry> BuildTable() {
             std::string(CompartmentShortNames[kChamberCompartments[chamber]]) + '.';
         const std::string owner =
             SentenceCase(CompartmentNames[kChamberCompartments[chamber]]) + ' ';
-        for (int kind = 0; kind < pk::ChamberCount; ++kind) {
+        for (int kind : pk::ChamberKinds) {
             const ParameterKind& k = KindOf(kind);
             ParameterEntry entry{
                 prefix + k.field,  &k, 0,      chamber, kGroupCode + kChamberCompartments[chamber],

@@ -20,7 +20,7 @@
 class PatientModel;
 
 // The kinds of parameter, numbered as the parameter tree codes its rows
-// (kind + 100 * slot + 1000); the first eleven are a chamber's.
+// (kind + 100 * slot + 1000); the first eleven and the last two are a chamber's.
 namespace parameter_kind {
 inline constexpr int gNa = 0;
 inline constexpr int gNaC = 1;
@@ -50,8 +50,13 @@ inline constexpr int Height = 24;
 inline constexpr int Activate = 25;
 inline constexpr int PAmpl = 26;
 inline constexpr int DialysisPeriod = 27;
-inline constexpr int Count = 28;
-inline constexpr int ChamberCount = 11;
+// The length-dependent activation of a chamber (LengthActivation.h).
+inline constexpr int FrankStarling = 28;
+inline constexpr int Vref = 29;
+inline constexpr int Count = 30;
+// A chamber's kinds, in the order of its rows in the tree.
+inline constexpr std::array<int, 13> ChamberKinds = {gNa, gNaC, gS, gK, gX, cIst, h, r, E,
+                                                     kChem, V0, FrankStarling, Vref};
 } // namespace parameter_kind
 
 // The lowest heart rate a patient is run with, in beats per minute: a cycle of 2e9

@@ -28,6 +28,9 @@ public:
             m_e[c] = p.E;
             m_activeStress[c] = m.Chambers[c]->State.CCa * p.kChem;
             m_wall[c] = p.h * 2 / p.r;
+            m_lengthExponent[c] = p.FrankStarling;
+            m_vref[c] = p.Vref;
+            m_lengthActivation = m_lengthActivation || p.FrankStarling != 0;
         }
         m_keep[outflow::RV_Pa] = 1 - m_laws.InertiaLoss(outflow::RV_Pa);
         m_keep[outflow::LV_Ao] = 1 - m_laws.InertiaLoss(outflow::LV_Ao);
@@ -189,12 +192,22 @@ private:
         return (V - VU) / C;
     }
 
-    // The pressures of two chambers (CHeartChamber::Pressure).
+    // The pressures of two chambers (CHeartChamber::Pressure). A chamber without the
+    // length-dependent activation has its active stress times 1, which is that stress to
+    // the bit.
     template <int First, int Second>
     Pair ChamberPair(Pair V) const {
+        Pair activeStress = LoadPair<First, Second>(m_activeStress);
+        if (m_lengthActivation) {
+            activeStress = activeStress * Pair{LengthFactor(First, V[0]), LengthFactor(Second, V[1])};
+        }
         return ((V / LoadPair<First, Second>(m_v0) - 1) * LoadPair<First, Second>(m_e) +
-                LoadPair<First, Second>(m_activeStress)) *
+                activeStress) *
                LoadPair<First, Second>(m_wall);
+    }
+
+    double LengthFactor(int c, double V) const {
+        return m_lengthExponent[c] == 0 ? 1 : LengthActivation(V, m_lengthExponent[c], m_vref[c]);
     }
 
     CCirculationModel& m_model;
@@ -204,6 +217,9 @@ private:
     double m_e[4];
     double m_activeStress[4];
     double m_wall[4];
+    double m_lengthExponent[4];
+    double m_vref[4];
+    bool m_lengthActivation = false; // in any chamber
     double m_keep[2]; // 1 - inertia loss of the two outflow tracts
 };
 

@@ -146,6 +146,14 @@ TEST(ModelBlock, EveryParameterOfTheTableIsStoredAndReadBack) {
         Archive in(bytes);
         target_chambers[c]->Serialize(in, 1);
     }
+    // The length-dependent activation goes in the block after the chambers'.
+    MemorySink sink;
+    Archive out(sink);
+    model_archive::SerializeLengthActivation(out, source_chambers, [] {});
+    EXPECT_EQ(sink.Bytes().size(), static_cast<size_t>(model_archive::kLengthActivationBlockBytes));
+    MemorySource bytes(sink.Bytes());
+    Archive in(bytes);
+    model_archive::SerializeLengthActivation(in, target_chambers, [] { FAIL() << "wrong tag"; });
     for (const ParameterEntry& entry : ParameterTable()) {
         const ParameterField stored = entry.EditedField(source);
         const ParameterField read = entry.EditedField(target);

@@ -95,7 +95,7 @@ TEST(PatientDoc, NewDocumentHoldsTheDefaultsAndAPausedWorker) {
     auto doc = CPacientDoc::CreateNew();
     ASSERT_NE(doc, nullptr);
     EXPECT_EQ(doc->VersionLabel(), "3.0");
-    EXPECT_EQ(doc->FormatVersion(), 1);
+    EXPECT_EQ(doc->FormatVersion(), kCurrentFormatVersion); // what a read tries first
     PersonalData empty;
     empty.DateOfInvestigation = doc->Personal().DateOfInvestigation;
     EXPECT_EQ(doc->Personal(), empty);

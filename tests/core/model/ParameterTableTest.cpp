@@ -46,7 +46,7 @@ TEST(ParameterTable, HoldsExactlyTheNamesTheLookupTakes) {
         EXPECT_TRUE(tableNames.insert(entry.name).second) << entry.name << " twice";
     }
     EXPECT_EQ(tableNames, AcceptedNames());
-    EXPECT_EQ(ParameterTable().size(), 84u + 4 * 11);
+    EXPECT_EQ(ParameterTable().size(), 84u + 4 * 13);
 }
 
 TEST(ParameterTable, EachEntryReachesItsOwnFieldAndHoldsTheBuiltInValue) {
@@ -110,13 +110,13 @@ TEST(ParameterTable, EntriesSayWhatTheyAreAndWhereTheTreeShowsThem) {
 
 TEST(ParameterTable, ChamberCopyTakesEveryEditableFieldAndNothingElse) {
     ChamberParameters source;
-    for (int kind = 0; kind < parameter_kind::ChamberCount; ++kind) {
+    for (int kind : parameter_kind::ChamberKinds) {
         *FieldOf(source, kind).real = 100 + kind;
     }
     source.Cm = source.StimStart = source.StimDuration = source.ENa = -1;
     ChamberParameters target;
     CHeartChamber::CopyEditableFields(source, target);
-    for (int kind = 0; kind < parameter_kind::ChamberCount; ++kind) {
+    for (int kind : parameter_kind::ChamberKinds) {
         EXPECT_EQ(ChamberValue(target, kind), 100 + kind);
     }
     EXPECT_EQ(target.Cm, 0);
