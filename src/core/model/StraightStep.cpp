@@ -198,16 +198,25 @@ private:
     template <int First, int Second>
     Pair ChamberPair(Pair V) const {
         Pair activeStress = LoadPair<First, Second>(m_activeStress);
-        if (m_lengthActivation) {
-            activeStress = activeStress * Pair{LengthFactor(First, V[0]), LengthFactor(Second, V[1])};
+        if (m_lengthActivation) [[unlikely]] {
+            activeStress = activeStress * LengthFactors(First, V);
         }
         return ((V / LoadPair<First, Second>(m_v0) - 1) * LoadPair<First, Second>(m_e) +
                 activeStress) *
                LoadPair<First, Second>(m_wall);
     }
 
-    double LengthFactor(int c, double V) const {
-        return m_lengthExponent[c] == 0 ? 1 : LengthActivation(V, m_lengthExponent[c], m_vref[c]);
+    // Out of line, so that the patient without the law keeps its registers across the
+    // pressures.
+    [[gnu::noinline]] Pair LengthFactors(int first, Pair V) const {
+        Pair factor = {1, 1};
+        for (int i = 0; i < 2; ++i) {
+            const double n = m_lengthExponent[first + i];
+            if (n != 0) {
+                factor[i] = LengthActivation(V[i], n, m_vref[first + i]);
+            }
+        }
+        return factor;
     }
 
     CCirculationModel& m_model;

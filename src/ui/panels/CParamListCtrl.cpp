@@ -84,6 +84,15 @@ const RootLayout kTreeLayout[] = {
       {DialysisPump, {{cn::Saa_DialysisPump, Saa}}}}},
 };
 
+// What the length-dependent activation is, beyond its one-line meaning.
+constexpr const char* kFrankStarlingNote =
+    "The active wall stress kChem CCa is multiplied by (V/Vref)^n exp(n (1 - V/Vref) / 5): 1 at\n"
+    "the reference volume, rising with the filling up to 5 Vref (with n = 1, 0.8 % more force\n"
+    "per 1 % more volume at Vref), so a fuller chamber ejects more (Frank-Starling). The law is\n"
+    "Quorvan's own, not part of the original model; n = 0, the default, is the original\n"
+    "chamber. The model has no reflexes: with the law the arterial pressure follows the\n"
+    "output, so a blood loss lowers both, uncompensated.";
+
 // A value as the row shows it, for the tool tip's default and range.
 QString Shown(const ParameterKind& kind, double value) {
     double real = value;
@@ -98,9 +107,9 @@ QString Shown(const ParameterKind& kind, double value) {
 // value and the range in which the model's laws are meant to work.
 QString ToolTip(const ParameterEntry& entry) {
     const ParameterKind& kind = *entry.kind;
-    const QString unit = kind.kind == parameter_kind::Incompetence
-                             ? QStringLiteral("%")
-                             : QString::fromLatin1(entry.unit());
+    const QString unit = kind.kind == parameter_kind::Incompetence ? QStringLiteral("%")
+                         : kind.kind == parameter_kind::Vref       ? QStringLiteral("ml")
+                                                                   : QString::fromLatin1(entry.unit());
     QString text = QString::fromStdString(entry.meaning) + QLatin1Char('\n') +
                    CParamListCtrl::tr("Unit: %1").arg(unit) + QLatin1Char('\n') +
                    CParamListCtrl::tr("Built-in patient: %1").arg(Shown(kind, entry.defaultValue));
@@ -112,6 +121,9 @@ QString ToolTip(const ParameterEntry& entry) {
     } else if (low) {
         text +=
             QLatin1Char('\n') + CParamListCtrl::tr("Works from %1").arg(Shown(kind, kind.lowest));
+    }
+    if (kind.kind == parameter_kind::FrankStarling) {
+        text += QLatin1Char('\n') + CParamListCtrl::tr(kFrankStarlingNote);
     }
     return text;
 }

@@ -51,6 +51,9 @@ std::string FormatParameter(int kind, const ParameterField& field) {
     if (field.real == nullptr) {
         return std::string();
     }
+    if (kind == pk::Vref) {
+        return FormatGeneral(*field.real * 1e6); // held in m3, shown in ml
+    }
     return FormatGeneral(kind == pk::Incompetence ? *field.real * 100 : *field.real);
 }
 
@@ -62,6 +65,9 @@ std::string OutOfLimitsText(const ParameterEntry& entry, std::string_view typed)
     if (entry.kind->kind == pk::Incompetence) {
         shown.lowest *= 100;
         shown.highest *= 100;
+    } else if (entry.kind->kind == pk::Vref) {
+        shown.lowest *= 1e6;
+        shown.highest *= 1e6;
     }
     std::string text = std::string(entry.label()) + " = ";
     text.append(typed);
@@ -103,7 +109,9 @@ StoreResult StoreParameter(const ParameterEntry& entry, const ParameterField& fi
         if (!typed) {
             return {StoreOutcome::Refused, {}};
         }
-        value = kind == pk::Incompetence ? *typed * 0.01 : *typed;
+        value = kind == pk::Incompetence ? *typed * 0.01
+                : kind == pk::Vref       ? *typed / 1e6
+                                         : *typed;
         if (std::fabs(value - *field.real) <= 1e-15) {
             return {StoreOutcome::Unchanged, {}};
         }

@@ -8,7 +8,8 @@
 #include <string_view>
 
 // The value as the list shows it: a whole number for the pump speed, the fraction in
-// percent for an incompetence, "On"/"Off" for a switch, "%.*g" with precision 6 otherwise.
+// percent for an incompetence, a reference volume in ml, "On"/"Off" for a switch, "%.*g"
+// with precision 6 otherwise.
 std::string FormatParameter(int kind, const ParameterField& field);
 
 enum class StoreOutcome { Changed, Unchanged, Refused, OutOfLimits };

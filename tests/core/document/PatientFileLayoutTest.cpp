@@ -3,7 +3,9 @@
 
 #include "HandMadeBytes.h"
 #include "TempDir.h"
+#include "document/Archive.h"
 #include "document/CPacientDoc.h"
+#include "document/MemoryStream.h"
 
 #include <gtest/gtest.h>
 
@@ -225,4 +227,113 @@ TEST(PatientFileLayout, AnotherLabelIsKeptOnTheNextSave) {
     EXPECT_EQ(opened->VersionLabel(), "2.7 beta");
     ASSERT_TRUE(opened->OnSaveDocument(dir / "p.ptn", error)) << error;
     EXPECT_EQ(ReadBytes(dir / "p.ptn"), relabelled);
+}
+
+TEST(PatientFileLayout, TheLengthDependentActivationIsTheClassicLayoutWithATaggedBlockMore) {
+    TempDir dir;
+    auto doc = CPacientDoc::CreateNew();
+    const int32_t date = doc->Personal().DateOfInvestigation.seconds;
+    doc->Patient().LV.EditParameters([](ChamberParameters& p) {
+        p.FrankStarling = 1;
+        p.Vref = 6e-5;
+    });
+    doc->Patient().RV.EditParameters([](ChamberParameters& p) { p.FrankStarling = 0.5; });
+    std::string error;
+    ASSERT_TRUE(doc->OnSaveDocument(dir / "law.ptn", error)) << error;
+
+    Bytes expected;
+    AppendShortString(expected, "3.1"); // the label of this layout
+    for (int item = 2; item <= 5; ++item) {
+        AppendShortString(expected, "");
+    }
+    AppendInt32(expected, date);
+    for (int item = 7; item <= 11; ++item) {
+        AppendShortString(expected, "");
+    }
+    const PatientModel& p = doc->Patient();
+    Append(expected, ModelBlock(p.Model.Edited, p.Model.CycleStart));
+    for (const CHeartChamber* c : {&p.RA, &p.RV, &p.LA, &p.LV}) {
+        Append(expected, ChamberBlock(c->Edited, c->CycleStart));
+    }
+    const std::size_t classic = expected.size();
+    Append(expected, {'L', 'D', 'A', '1'});
+    const double values[8] = {0, 1.28e-5, 0.5, 5e-5, 0, 1e-5, 1, 6e-5}; // n, Vref of RA to LV
+    for (double value : values) {
+        PutDouble(expected, expected.size(), value);
+    }
+    EXPECT_EQ(expected.size(), classic + 68);
+    const Bytes file = ReadBytes(dir / "law.ptn");
+    EXPECT_EQ(file, expected);
+
+    // A reader of the classic layout alone, which takes a file only where it ends after
+    // the LV block, finds the block's 68 bytes left over and refuses it.
+    {
+        CPacientDoc classicReader;
+        MemorySource source(file);
+        Archive archive(source);
+        std::string text;
+        ArchiveTime time;
+        archive >> text >> text >> text >> text >> text >> time;
+        for (int item = 7; item <= 11; ++item) {
+            archive >> text;
+        }
+        classicReader.Model().Serialize(archive, 1);
+        for (CHeartChamber* c : classicReader.Chambers()) {
+            c->Serialize(archive, 1);
+        }
+        EXPECT_EQ(source.Remaining(), 68u);
+    }
+
+    auto again = CPacientDoc::Open(dir / "law.ptn", error);
+    ASSERT_NE(again, nullptr) << error;
+    EXPECT_EQ(again->FormatVersion(), 2);
+    EXPECT_EQ(again->Patient().LV.Active.FrankStarling, 1);
+    EXPECT_EQ(again->Patient().LV.Active.Vref, 6e-5);
+    EXPECT_EQ(again->Patient().RV.Edited.FrankStarling, 0.5);
+    EXPECT_EQ(again->Patient().RV.Active.Vref, 5e-5);
+    ASSERT_TRUE(again->OnSaveDocument(dir / "again.ptn", error)) << error;
+    EXPECT_EQ(ReadBytes(dir / "again.ptn"), file);
+
+    // Switched off again, the patient is a classic file with the classic label.
+    for (CHeartChamber* c : again->Chambers()) {
+        c->EditParameters([](ChamberParameters& x) { x.FrankStarling = 0; });
+    }
+    ASSERT_TRUE(again->OnSaveDocument(dir / "off.ptn", error)) << error;
+    const Bytes off = ReadBytes(dir / "off.ptn");
+    ASSERT_EQ(off.size(), classic);
+    EXPECT_EQ(Bytes(off.begin(), off.begin() + 4), Bytes({3, '3', '.', '0'}));
+    auto opened = CPacientDoc::Open(dir / "off.ptn", error);
+    ASSERT_NE(opened, nullptr) << error;
+    EXPECT_EQ(opened->FormatVersion(), 1);
+}
+
+TEST(PatientFileLayout, AClassicFileIsTheSameByteForByteAfterOpenAndSave) {
+    TempDir dir;
+    auto doc = CPacientDoc::CreateNew();
+    doc->Personal().LastName = "Okafor";
+    doc->Model().EditParameters([](ModelParameters& p) { p.R[9] = 1.4e8; });
+    doc->Patient().LV.EditParameters([](ChamberParameters& p) { p.kChem = 1.2e8; });
+    std::string error;
+    ASSERT_TRUE(doc->OnSaveDocument(dir / "p.ptn", error)) << error;
+    const Bytes file = ReadBytes(dir / "p.ptn");
+    ASSERT_EQ(file.size(), 17 + 6 + 880 + 4 * 152);
+
+    auto opened = CPacientDoc::Open(dir / "p.ptn", error);
+    ASSERT_NE(opened, nullptr) << error;
+    EXPECT_EQ(opened->FormatVersion(), 1);
+    ASSERT_TRUE(opened->OnSaveDocument(dir / "p.ptn", error)) << error;
+    EXPECT_EQ(ReadBytes(dir / "p.ptn"), file);
+}
+
+TEST(PatientFileLayout, ALabelledFileWithAWrongTagIsRefused) {
+    TempDir dir;
+    auto doc = CPacientDoc::CreateNew();
+    doc->Patient().LV.EditParameters([](ChamberParameters& p) { p.FrankStarling = 1; });
+    std::string error;
+    ASSERT_TRUE(doc->OnSaveDocument(dir / "p.ptn", error)) << error;
+    Bytes file = ReadBytes(dir / "p.ptn");
+    file[file.size() - 68] = 'X';
+    WriteBytes(dir / "p.ptn", file);
+    EXPECT_EQ(CPacientDoc::Open(dir / "p.ptn", error), nullptr);
+    EXPECT_NE(error.find("not a readable patient file"), std::string::npos) << error;
 }

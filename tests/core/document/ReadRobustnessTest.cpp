@@ -84,6 +84,22 @@ TEST(ReadRobustness, ANewerFileCutShortIsNeverTakenForAnOlderOne) {
     EXPECT_TRUE(Loads(full));
 }
 
+TEST(ReadRobustness, AFileWithTheLengthDependentActivationCutShortAnywhereIsRefused) {
+    // Also where it ends with the LV block, as a classic file does: its label says which
+    // layout it is.
+    auto doc = CPacientDoc::CreateNew();
+    doc->Patient().LV.EditParameters([](ChamberParameters& p) { p.FrankStarling = 1; });
+    doc->Personal().LastName = "Keller";
+    MemorySink sink;
+    Archive archive(sink);
+    doc->Serialize(archive);
+    const Bytes full = sink.Bytes();
+    for (std::size_t length = 0; length < full.size(); ++length) {
+        EXPECT_FALSE(Loads(Bytes(full.begin(), full.begin() + length))) << length;
+    }
+    EXPECT_TRUE(Loads(full));
+}
+
 TEST(ReadRobustness, CorruptedFilesFailCleanlyWithinTheMemoryTheFileCouldHold) {
     TempDir dir;
     const Bytes original = SavedPatient(dir);

@@ -3,6 +3,7 @@
 
 #include "TestSupport.h"
 
+#include "model/LengthActivation.h"
 #include "model/Membrane.h"
 
 #include <algorithm>
@@ -55,6 +56,50 @@ TEST(HeartChamber, InitialPressuresFollowTheWallLaw) {
               lv.State.CCa * lv.Active.kChem * (lv.Active.h * 2 / lv.Active.r));
     lv.State.CCa = 0;
     EXPECT_EQ(lv.Pressure(lv.Active.V0), 0);
+}
+
+TEST(HeartChamber, LengthDependentActivationScalesTheActiveStress) {
+    // phi(V) = x^n exp(n (1 - x) / 5) with x = V / Vref, from the power and the
+    // exponential, against the one exponential the chamber takes.
+    struct Case {
+        double n, x;
+    };
+    const Case cases[] = {{1, 1},   {1, 0.5}, {1, 2},   {1, 5},    {1, 9},   {0.5, 1.7},
+                          {2.5, 0.8}, {2, 3},   {3, 1e-3}, {1, 1e-12}, {4, 12}, {0.25, 5}};
+    for (const Case& c : cases) {
+        const double expected = std::pow(c.x, c.n) * std::exp(c.n * (1 - c.x) / 5);
+        EXPECT_NEAR(LengthActivation(c.x * 5.5e-5, c.n, 5.5e-5), expected, 2e-15 * expected)
+            << "n " << c.n << ", x " << c.x;
+    }
+    // 1 at the reference volume to the bit; nothing at no volume or below.
+    EXPECT_EQ(LengthActivation(5.5e-5, 1, 5.5e-5), 1);
+    EXPECT_EQ(LengthActivation(5.5e-5, 2.5, 5.5e-5), 1);
+    EXPECT_EQ(LengthActivation(0, 1, 5.5e-5), 0);
+    EXPECT_EQ(LengthActivation(-1e-6, 1, 5.5e-5), 0);
+    // d ln phi / d ln V = n (1 - x / 5): the factor peaks at 5 Vref.
+    EXPECT_GT(LengthActivation(5 * 5.5e-5, 2, 5.5e-5), LengthActivation(4.9 * 5.5e-5, 2, 5.5e-5));
+    EXPECT_GT(LengthActivation(5 * 5.5e-5, 2, 5.5e-5), LengthActivation(5.1 * 5.5e-5, 2, 5.5e-5));
+
+    // Off by default in every chamber, with each type's reference volume.
+    PatientModel patient;
+    const double vref[4] = {1.28e-5, 5e-5, 1e-5, 5.5e-5};
+    for (int c = 0; c < 4; ++c) {
+        EXPECT_EQ(patient.FileOrder()[c]->Active.FrankStarling, 0) << c;
+        EXPECT_EQ(patient.FileOrder()[c]->Active.Vref, vref[c]) << c;
+        EXPECT_EQ(patient.FileOrder()[c]->Edited.Vref, vref[c]) << c;
+    }
+    // On, the wall law's active term carries the factor; the elastic one does not.
+    CHeartChamber& lv = patient.LV;
+    const double V = 1.3e-4;
+    const double off = lv.Pressure(V);
+    const double offAtVref = lv.Pressure(lv.Active.Vref);
+    lv.Active.FrankStarling = 1;
+    const double wall = lv.Active.h * 2 / lv.Active.r;
+    EXPECT_EQ(lv.Pressure(V), ((V / lv.Active.V0 - 1) * lv.Active.E +
+                               lv.State.CCa * lv.Active.kChem * LengthActivation(V, 1, 5.5e-5)) *
+                                  wall);
+    EXPECT_GT(lv.Pressure(V), off);
+    EXPECT_EQ(lv.Pressure(lv.Active.Vref), offAtVref) << "at Vref the factor is 1";
 }
 
 TEST(HeartChamber, StimulusStartsInTheStagesWhoseTimeReachesIt) {

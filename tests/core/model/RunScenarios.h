@@ -188,6 +188,21 @@ inline std::vector<Scenario> AllScenarios(int cycles) {
              p.LV.RequestApplyEdits(false);
              RunCycles(p, after, d);
          }},
+        {"length-dependent activation",
+         [=](PatientModel& p, std::vector<uint64_t>& d) {
+             // Both ventricles from the first cycle, an atrium's applied later.
+             for (CHeartChamber* c : {&p.LV, &p.RV}) {
+                 c->EditParameters([](ChamberParameters& x) { x.FrankStarling = 1; });
+             }
+             p.TakeEditedParameters();
+             RunCycles(p, before, d);
+             p.LA.EditParameters([](ChamberParameters& x) {
+                 x.FrankStarling = 2.5;
+                 x.Vref = 2.5e-5;
+             });
+             p.LA.RequestApplyEdits(false);
+             RunCycles(p, after, d);
+         }},
         {"restore",
          [=](PatientModel& p, std::vector<uint64_t>& d) {
              RunCycles(p, before, d);
