@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -14,8 +16,10 @@ class TempDir {
 public:
     TempDir() {
         const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        // The process id keeps apart two runs of the same test on one machine at once.
         m_path = std::filesystem::path(::testing::TempDir()) /
-                 (std::string("quorvan_") + test->test_suite_name() + "_" + test->name());
+                 (std::string("quorvan_") + test->test_suite_name() + "_" + test->name() + "_" +
+                  std::to_string(::getpid()));
         std::filesystem::remove_all(m_path);
         std::filesystem::create_directories(m_path);
     }
