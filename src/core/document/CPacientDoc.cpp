@@ -41,6 +41,15 @@ private:
     bool m_wasRunning;
 };
 
+// The newer layout's own label, or the label read; but a label read from a file of the
+// newer layout does not go into one of the classic.
+std::string LabelToWrite(bool lengthActivation, const std::string& labelRead) {
+    if (lengthActivation) {
+        return kLengthActivationVersionLabel;
+    }
+    return labelRead == kLengthActivationVersionLabel ? kPatientVersionLabel : labelRead;
+}
+
 } // namespace
 
 CPacientDoc::CPacientDoc() {
@@ -150,11 +159,7 @@ void CPacientDoc::Store(Archive& archive) {
     const PauseWhileWriting pause(m_pThread.get());
     const PersonalData& p = m_personal;
     const bool lengthActivation = model_archive::UsesLengthActivation(m_patient.FileOrder());
-    // A label read from a file of the newer layout does not go into one of the classic.
-    const std::string label = lengthActivation                                ? kLengthActivationVersionLabel
-                              : m_strVersion == kLengthActivationVersionLabel ? kPatientVersionLabel
-                                                                              : m_strVersion;
-    archive << label << p.AddressLine1 << p.AddressLine2 << p.AddressLine3 << p.Comments
+    archive << LabelToWrite(lengthActivation, m_strVersion) << p.AddressLine1 << p.AddressLine2 << p.AddressLine3 << p.Comments
             << p.DateOfInvestigation << p.PatientId << p.InsuranceCompany << p.FirstName
             << p.LastName << p.Age;
     m_patient.Model.Serialize(archive, kClassicFormatVersion);

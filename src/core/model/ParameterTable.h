@@ -55,8 +55,8 @@ inline constexpr int FrankStarling = 28;
 inline constexpr int Vref = 29;
 inline constexpr int Count = 30;
 // A chamber's kinds, in the order of its rows in the tree.
-inline constexpr std::array<int, 13> ChamberKinds = {gNa, gNaC, gS, gK, gX, cIst, h, r, E,
-                                                     kChem, V0, FrankStarling, Vref};
+inline constexpr std::array<int, 13> ChamberKinds = {
+    gNa, gNaC, gS, gK, gX, cIst, h, r, E, kChem, V0, FrankStarling, Vref};
 } // namespace parameter_kind
 
 // The lowest heart rate a patient is run with, in beats per minute: a cycle of 2e9

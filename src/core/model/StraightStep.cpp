@@ -229,7 +229,7 @@ private:
     double m_lengthExponent[4];
     double m_vref[4];
     bool m_lengthActivation = false; // in any chamber
-    double m_keep[2]; // 1 - inertia loss of the two outflow tracts
+    double m_keep[2];                // 1 - inertia loss of the two outflow tracts
 };
 
 // The straight-line step stage by stage, so that the chambers' step can run the model's

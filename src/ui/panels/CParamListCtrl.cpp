@@ -109,7 +109,7 @@ QString ToolTip(const ParameterEntry& entry) {
     const ParameterKind& kind = *entry.kind;
     const QString unit = kind.kind == parameter_kind::Incompetence ? QStringLiteral("%")
                          : kind.kind == parameter_kind::Vref       ? QStringLiteral("ml")
-                                                                   : QString::fromLatin1(entry.unit());
+                                                             : QString::fromLatin1(entry.unit());
     QString text = QString::fromStdString(entry.meaning) + QLatin1Char('\n') +
                    CParamListCtrl::tr("Unit: %1").arg(unit) + QLatin1Char('\n') +
                    CParamListCtrl::tr("Built-in patient: %1").arg(Shown(kind, entry.defaultValue));

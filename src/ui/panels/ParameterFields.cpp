@@ -109,9 +109,7 @@ StoreResult StoreParameter(const ParameterEntry& entry, const ParameterField& fi
         if (!typed) {
             return {StoreOutcome::Refused, {}};
         }
-        value = kind == pk::Incompetence ? *typed * 0.01
-                : kind == pk::Vref       ? *typed / 1e6
-                                         : *typed;
+        value = kind == pk::Incompetence ? *typed * 0.01 : kind == pk::Vref ? *typed / 1e6 : *typed;
         if (std::fabs(value - *field.real) <= 1e-15) {
             return {StoreOutcome::Unchanged, {}};
         }

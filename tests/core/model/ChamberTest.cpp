@@ -64,7 +64,7 @@ TEST(HeartChamber, LengthDependentActivationScalesTheActiveStress) {
     struct Case {
         double n, x;
     };
-    const Case cases[] = {{1, 1},   {1, 0.5}, {1, 2},   {1, 5},    {1, 9},   {0.5, 1.7},
+    const Case cases[] = {{1, 1},     {1, 0.5}, {1, 2},    {1, 5},     {1, 9},  {0.5, 1.7},
                           {2.5, 0.8}, {2, 3},   {3, 1e-3}, {1, 1e-12}, {4, 12}, {0.25, 5}};
     for (const Case& c : cases) {
         const double expected = std::pow(c.x, c.n) * std::exp(c.n * (1 - c.x) / 5);
