@@ -159,9 +159,9 @@ void CPacientDoc::Store(Archive& archive) {
     const PauseWhileWriting pause(m_pThread.get());
     const PersonalData& p = m_personal;
     const bool lengthActivation = model_archive::UsesLengthActivation(m_patient.FileOrder());
-    archive << LabelToWrite(lengthActivation, m_strVersion) << p.AddressLine1 << p.AddressLine2 << p.AddressLine3 << p.Comments
-            << p.DateOfInvestigation << p.PatientId << p.InsuranceCompany << p.FirstName
-            << p.LastName << p.Age;
+    archive << LabelToWrite(lengthActivation, m_strVersion) << p.AddressLine1 << p.AddressLine2
+            << p.AddressLine3 << p.Comments << p.DateOfInvestigation << p.PatientId
+            << p.InsuranceCompany << p.FirstName << p.LastName << p.Age;
     m_patient.Model.Serialize(archive, kClassicFormatVersion);
     for (CHeartChamber* chamber : m_patient.FileOrder()) {
         chamber->Serialize(archive, kClassicFormatVersion);
