@@ -270,7 +270,10 @@ class _Study:
         self.native = _quorvan._Sweep(kind, file, data, edits, cycles, tolerance, jobs,
                                       keep == "last")
         self.until_settled = until_settled
-        names = dict.fromkeys(name for point in self.points for name in point)
+        # Every parameter of the base (and each spelling the points use), so that a
+        # frame of results from several studies (run_point on a cluster) finds them all.
+        names = dict.fromkeys(parameter_names())
+        names.update(dict.fromkeys(name for point in self.points for name in point))
         self.base = {name: base[name] for name in names}
         self.bar = _progress_bar(len(self.points)) if progress else None
         self.done = 0

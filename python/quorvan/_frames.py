@@ -5,6 +5,7 @@ is asked for). Column names say their units: "SV.LV [ml]", "Pmax.Ao [mmHg]"."""
 from __future__ import annotations
 
 import math
+import re
 from typing import Any, Sequence
 
 import numpy as np
@@ -87,6 +88,9 @@ def _value_of(result: Any, name: str) -> float:
     if name in result.values:
         return result.values[name]
     base = getattr(result, "base", None) or {}
+    if name not in base:
+        # "R[09]" is "R[9]" as the parameter table spells it.
+        name = re.sub(r"\[0+(?=\d)", "[", name)
     return base.get(name, math.nan)
 
 

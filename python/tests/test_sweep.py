@@ -211,3 +211,12 @@ def test_closing_sweep_iter_stops_the_points_still_running():
     # Stopped within a few thousand steps, not at the end of a 600 s cycle.
     assert time.monotonic() - started < 5
     assert list(results) == []
+
+
+def test_results_of_separate_runs_frame_together_with_the_bases_values():
+    # One at a time on a cluster: each run_point knows only its own point.
+    points = [{}, {"Frequency": 90}, {"R[09]": 1.3e8}]
+    results = [quorvan.run_point(point, cycles=1) for point in points]
+    df = quorvan.frame(results)
+    assert list(df.index) == [(BASE["Frequency"], BASE["R[9]"]), (90.0, BASE["R[9]"]),
+                              (BASE["Frequency"], 1.3e8)]
