@@ -77,7 +77,8 @@ void Warn(const std::string& message, PyObject* category = PyExc_RuntimeWarning)
 void WarnAboutOutcome(const PointOutcome& outcome, bool untilSettled, int maxCycles) {
     if (outcome.firstNonFiniteCycle != 0) {
         Warn("cycle " + std::to_string(outcome.firstNonFiniteCycle) +
-             " ended with values that are not finite; the run stopped there");
+             " ended with values that are not finite; the run stopped there" +
+             (outcome.nonFiniteCause.empty() ? "" : ": " + outcome.nonFiniteCause));
     } else if (untilSettled && !outcome.settled) {
         Warn("the run did not settle within " + std::to_string(maxCycles) + " cycles");
     }
@@ -289,6 +290,10 @@ PYBIND11_MODULE(_quorvan, m) {
                       "there), counted in this run; 0: none.")
         .def_readonly("refusal", &PointOutcome::refusal,
                       "Why the patient could not run at all; empty when it ran.")
+        .def_readonly("nonfinite_cause", &PointOutcome::nonFiniteCause,
+                      "Why the values stopped being finite, as far as the parameters show it "
+                      "(a step too long for a stiff compartment, a pump speed no head stops, "
+                      "values their parameters cannot hold); empty when they show nothing.")
         .def("__repr__", [](const PointOutcome& o) {
             return "RunOutcome(cycles_run=" + std::to_string(o.cyclesRun) +
                    ", settled=" + (o.settled ? "True" : "False") +

@@ -11,6 +11,7 @@
 #include "study/BatchRun.h"
 #include "study/HeartRateCheck.h"
 #include "study/PatientFile.h"
+#include "study/RunHazards.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -290,6 +291,10 @@ RunResult PatientSession::Run(const PointRun& run, const RunControl& control) {
         const int64_t before = m_counters.cyclesRun;
         result.reports.reserve(control.keepLast ? 1 : static_cast<size_t>(run.maxCycles));
         std::set<std::string> warned;
+        // What the parameters show beforehand of values that will stop being finite.
+        for (const RunHazard& hazard : FindRunHazards(patient)) {
+            result.warnings.push_back("before the run: " + hazard.text);
+        }
         // Where a stop inside a cycle puts the patient back: the end of its last whole one.
         std::optional<RunningState> whole;
         if (control.stop) {
@@ -398,6 +403,7 @@ TraceResult PatientSession::Trace(const TraceRequest& request, const StopCheck& 
             wholeStep = recorder.Step();
             if (!CycleStayedFinite(patient.Model)) {
                 result.outcome.firstNonFiniteCycle = cycle;
+                result.outcome.nonFiniteCause = NonFiniteCause(patient, FindRunHazards(patient));
                 break;
             }
             if (stop && cycle < request.cycles) {

@@ -213,3 +213,29 @@ def test_numbers_of_every_kind_are_taken(value, stored):
     patient = quorvan.Patient()
     patient["Frequency"] = value
     assert patient["Frequency"] == stored
+
+
+@pytest.mark.parametrize(
+    "edits,cycle,cause",
+    [
+        # An aorta too stiff for the 30 us step: not finite in the first cycle.
+        ({"C[4]": 5e-10}, 1, "the step of 3e-05 s is too long for the stiffest part of the model,"
+                             " the Aorta"),
+        # A pump speed no head stops: its inlet runs away.
+        ({"Activate[0]": 1, "Speed": 2700}, 11, "the rotary pump at 2700 rot/min has no stable "
+                                                "operating point"),
+    ],
+)
+def test_a_run_that_stops_being_finite_is_warned_before_and_says_why(edits, cycle, cause):
+    patient = quorvan.Patient()
+    for name, value in edits.items():
+        patient[name] = value
+    with pytest.warns(UserWarning) as caught:
+        patient.run(cycle + 1)
+    said = [str(w.message) for w in caught]
+    assert any(text.startswith("before the run: " + cause) for text in said), said
+    stop = [text for text in said if "ended with values that are not finite" in text]
+    assert len(stop) == 1 and stop[0].startswith(f"cycle {cycle} ended"), said
+    assert cause in stop[0]
+    assert patient.last_run.first_nonfinite_cycle == cycle
+    assert patient.last_run.nonfinite_cause.startswith(cause)

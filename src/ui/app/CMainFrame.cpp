@@ -118,6 +118,8 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
     connect(m_pDocuments.get(), &DocManager::TitleChanged, this, &CMainFrame::UpdateTitle);
     connect(m_pDocuments.get(), &DocManager::RunningChanged, this,
             [this] { m_pTimeField->Refresh(); });
+    connect(m_pDocuments.get(), &DocManager::RunWarning, this,
+            [this](CPacientDoc*, const QString& text) { statusBar()->showMessage(text); });
     UpdateRecentFiles();
     UpdateMenus();
     UpdateTitle();

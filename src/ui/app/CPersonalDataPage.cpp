@@ -7,6 +7,7 @@
 #include "document/CPacientDoc.h"
 #include "panels/CInfoBar.h"
 #include "run/CQuorvanThread.h"
+#include "study/RunHazards.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -248,7 +249,15 @@ void CPersonalDataPage::OnStartStop(bool down) {
     }
     if (down) {
         m_pStartStop->setText(QStringLiteral("Stop Simulation"));
+        // Read while the worker still waits: it writes the state only when it runs.
+        QStringList hazards;
+        for (const RunHazard& hazard : FindRunHazards(m_pDoc->Patient())) {
+            hazards << QString::fromStdString(hazard.text);
+        }
         m_pDoc->Resume();
+        if (!hazards.isEmpty()) {
+            emit RunWarning(tr("Warning: %1").arg(hazards.join(QStringLiteral("; "))));
+        }
     } else {
         m_pStartStop->setText(QStringLiteral("Start Simulation"));
         m_pDoc->Pause();

@@ -58,6 +58,9 @@ public:
 signals:
     // The running state changed by the toggle.
     void RunningChanged(bool running);
+    // Started with parameters that can be seen to make the values stop being finite (a
+    // step too long for a stiff compartment, a pump speed no head stops): why, in one line.
+    void RunWarning(const QString& text);
 
 private:
     void BuildControls();

@@ -93,6 +93,8 @@ CPacientDoc* DocManager::Adopt(std::unique_ptr<CPacientDoc> doc) {
     connect(frame, &CDataFrame::CloseRequested, this, [this, raw] { Close(*raw); });
     connect(frame->Page(), &CPersonalDataPage::RunningChanged, this,
             [this, raw](bool running) { emit RunningChanged(raw, running); });
+    connect(frame->Page(), &CPersonalDataPage::RunWarning, this,
+            [this, raw](const QString& text) { emit RunWarning(raw, text); });
     m_docs.push_back(std::move(entry));
     m_area.addSubWindow(frame);
     // Wholly in the workspace, its page scrolling where the workspace is the smaller.

@@ -84,6 +84,8 @@ signals:
     void TitleChanged(CPacientDoc* doc);
     // A patient's running state changed by its data window.
     void RunningChanged(CPacientDoc* doc, bool running);
+    // A patient started with parameters that can be seen to fail (CPersonalDataPage).
+    void RunWarning(CPacientDoc* doc, const QString& text);
 
 private:
     struct Entry {

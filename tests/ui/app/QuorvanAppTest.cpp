@@ -155,6 +155,7 @@ private slots:
     void closeWithCancelKeepsEveryWindow();
     void exitWithCancelAtTheSecondPromptClosesNothing();
     void openingAnOpenFileActivatesItsWindow();
+    void impossibleValuesAndRunHazardsAreTold();
     void saveAsOntoAnotherOpenPatientsFileIsRefused();
     void recentListAndFloatedBarComeBackAfterARestart();
     void aStoredLayoutThatDoesNotFitIsIgnored();
@@ -514,6 +515,45 @@ void QuorvanAppTest::openingAnOpenFileActivatesItsWindow() {
     QCOMPARE(Docs().Open(path), doc);
     QCOMPARE(Docs().Documents().size(), size_t(2));
     QCOMPARE(Frame().Area()->activeSubWindow(), DataWindow(doc));
+}
+
+void QuorvanAppTest::impossibleValuesAndRunHazardsAreTold() {
+    // An edit the parameter cannot hold: the status bar says why, the value stays.
+    CPacientDoc* doc = NewPatient();
+    QVERIFY(doc);
+    QTRY_COMPARE_WITH_TIMEOUT(Frame().InfoBar()->Document(), doc, kWait);
+    CParamListCtrl& params = *Frame().InfoBar()->ParameterList();
+    QVERIFY(TypeIntoValue(params, FindByLabels(params, {"Dialysis", "Dialysis pump", "T [s]"}),
+                          QStringLiteral("0")));
+    QCOMPARE(Frame().statusBar()->currentMessage(),
+             QStringLiteral("T [s] = 0 is not allowed: it must be above 0"));
+    QCOMPARE(doc->Model().Edited.DialysisPeriod, 1.0);
+    QVERIFY(!doc->IsModified());
+    // Started with an aorta too stiff for the step: told before it runs.
+    doc->Model().EditParameters([](ModelParameters& p) { p.C[4] = 5e-10; });
+    doc->Patient().TakeEditedParameters();
+    Click(Page(doc)->StartStopButton());
+    QVERIFY(Frame().statusBar()->currentMessage().startsWith(
+        QStringLiteral("Warning: the step of 3e-05 s is too long for the stiffest part of the "
+                       "model, the Aorta (C[4] = 5e-10 m3/Pa")));
+    Click(Page(doc)->StartStopButton());
+    // A file holding a value its parameter cannot hold opens as it is, with a warning.
+    {
+        auto odd = CPacientDoc::CreateNew();
+        odd->Model().EditParameters([](ModelParameters& p) { p.R[9] = 0; });
+        std::string error;
+        const QString path = m_files->filePath(QStringLiteral("odd.ptn"));
+        QVERIFY(odd->OnSaveDocument(path.toStdString(), error));
+        DialogAnswers answers({DialogAnswers::Button(QMessageBox::Ok)});
+        CPacientDoc* opened = Docs().Open(path.toStdString());
+        QVERIFY(opened);
+        QCOMPARE(opened->Model().Edited.R[9], 0.0);
+        QCOMPARE(answers.texts.size(), 1);
+        QCOMPARE(answers.texts.last(),
+                 QStringLiteral("\"%1\" holds a value its parameter cannot hold, and runs with "
+                                "it as the file has it: R[9] = 0 (must be above 0)")
+                     .arg(path));
+    }
 }
 
 void QuorvanAppTest::saveAsOntoAnotherOpenPatientsFileIsRefused() {
