@@ -18,14 +18,12 @@ import matplotlib.pyplot as plt  # noqa: E402
 
 import quorvan  # noqa: E402
 
-MMHG_PER_PA = 0.0075
-ML_PER_M3 = 1e6
-
 
 def settled_loop(patient):
     reports = patient.run_until_settled(tol=1e-4, max_cycles=100)
-    trace = patient.trace(cycles=1)
-    return reports, trace["volume.LV"] * ML_PER_M3, trace["pressure.LV"] * MMHG_PER_PA
+    # The two signals of the loop alone, in ml and mmHg.
+    trace = patient.trace(cycles=1, signals=["V.LV", "P.LV"], units="clinical")
+    return reports, trace["volume.LV"], trace["pressure.LV"]
 
 
 def main():
