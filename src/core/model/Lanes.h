@@ -58,7 +58,14 @@ template <class T>
 // instruction in code compiled for FMA. Four lanes: the FMA instruction, so only code
 // compiled for AVX2 and FMA may use it.
 [[gnu::always_inline]] inline double MulAdd(double a, double b, double c) {
+#if defined(__wasm__)
+    // WebAssembly has no fused multiply-add, and the C library's computes one in
+    // software, which made a step twenty times slower: the browser edition rounds the
+    // product and the sum apart, so its last digits may differ from the native paths'.
+    return a * b + c;
+#else
     return std::fma(a, b, c);
+#endif
 }
 
 [[gnu::target("avx2,fma")]] inline Vec4 MulAdd(Vec4 a, Vec4 b, Vec4 c) {

@@ -1,0 +1,84 @@
+#include "ParameterGroups.h"
+
+#include "model/Topology.h"
+
+#include <initializer_list>
+
+using namespace compartment;
+
+namespace {
+
+namespace cn = connection;
+
+// Node codes: 0 the personal values, 100 + compartment, 200 + connection into it.
+constexpr int kGroupCode = 100;
+constexpr int kInterfaceCode = 200;
+constexpr int kRotationPumpRoot = 116;
+
+struct InterfaceLayout {
+    int connection;
+    int from; // the compartment the interface is labelled with
+};
+struct GroupLayout {
+    int compartment;
+    std::initializer_list<InterfaceLayout> interfaces;
+};
+struct RootLayout {
+    const char* label;
+    std::initializer_list<GroupLayout> groups;
+};
+
+// The tree's roots and nodes, as the info bar shows them.
+const RootLayout kTreeLayout[] = {
+    {"Heart",
+     {{RA, {{cn::Sv_RA, Sv}}},
+      {RV, {{cn::RA_RV, RA}}},
+      {LA, {{cn::PV_LA, PV}}},
+      {LV, {{cn::LA_LV, LA}}}}},
+    {"Pulmonary",
+     {{Pa, {{cn::RV_Pa, RV}}},
+      {Paa, {{cn::Pa_Paa, Pa}}},
+      {Pc, {{cn::Paa_Pc, Paa}}},
+      {PV, {{cn::Pc_PV, Pc}}}}},
+    {"System",
+     {{Ao, {{cn::LV_Ao, LV}, {cn::ORP_Ao, ORP}}},
+      {Saa, {{cn::Ao_Saa, Ao}}},
+      {Sc, {{cn::Saa_Sc, Saa}}},
+      {Sv,
+       {{cn::Sc_Sv, Sc},
+        {cn::Hv_Sv, Hv},
+        {cn::Kidney_Sv, Kidney},
+        {cn::SaaSvShunt_Sv, SaaSvShunt},
+        {cn::DialysisPump_Sv, DialysisPump}}}}},
+    {"Head", {{Haa, {{cn::Ao_Haa, Ao}}}, {Hv, {{cn::Haa_Hv, Haa}}}}},
+    {"Rotation Pump", {{IRP, {{cn::LV_IRP, LV}}}, {ORP, {{cn::IRP_RP, ORP}}}}},
+    {"Dialysis",
+     {{Kidney, {{cn::Saa_Kidney, Saa}}},
+      {SaaSvShunt, {{cn::Saa_SaaSvShunt, Saa}}},
+      {DialysisPump, {{cn::Saa_DialysisPump, Saa}}}}},
+};
+
+} // namespace
+
+ParameterPlace PlaceOf(int treeNode) {
+    if (treeNode == 0) {
+        return {"Personal", "Personal", ""};
+    }
+    if (treeNode == kRotationPumpRoot) {
+        return {"Rotation Pump", "Rotation Pump", ""};
+    }
+    for (const RootLayout& root : kTreeLayout) {
+        for (const GroupLayout& group : root.groups) {
+            if (treeNode == kGroupCode + group.compartment) {
+                return {root.label, CompartmentNames[group.compartment], ""};
+            }
+            for (const InterfaceLayout& in : group.interfaces) {
+                if (treeNode == kInterfaceCode + in.connection) {
+                    return {root.label, CompartmentNames[group.compartment],
+                            std::string("IF: ") + CompartmentNames[in.from]};
+                }
+            }
+        }
+    }
+    return {"Other", "Other", ""};
+}

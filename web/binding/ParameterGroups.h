@@ -1,0 +1,14 @@
+#pragma once
+// Where the info bar's parameter tree shows a parameter: the root ("Heart", "System",
+// ...) and the node under it ("Left Ventricle", "IF: Left Atrium"), from the node code
+// of its parameter table entry. The page groups its parameters the same way.
+
+#include <string>
+
+struct ParameterPlace {
+    std::string group;
+    std::string node;
+    std::string link; // "IF: Left Atrium" for a connection into the node; empty otherwise
+};
+
+ParameterPlace PlaceOf(int treeNode);

@@ -1,0 +1,360 @@
+#include "WebPatient.h"
+
+#include "JsonText.h"
+#include "ParameterGroups.h"
+#include "document/Archive.h"
+#include "document/MemoryStream.h"
+#include "model/ParameterNames.h"
+#include "model/ParameterTable.h"
+#include "plot/PlotValue.h"
+#include "run/ValueFiles.h"
+#include "run/ValueFormat.h"
+#include "study/BatchRun.h"
+#include "study/CycleWarnings.h"
+#include "study/HeartRateCheck.h"
+#include "study/Scenario.h"
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// Where the library is embedded in the module.
+constexpr const char* kScenarioFolder = "/scenarios";
+
+// Columns of a value row: time, then the pressures, volumes and flows.
+constexpr int kValueColumns = 1 + 2 * kCompartmentCount + kConnectionCount;
+
+// Rows of a cycle as the recorder counts them.
+int32_t CycleRows(double period) {
+    const double steps = std::trunc(period / kRunStepLength);
+    if (!(steps > -3) || steps >= std::numeric_limits<int32_t>::max() - 3) {
+        return 0;
+    }
+    return static_cast<int32_t>(steps) + 3;
+}
+
+std::string Number(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
+
+// The same object per cycle as the batch runner's JSONL report, with the simulated time.
+void WriteCycle(JsonText& json, int64_t cycle, double start, int64_t steps, bool finite,
+                const PatientModel& patient, const MeasuredFlows& measured,
+                const std::vector<CycleWarning>& warnings) {
+    const CCirculationModel& m = patient.Model;
+    const HemodynamicIndices& h = m.Indices;
+    // A cycle that gave no numbers has no extremes and no indices.
+    const auto values = [&](const auto& array) {
+        if (finite) {
+            json.Array(array);
+        } else {
+            json.Raw("null");
+        }
+    };
+    json.Raw("{").Key("cycle").Number(static_cast<double>(cycle));
+    json.Key("start").Number(start).Key("steps").Number(static_cast<double>(steps));
+    json.Key("P").Raw("{").Key("min");
+    values(m.State.Pmin);
+    json.Key("max");
+    values(m.State.Pmax);
+    json.Raw("}").Key("V").Raw("{").Key("min");
+    values(m.State.Vmin);
+    json.Key("max");
+    values(m.State.Vmax);
+    json.Raw("}").Key("indices").Raw("{").Key("BSA").Number(finite ? h.BSA : NAN);
+    json.Key("SV");
+    values(h.SV);
+    json.Key("EF");
+    values(h.EF);
+    json.Key("CO");
+    values(h.CO);
+    json.Key("SVI");
+    values(h.SVI);
+    json.Key("COI");
+    values(h.COI);
+    json.Key("MeanP");
+    values(h.MeanP);
+    json.Key("VR");
+    values(h.VR);
+    json.Key("SW");
+    values(h.SW);
+    json.Key("SWI");
+    values(h.SWI);
+    json.Key("VRI");
+    values(h.VRI);
+    json.Raw("}").Key("measured").Raw("{").Key("Fmean");
+    values(measured.Fmean);
+    json.Key("Pmean");
+    values(measured.Pmean);
+    json.Key("backward");
+    values(measured.backward);
+    json.Key("forwardCO").Number(finite ? measured.forwardCO : NAN);
+    json.Raw("}").Key("warnings").Raw("[");
+    for (const CycleWarning& warning : warnings) {
+        json.Next().String(warning.text);
+    }
+    json.Raw("]}");
+}
+
+} // namespace
+
+WebPatient::WebPatient(std::unique_ptr<CPacientDoc> doc) : m_doc(std::move(doc)) {
+    // The first run takes the file's (or the scenario's) values, as the batch runner does.
+    PatientModel& patient = m_doc->Patient();
+    patient.TakeEditedParameters();
+    m_run = std::make_unique<SimulationRun>(patient, std::filesystem::path());
+    m_run->SetStoreValues(false);
+    m_run->EnterLoop();
+    m_cycleStart = patient.Model.State.CycleStartTime;
+}
+
+std::unique_ptr<WebPatient> WebPatient::New() {
+    return std::unique_ptr<WebPatient>(new WebPatient(CPacientDoc::CreateNew()));
+}
+
+std::unique_ptr<WebPatient> WebPatient::FromBytes(const std::vector<uint8_t>& bytes,
+                                                  std::string& error) {
+    auto doc = std::make_unique<CPacientDoc>();
+    try {
+        MemorySource source(bytes);
+        Archive archive(source);
+        doc->Serialize(archive);
+    } catch (const std::exception& e) {
+        const std::string what = e.what();
+        error = what.find("not a readable patient file") != std::string::npos
+                    ? what
+                    : "not a readable patient file: " + what;
+        return nullptr;
+    }
+    return std::unique_ptr<WebPatient>(new WebPatient(std::move(doc)));
+}
+
+std::unique_ptr<WebPatient> WebPatient::FromScenario(std::string_view name, std::string& error) {
+    const std::optional<Scenario> scenario = FindScenario(kScenarioFolder, name, error);
+    if (!scenario) {
+        return nullptr;
+    }
+    std::unique_ptr<CPacientDoc> doc = CPacientDoc::CreateNew();
+    error = ApplyScenario(*scenario, doc->Patient());
+    if (!error.empty()) {
+        return nullptr;
+    }
+    return std::unique_ptr<WebPatient>(new WebPatient(std::move(doc)));
+}
+
+std::string WebPatient::Edit(std::string_view name, double value) {
+    const ParameterLookup lookup = FindEditedParameter(m_doc->Patient(), name);
+    if (!lookup.ok()) {
+        return lookup.error;
+    }
+    const ParameterKind& kind = *lookup.entry->kind;
+    const std::string shown = std::string(name) + " = " + Number(value);
+    if (!std::isfinite(value)) {
+        return shown + ": the value must be a finite number";
+    }
+    if (!std::isnan(kind.lowest) && value < kind.lowest) {
+        return shown + ": below its lowest value, " + Number(kind.lowest) + " " + kind.unit;
+    }
+    if (!std::isnan(kind.highest) && value > kind.highest) {
+        return shown + ": above its highest value, " + Number(kind.highest) + " " + kind.unit;
+    }
+    if (lookup.target.integer != nullptr) {
+        if (kind.type == ParameterType::Switch && value != 0 && value != 1) {
+            return shown + ": a switch is 0 (off) or 1 (on)";
+        }
+        if (value != std::trunc(value) || value < std::numeric_limits<int32_t>::min() ||
+            value > std::numeric_limits<int32_t>::max()) {
+            return shown + ": this parameter takes a whole number";
+        }
+        *lookup.target.integer = static_cast<int32_t>(value);
+    } else {
+        *lookup.target.real = value;
+    }
+    return {};
+}
+
+bool WebPatient::Values(std::string_view name, double& edited, double& active) {
+    const ParameterLookup lookup = FindEditedParameter(m_doc->Patient(), name);
+    if (!lookup.ok()) {
+        return false;
+    }
+    edited = lookup.target.real != nullptr ? *lookup.target.real
+                                           : static_cast<double>(*lookup.target.integer);
+    active = lookup.entry->ActiveValue(m_doc->Patient());
+    return true;
+}
+
+void WebPatient::ApplyEdits(bool restoreInitialValues) {
+    m_doc->Patient().RequestApplyEdits(restoreInitialValues);
+}
+
+bool WebPatient::EditsPending() const {
+    return m_doc->Patient().Model.ApplyEditsRequested();
+}
+
+void WebPatient::SetChannels(std::vector<SampleChannel> channels, int every) {
+    m_channels = std::move(channels);
+    m_every = every > 0 ? every : 1;
+    m_samples.clear();
+}
+
+int64_t WebPatient::Run(int64_t passes, bool stopAtCycleEnd, std::string& error) {
+    error = CheckHeartRate(m_doc->Patient());
+    if (!error.empty()) {
+        return 0;
+    }
+    int64_t done = 0;
+    while (done < passes) {
+        RecordValues();
+        const ModelPassResult result = m_run->Pass();
+        ++done;
+        ++m_cycleSteps;
+        if (++m_passes % m_every == 0) {
+            Sample();
+        }
+        if (result.cycleEnded) {
+            CycleEnded();
+            if (stopAtCycleEnd) {
+                break;
+            }
+        }
+    }
+    return done;
+}
+
+void WebPatient::Sample() {
+    static const GraphPlot kNoPlot{};
+    const PatientModel& patient = m_doc->Patient();
+    const PlotSource source{&patient, m_run->CyclePeriod(), m_run->TimeInCycle()};
+    m_samples.push_back(m_run->SimulatedTime());
+    for (const SampleChannel& channel : m_channels) {
+        m_samples.push_back(GetPlotValue(kNoPlot, source, channel.type, channel.index));
+    }
+}
+
+// The recorder's rows: steps 0, s, 2s, ... of the cycle, with the values before the step.
+void WebPatient::RecordValues() {
+    const ModelState& state = m_doc->Patient().Model.State;
+    const int32_t step = state.StepInCycle;
+    if (step == 0) {
+        m_valueRows.clear();
+    }
+    const int32_t n = CycleRows(state.CycleLength);
+    const int32_t stride = ValueStride(n);
+    if (step % stride != 0 || step / stride >= ValueLineCount(n)) {
+        return;
+    }
+    m_valueRows.push_back(state.CycleStartTime + step * kRunStepLength);
+    m_valueRows.insert(m_valueRows.end(), state.P.begin(), state.P.end());
+    m_valueRows.insert(m_valueRows.end(), state.V.begin(), state.V.end());
+    m_valueRows.insert(m_valueRows.end(), state.F.begin(), state.F.end());
+}
+
+void WebPatient::CycleEnded() {
+    PatientModel& patient = m_doc->Patient();
+    // The same computation the next cycle start makes from these extremes.
+    patient.Model.ComputeHemodynamicIndices();
+    const bool finite = CycleStayedFinite(patient.Model);
+    ++m_cyclesRun;
+    JsonText json;
+    WriteCycle(json, m_cyclesRun, m_cycleStart, m_cycleSteps, finite, patient,
+               m_run->LastMeasured(),
+               finite ? CycleWarnings(patient) : std::vector<CycleWarning>{});
+    if (!m_cycles.empty()) {
+        m_cycles += ", ";
+    }
+    m_cycles += json.Text();
+    m_cycleSteps = 0;
+    m_cycleStart = patient.Model.State.CycleStartTime;
+    m_lastCycleRows.swap(m_valueRows);
+    m_valueRows.clear();
+}
+
+std::string WebPatient::TakeCycles() {
+    std::string cycles = "[" + m_cycles + "]";
+    m_cycles.clear();
+    return cycles;
+}
+
+std::vector<uint8_t> WebPatient::Save() {
+    MemorySink sink;
+    Archive archive(sink);
+    m_doc->Serialize(archive);
+    return sink.Bytes();
+}
+
+std::string WebPatient::LastCycleCsv() const {
+    if (m_lastCycleRows.empty()) {
+        return {};
+    }
+    std::string text = "time";
+    const auto heading = [&](const char* quantity, const auto& names) {
+        for (const char* name : names) {
+            text += ';';
+            text += quantity;
+            text += ' ';
+            text += name;
+        }
+    };
+    heading("P", CompartmentShortNames);
+    heading("V", CompartmentShortNames);
+    heading("F", ConnectionShortNames);
+    text += '\n';
+    char value[kValueTextMax + 1];
+    for (std::size_t row = 0; row < m_lastCycleRows.size(); row += kValueColumns) {
+        for (int c = 0; c < kValueColumns; ++c) {
+            if (c > 0) {
+                text += ';';
+            }
+            text.append(value, FormatValue(m_lastCycleRows[row + c], value));
+        }
+        text += '\n';
+    }
+    return text;
+}
+
+std::string WebPatient::ParametersJson() {
+    JsonText json;
+    json.Raw("[");
+    for (const ParameterEntry& entry : ParameterTable()) {
+        const ParameterKind& kind = *entry.kind;
+        const ParameterPlace place = PlaceOf(entry.treeNode);
+        json.Next().Raw("{").Key("name").String(entry.name);
+        json.Key("label").String(entry.label()).Key("meaning").String(entry.meaning);
+        json.Key("unit").String(entry.unit()).Key("default").Number(entry.defaultValue);
+        json.Key("lowest").Number(kind.lowest).Key("highest").Number(kind.highest);
+        json.Key("type").String(kind.type == ParameterType::Real      ? "real"
+                                : kind.type == ParameterType::Integer ? "integer"
+                                                                      : "switch");
+        json.Key("group").String(place.group).Key("node").String(place.node);
+        json.Key("link").String(place.link);
+        json.Raw("}");
+    }
+    json.Raw("]");
+    return json.Text();
+}
+
+std::string WebPatient::ScenariosJson() {
+    std::string error;
+    const std::vector<Scenario> scenarios = LoadScenarios(kScenarioFolder, error);
+    JsonText json;
+    json.Raw("[");
+    for (const Scenario& scenario : scenarios) {
+        json.Next().Raw("{").Key("name").String(scenario.name);
+        json.Key("title").String(scenario.title).Key("text").String(scenario.text);
+        json.Key("settings").Raw("[");
+        for (const ScenarioSetting& setting : scenario.settings) {
+            json.Next().String(setting.name + "=" + setting.value);
+        }
+        json.Raw("]").Key("targets").Raw("[");
+        for (const ScenarioTarget& target : scenario.targets) {
+            json.Next().String(target.text);
+        }
+        json.Raw("]}");
+    }
+    json.Raw("]");
+    return json.Text();
+}
