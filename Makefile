@@ -7,6 +7,9 @@ THREAD_DIR   := $(BUILD_DIR)/thread
 FUZZ_DIR     := $(BUILD_DIR)/fuzz
 COVERAGE_DIR := $(BUILD_DIR)/coverage
 PYTHON_DIR   := $(BUILD_DIR)/python
+WEB_CORE_DIR := $(BUILD_DIR)/web-core
+WEB_DIR      := $(BUILD_DIR)/web
+WEB_PORT     ?= 8080
 FUZZ_SECONDS ?= 60
 CMAKE_FLAGS  ?=
 # The interpreter the Python module is built, tested and installed for: Debian's, which
@@ -15,8 +18,8 @@ PYTHON       ?= /usr/bin/python3
 PYTHON_SITE  ?= $(shell $(PYTHON) -m site --user-site)
 NO_PYTHON    := -DQUORVAN_BUILD_PYTHON=OFF
 
-.PHONY: all deps release run run-cli python test test-release test-sanitize test-thread bench fuzz \
-        format format-check coverage clean
+.PHONY: all deps release run run-cli python web run-web test test-release test-sanitize \
+        test-thread test-web bench bench-web fuzz format format-check coverage clean
 
 all: release
 
@@ -51,7 +54,15 @@ python:
 	cmake --install $(PYTHON_DIR) --component python --prefix $(PYTHON_SITE)
 	cd / && PYTHONPATH=$(abspath $(PYTHON_SITE)) $(PYTHON) -c 'import quorvan; print("quorvan", quorvan.__version__, "for", __import__("sys").executable, "in", quorvan.__path__[0])'
 
-test: format-check test-release test-sanitize test-thread
+# The browser edition: static files in $(WEB_DIR), served by any static web server.
+web: deps
+	JOBS=$(JOBS) scripts/build-web.sh $(WEB_CORE_DIR) $(WEB_DIR)
+
+run-web: web
+	@echo "Quorvan in the browser: http://127.0.0.1:$(WEB_PORT)/ (Ctrl-C stops the server)"
+	python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory $(WEB_DIR)
+
+test: format-check test-release test-sanitize test-thread test-web
 
 # Every C++ file laid out as .clang-format says (`make format` lays them out).
 format-check: deps
@@ -62,6 +73,10 @@ format:
 
 test-release: release
 	ctest --test-dir $(RELEASE_DIR) --output-on-failure -j $(JOBS)
+
+# The page in headless Chromium and the WebAssembly core against the native runner.
+test-web: web release
+	node --test tests/web/
 
 # The core and the batch runner again under AddressSanitizer and UndefinedBehaviorSanitizer.
 test-sanitize: deps
@@ -114,6 +129,10 @@ coverage: deps
 
 bench: release
 	@for b in $(RELEASE_DIR)/bench/bench_*; do echo "== $$b"; "$$b"; done
+
+# The page's speed, responsiveness and size in headless Chromium, beside the native runner.
+bench-web: web release
+	node bench/web/bench_web.mjs
 
 clean:
 	rm -rf $(BUILD_DIR)

@@ -45,6 +45,9 @@ REST=(
     libclang-rt-14-dev # make fuzz: libFuzzer and the sanitizer runtimes of clang
     slurm-wlm          # a test runs the README's study job array on a one-node Slurm
     munge              # Slurm's authentication, started by that test with a key of its own
+    emscripten         # make web: the core compiled to WebAssembly
+    nodejs             # make web: the page's build (npm installs its packages), its tests
+    chromium           # the page's tests and benchmark, in headless Chromium
 )
 
 case "${1:-all}" in

@@ -50,6 +50,10 @@ EMSCRIPTEN_KEEPALIVE const char* qv_scenarios() {
     return Hand(WebPatient::ScenariosJson());
 }
 
+EMSCRIPTEN_KEEPALIVE const char* qv_catalogue() {
+    return Hand(WebPatient::CatalogueJson());
+}
+
 EMSCRIPTEN_KEEPALIVE int qv_new() {
     return Take(WebPatient::New(), {});
 }
@@ -97,8 +101,7 @@ EMSCRIPTEN_KEEPALIVE void qv_channels(const int32_t* pairs, int count, int every
 // The passes run; -1 with qv_error when the patient cannot run.
 EMSCRIPTEN_KEEPALIVE double qv_run(double passes, int stopAtCycleEnd) {
     std::string error;
-    const int64_t done =
-        g_patient->Run(static_cast<int64_t>(passes), stopAtCycleEnd != 0, error);
+    const int64_t done = g_patient->Run(static_cast<int64_t>(passes), stopAtCycleEnd != 0, error);
     g_error = error;
     return error.empty() ? static_cast<double>(done) : -1;
 }

@@ -3,6 +3,7 @@
 #include "model/Topology.h"
 
 #include <initializer_list>
+#include <string_view>
 
 using namespace compartment;
 
@@ -62,23 +63,28 @@ const RootLayout kTreeLayout[] = {
 
 ParameterPlace PlaceOf(int treeNode) {
     if (treeNode == 0) {
-        return {"Personal", "Personal", ""};
+        return {"Personal", "Personal", "", 0};
     }
-    if (treeNode == kRotationPumpRoot) {
-        return {"Rotation Pump", "Rotation Pump", ""};
-    }
+    int order = 1;
     for (const RootLayout& root : kTreeLayout) {
+        // The pump's own rows head its root.
+        if (treeNode == kRotationPumpRoot && std::string_view(root.label) == "Rotation Pump") {
+            return {root.label, root.label, "", order};
+        }
+        ++order;
         for (const GroupLayout& group : root.groups) {
             if (treeNode == kGroupCode + group.compartment) {
-                return {root.label, CompartmentNames[group.compartment], ""};
+                return {root.label, CompartmentNames[group.compartment], "", order};
             }
+            ++order;
             for (const InterfaceLayout& in : group.interfaces) {
                 if (treeNode == kInterfaceCode + in.connection) {
                     return {root.label, CompartmentNames[group.compartment],
-                            std::string("IF: ") + CompartmentNames[in.from]};
+                            std::string("IF: ") + CompartmentNames[in.from], order};
                 }
+                ++order;
             }
         }
     }
-    return {"Other", "Other", ""};
+    return {"Other", "Other", "", order};
 }

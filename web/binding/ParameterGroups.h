@@ -9,6 +9,7 @@ struct ParameterPlace {
     std::string group;
     std::string node;
     std::string link; // "IF: Left Atrium" for a connection into the node; empty otherwise
+    int order;        // of the node in the tree, top to bottom
 };
 
 ParameterPlace PlaceOf(int treeNode);

@@ -2,10 +2,12 @@
 
 #include "JsonText.h"
 #include "ParameterGroups.h"
+#include "QuorvanVersion.h"
 #include "document/Archive.h"
 #include "document/MemoryStream.h"
 #include "model/ParameterNames.h"
 #include "model/ParameterTable.h"
+#include "plot/PlotQuantity.h"
 #include "plot/PlotValue.h"
 #include "run/ValueFiles.h"
 #include "run/ValueFormat.h"
@@ -330,7 +332,7 @@ std::string WebPatient::ParametersJson() {
                                 : kind.type == ParameterType::Integer ? "integer"
                                                                       : "switch");
         json.Key("group").String(place.group).Key("node").String(place.node);
-        json.Key("link").String(place.link);
+        json.Key("link").String(place.link).Key("order").Number(place.order);
         json.Raw("}");
     }
     json.Raw("]");
@@ -356,5 +358,27 @@ std::string WebPatient::ScenariosJson() {
         json.Raw("]}");
     }
     json.Raw("]");
+    return json.Text();
+}
+
+std::string WebPatient::CatalogueJson() {
+    JsonText json;
+    json.Raw("{").Key("quantities").Raw("[");
+    for (uint32_t type = 0; type < plot_type::Count; ++type) {
+        PlotQuantity quantity;
+        GetPlotQuantity(type, quantity);
+        json.Next().Raw("{").Key("type").Number(type).Key("label").String(quantity.label);
+        json.Key("factor").Number(quantity.factor).Key("defaultMin").Number(quantity.defaultMin);
+        json.Key("defaultMax").Number(quantity.defaultMax).Raw("}");
+    }
+    json.Raw("]").Key("compartments").Raw("[");
+    for (const char* name : CompartmentNames) {
+        json.Next().String(name);
+    }
+    json.Raw("]").Key("connections").Raw("[");
+    for (const char* name : ConnectionNames) {
+        json.Next().String(name);
+    }
+    json.Raw("]").Key("version").String(kQuorvanVersion).Raw("}");
     return json.Text();
 }

@@ -63,6 +63,9 @@ public:
     // the scenario library.
     static std::string ParametersJson();
     static std::string ScenariosJson();
+    // The plottable quantities (label, factor to the label's unit, default range), the
+    // compartments' and connections' names, and the program's version.
+    static std::string CatalogueJson();
 
 private:
     explicit WebPatient(std::unique_ptr<CPacientDoc> doc);

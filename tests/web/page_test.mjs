@@ -1,0 +1,154 @@
+// The page in headless Chromium, as a student uses it: picks heart failure, sees its loop
+// inside the axes, lowers the left ventricle's contractility, applies it and sees the
+// ejection fraction fall; saves the patient and exports a cycle, which the native
+// programs read and reproduce.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { after, before, test } from 'node:test';
+import { launchBrowser, root, serve, simulator } from './support.mjs';
+
+const kWait = { timeout: 30000 };
+let server;
+let browser;
+let page;
+const dir = mkdtempSync(join(tmpdir(), 'quorvan-web-test-'));
+
+function inspect() {
+  return page.evaluate(() => window.quorvan.inspect());
+}
+
+// Waits until check(state) holds for the page's state, at most 30 s.
+async function until(what, check) {
+  const end = Date.now() + kWait.timeout;
+  for (;;) {
+    const state = await inspect();
+    if (check(state)) {
+      return state;
+    }
+    if (Date.now() > end) {
+      throw new Error(`gave up waiting for ${what}: ${JSON.stringify(state.state)}`);
+    }
+    await page.waitForTimeout(100);
+  }
+}
+
+before(async () => {
+  server = await serve();
+  browser = await launchBrowser();
+  page = await browser.newPage({ viewport: { width: 1366, height: 768 }, acceptDownloads: true });
+  page.on('pageerror', (error) => console.log(`# page error: ${error.message}`));
+  await page.goto(server.url);
+  await page.waitForFunction(() => document.body.dataset.ready === 'true', null, kWait);
+});
+
+after(async () => {
+  await browser?.close();
+  server?.close();
+});
+
+test('heart failure: the loop inside the axes, less contractility lowers the ejection fraction', async () => {
+  await page.selectOption('#scenario', 'heart-failure');
+  await page.waitForFunction(() => document.querySelector('#scenario-title').textContent === 'Systolic heart failure', null, kWait);
+  assert.match(await page.textContent('#scenario-text'), /contracts weakly/);
+  // The left ventricle's loop, chosen by its key, fitted after the first whole cycle.
+  await page.focus('#plot');
+  await page.keyboard.press('2');
+  // Fitted, the loop spans a good part of the plot.
+  const wide = (f) => f.curves[0].xMax - f.curves[0].xMin > 0.3 * (f.plot.right - f.plot.left);
+  const drawn = await until('the whole loop drawn', (s) => s.preset === 'lv-loop' && s.frame?.curves[0]?.points > 100 && wide(s.frame));
+  const { plot, curves } = drawn.frame;
+  assert.ok(curves[0].xMin >= plot.left && curves[0].xMax <= plot.right, `loop x ${curves[0].xMin}..${curves[0].xMax} in ${plot.left}..${plot.right}`);
+  assert.ok(curves[0].yMin >= plot.top && curves[0].yMax <= plot.bottom, `loop y ${curves[0].yMin}..${curves[0].yMax} in ${plot.top}..${plot.bottom}`);
+
+  // Paused, an edit waits visibly until the beat that takes it.
+  await page.keyboard.press('Space');
+  await until('the pause', (s) => !s.state.running);
+  const before = (await inspect()).lastReport.indices.EF[7];
+  assert.ok(before > 15 && before < 40, `heart failure's EF ${before}`);
+  // What is not a number, or outside a parameter's limits, is refused and the value kept.
+  await page.fill('#filter', 'Frequency');
+  await page.focus('#p-Frequency');
+  await page.keyboard.press('Control+A');
+  await page.keyboard.type('0');
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => /outside the limits/.test(document.querySelector('[data-name="Frequency"] .error').textContent), null, kWait);
+  await page.waitForFunction(() => document.querySelector('#p-Frequency').value === '90', null, kWait);
+  await page.fill('#filter', 'LV.kChem');
+  await page.focus('#p-LV_kChem');
+  await page.keyboard.press('Control+A');
+  await page.keyboard.type('fast');
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => /Please enter a number/.test(document.querySelector('[data-name="LV.kChem"] .error').textContent), null, kWait);
+  await page.keyboard.press('Control+A');
+  await page.keyboard.type('1.0e8');
+  await page.keyboard.press('Enter');
+  await until('the edit', (s) => s.edited.includes('LV.kChem'));
+  await page.focus('#apply');
+  await page.keyboard.press('Enter');
+  const waiting = await until('the waiting state', (s) => s.waiting.includes('LV.kChem'));
+  assert.equal(waiting.state.running, false);
+  assert.equal(await page.getAttribute('#edit-state', 'data-state'), 'waiting');
+  assert.match(await page.textContent('[data-name="LV.kChem"] label'), /kChem/);
+  await page.click('#run');
+  const applied = await until('the edit applied', (s) => s.waiting.length === 0 && s.state.running);
+  assert.equal(await page.getAttribute('#edit-state', 'data-state'), 'applied');
+  const cycle = applied.state.cyclesRun;
+  const weaker = await until('three cycles with the weaker ventricle', (s) => s.lastReport.cycle >= cycle + 3);
+  const after = weaker.lastReport.indices.EF[7];
+  assert.ok(after < before - 2, `EF ${before} % before, ${after} % after`);
+});
+
+test('the saved patient is read by the native runner with the same parameters and state', async () => {
+  const [download] = await Promise.all([page.waitForEvent('download', kWait), page.keyboard.press('Control+S')]);
+  const file = join(dir, 'web.ptn');
+  await download.saveAs(file);
+  // The runner reads it and writes it back to the byte.
+  const again = join(dir, 'again.ptn');
+  execFileSync(simulator, [file, '--cycles', '0', '--save', again]);
+  assert.deepEqual(readFileSync(again), readFileSync(file));
+  // With the edit in it.
+  const python = execFileSync(
+    '/usr/bin/python3',
+    ['-c', 'import sys, quorvan; p = quorvan.Patient.open(sys.argv[1]); print(repr(p["LV.kChem"]), repr(p["Frequency"]))', file],
+    { env: { ...process.env, PYTHONPATH: join(root, 'build/release/python/package') }, encoding: 'utf8' },
+  );
+  assert.equal(python.trim(), '100000000.0 90.0');
+});
+
+test('the exported cycle holds the values the native runner records for that cycle', async () => {
+  await page.selectOption('#scenario', 'heart-failure');
+  await until('three cycles', (s) => s.state.cyclesRun >= 3 && s.patients.length === 1);
+  await page.click('#run');
+  const paused = await until('the pause', (s) => !s.state.running);
+  const [download] = await Promise.all([page.waitForEvent('download', kWait), page.click('#export-csv')]);
+  const csv = readFileSync(await download.path(), 'utf8').trim().split('\n');
+  const cycle = paused.state.cyclesRun;
+  assert.match(download.suggestedFilename(), new RegExp(`cycle-${cycle}\\.csv$`));
+  const record = join(dir, 'record');
+  execFileSync(simulator, ['--scenario', 'heart-failure', '--cycles', String(cycle), '--record', record]);
+  const header = csv[0].split(';');
+  const rows = csv.slice(1).map((line) => line.split(';'));
+  assert.ok(rows.length > 500, `${rows.length} rows`);
+  for (const [file, quantity] of [['pressure.dat', 'P'], ['volume.dat', 'V'], ['flow.dat', 'F']]) {
+    const lines = readFileSync(join(record, file), 'utf8').trim().split('\r\n');
+    const names = lines[0].split(';').slice(1);
+    const at = lines.findIndex((line) => line.split(';')[0] === rows[0][0]);
+    assert.ok(at > 0, `${file} has the cycle's first time ${rows[0][0]}`);
+    names.forEach((name, c) => {
+      const column = header.indexOf(`${quantity} ${name}`);
+      assert.ok(column > 0, `${quantity} ${name} in the export`);
+      const scale = Math.max(...rows.map((r) => Math.abs(Number(r[column]))));
+      rows.forEach((row, i) => {
+        const native = lines[at + i].split(';');
+        assert.equal(row[0], native[0], `${file} row ${i} time`);
+        const a = Number(row[column]);
+        const b = Number(native[c + 1]);
+        // Six digits each: apart by at most the last digit's rounding.
+        assert.ok(Math.abs(a - b) <= 1e-5 * Math.abs(b) + 1e-9 * scale, `${file} ${name} row ${i}: ${a} against ${b}`);
+      });
+    });
+  }
+});

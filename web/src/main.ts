@@ -1,0 +1,651 @@
+// The page: the patients' tabs, the toolbar, the parameters of the info bar, the graph
+// presets and the last cycle's indices, measured flows and warnings. Everything the
+// model does happens in the patients' workers; this thread only draws and asks.
+
+import { fixed, general, parseDecimal } from './format';
+import { Patient } from './patient';
+import { Plot } from './plot';
+import { kPresets, Preset } from './presets';
+import type { CycleReport, Library, ParameterInfo, ScenarioInfo } from './protocol';
+
+const kLV = 7;
+const kRV = 1;
+const kAo = 8;
+const kLA = 6;
+const kRA = 0;
+const kPa = 2;
+
+function $(id: string): HTMLElement {
+  const element = document.getElementById(id);
+  if (!element) {
+    throw new Error(`the page has no #${id}`);
+  }
+  return element;
+}
+
+function element<K extends keyof HTMLElementTagNameMap>(tag: K, props: Partial<HTMLElementTagNameMap[K]> = {}, ...children: Array<Node | string>): HTMLElementTagNameMap[K] {
+  const e = document.createElement(tag);
+  Object.assign(e, props);
+  for (const child of children) {
+    e.append(child);
+  }
+  return e;
+}
+
+function download(name: string, data: BlobPart, type: string): void {
+  const url = URL.createObjectURL(new Blob([data], { type }));
+  const a = element('a', { href: url, download: name });
+  document.body.append(a);
+  a.click();
+  a.remove();
+  setTimeout(() => URL.revokeObjectURL(url), 10000);
+}
+
+function limitsText(p: ParameterInfo): string {
+  if (p.type === 'switch') {
+    return '0 (off) or 1 (on)';
+  }
+  if (p.lowest !== null && p.highest !== null) {
+    return `${general(p.lowest)} to ${general(p.highest)}`;
+  }
+  if (p.lowest !== null) {
+    return `from ${general(p.lowest)}`;
+  }
+  if (p.highest !== null) {
+    return `up to ${general(p.highest)}`;
+  }
+  return 'no limits';
+}
+
+class Page {
+  private library!: Library;
+  private patients: Patient[] = [];
+  private active!: Patient;
+  private plot!: Plot;
+  private preset: Preset = kPresets[0];
+  private speed = 1;
+  private dark = false;
+  private inputs = new Map<string, HTMLInputElement>();
+  private rows = new Map<string, HTMLElement>();
+  private shown = new Map<string, string>(); // the text each value field shows
+  private frameAsked = false;
+  private shownCycle = -1;
+
+  async start(): Promise<void> {
+    const first = new Patient('Patient 1');
+    this.library = (await first.ask({ kind: 'library' }, 'library')).library;
+    $('version').textContent = `version ${this.library.version}`;
+    this.plot = new Plot($('plot') as HTMLCanvasElement, this.preset, this.library.quantities);
+    this.buildToolbar();
+    this.buildPresets();
+    this.buildParameters();
+    this.buildKeyboard();
+    await this.adopt(first, { scenario: 'healthy' }, 'healthy');
+    new ResizeObserver(() => this.requestFrame()).observe($('plot'));
+    window.matchMedia(`(resolution: ${window.devicePixelRatio}dppx)`).addEventListener('change', () => this.requestFrame());
+    document.body.dataset.ready = 'true';
+  }
+
+  // Opens source in the patient and makes it the active one.
+  private async adopt(patient: Patient, source: { scenario?: string; bytes?: ArrayBuffer }, scenario: string | null): Promise<boolean> {
+    const error = await patient.open(source);
+    if (error) {
+      this.say(`Cannot open ${patient.name}: ${error}`, true);
+      if (!this.patients.includes(patient)) {
+        patient.close();
+      }
+      return false;
+    }
+    if (!this.patients.includes(patient)) {
+      this.patients.push(patient);
+    }
+    patient.onBatch = () => this.batchArrived(patient);
+    patient.send({ kind: 'speed', factor: this.speed });
+    this.activate(patient);
+    this.showScenario(scenario);
+    patient.send({ kind: 'run', on: true });
+    return true;
+  }
+
+  private activate(patient: Patient): void {
+    if (this.active && this.active !== patient) {
+      this.active.axes.set(this.preset.id, { ...this.plot.axes });
+    }
+    this.active = patient;
+    this.restorePlot();
+    this.renderTabs();
+    void this.refreshValues();
+    this.shownCycle = -1;
+    this.requestFrame();
+  }
+
+  private restorePlot(): void {
+    this.plot.preset = this.preset;
+    this.plot.axes = { ...(this.active.axes.get(this.preset.id) ?? this.plot.defaultAxes()) };
+    this.plot.reference = this.active.references.get(this.preset.id) ?? null;
+  }
+
+  // ---- toolbar -------------------------------------------------------------------------
+
+  private buildToolbar(): void {
+    const picker = $('scenario') as HTMLSelectElement;
+    picker.append(element('option', { value: '', textContent: 'Built-in patient' }));
+    for (const s of this.library.scenarios) {
+      picker.append(element('option', { value: s.name, textContent: s.title }));
+    }
+    picker.addEventListener('change', () => void this.openScenario(picker.value));
+    $('new-patient').addEventListener('click', () => void this.newPatient());
+    $('run').addEventListener('click', () => this.toggleRun());
+    $('beat').addEventListener('click', () => this.oneBeat());
+    const speed = $('speed') as HTMLSelectElement;
+    speed.addEventListener('change', () => {
+      this.speed = Number(speed.value);
+      for (const p of this.patients) {
+        p.send({ kind: 'speed', factor: this.speed });
+      }
+    });
+    const file = $('open-file') as HTMLInputElement;
+    $('open').addEventListener('click', () => file.click());
+    file.addEventListener('change', () => {
+      const chosen = file.files?.[0];
+      if (chosen) {
+        void this.openFile(chosen);
+      }
+      file.value = '';
+    });
+    $('save').addEventListener('click', () => void this.save());
+    $('export-csv').addEventListener('click', () => void this.exportCsv());
+    $('export-png').addEventListener('click', () => this.exportPng());
+    $('export-svg').addEventListener('click', () => this.exportSvg());
+    $('apply').addEventListener('click', () => this.apply());
+    $('dark').addEventListener('change', () => {
+      this.dark = ($('dark') as HTMLInputElement).checked;
+      this.requestFrame();
+    });
+  }
+
+  private async openScenario(name: string): Promise<void> {
+    const patient = this.active;
+    patient.edited.clear();
+    patient.waiting.clear();
+    patient.appliedAt = null;
+    patient.axes.clear();
+    patient.references.clear();
+    patient.fitted.clear();
+    patient.autoFitted.clear();
+    patient.name = name ? name : 'built-in patient';
+    await this.adopt(patient, name ? { scenario: name } : {}, name || null);
+  }
+
+  private async newPatient(): Promise<void> {
+    const patient = new Patient(`Patient ${this.patients.length + 1}`);
+    await this.adopt(patient, {}, null);
+  }
+
+  private async openFile(file: File): Promise<void> {
+    const patient = new Patient(file.name.replace(/\.ptn$/i, ''));
+    const bytes = await file.arrayBuffer();
+    if (await this.adopt(patient, { bytes }, null)) {
+      this.say(`Opened ${file.name}.`);
+    }
+  }
+
+  private toggleRun(): void {
+    const on = !this.active.state.running;
+    this.active.state.running = on;
+    this.active.send({ kind: 'run', on });
+    this.renderState();
+  }
+
+  private oneBeat(): void {
+    this.active.state.running = true;
+    this.active.send({ kind: 'beat' });
+    this.renderState();
+  }
+
+  private async save(): Promise<void> {
+    const reply = await this.active.ask({ kind: 'save' }, 'saved');
+    download(`${this.active.name}.ptn`, reply.bytes, 'application/octet-stream');
+    this.say(`Saved ${this.active.name}.ptn.`);
+  }
+
+  private async exportCsv(): Promise<void> {
+    const reply = await this.active.ask({ kind: 'csv' }, 'csv');
+    if (!reply.text) {
+      this.say('No whole cycle yet: the values of a cycle can be exported once it has ended.', true);
+      return;
+    }
+    download(`${this.active.name}-cycle-${reply.cycle}.csv`, reply.text, 'text/csv');
+    this.say(`Exported cycle ${reply.cycle} as CSV.`);
+  }
+
+  private exportPng(): void {
+    this.drawNow();
+    ($('plot') as HTMLCanvasElement).toBlob((blob) => {
+      if (blob) {
+        download(`${this.active.name}-${this.preset.id}.png`, blob, 'image/png');
+      }
+    }, 'image/png');
+  }
+
+  private exportSvg(): void {
+    const canvas = $('plot');
+    const svg = this.plot.svg(this.active.trace, canvas.clientWidth, canvas.clientHeight);
+    download(`${this.active.name}-${this.preset.id}.svg`, svg, 'image/svg+xml');
+  }
+
+  private renderTabs(): void {
+    const tabs = $('patients');
+    tabs.replaceChildren();
+    for (const p of this.patients) {
+      const tab = element('button', { type: 'button', textContent: p.name, className: 'tab' });
+      tab.setAttribute('role', 'tab');
+      tab.setAttribute('aria-selected', String(p === this.active));
+      tab.addEventListener('click', () => this.activate(p));
+      tabs.append(tab);
+    }
+  }
+
+  private showScenario(name: string | null): void {
+    const scenario: ScenarioInfo | undefined = this.library.scenarios.find((s) => s.name === name);
+    ($('scenario') as HTMLSelectElement).value = scenario ? scenario.name : '';
+    $('scenario-title').textContent = scenario ? scenario.title : this.active.name;
+    $('scenario-text').textContent = scenario
+      ? scenario.text
+      : 'The built-in patient, or a patient file as it was saved: a resting adult heart at 75 beats a minute.';
+  }
+
+  // ---- presets and the plot ------------------------------------------------------------
+
+  private buildPresets(): void {
+    const bar = $('presets');
+    kPresets.forEach((preset, i) => {
+      const tab = element('button', { type: 'button', textContent: `${i + 1} ${preset.name}`, className: 'tab', id: `preset-${preset.id}` });
+      tab.setAttribute('role', 'tab');
+      tab.addEventListener('click', () => this.choosePreset(preset));
+      bar.append(tab);
+    });
+    $('fit').addEventListener('click', () => this.fit());
+    $('reference').addEventListener('click', () => this.keepReference());
+    $('clear-reference').addEventListener('click', () => {
+      this.active.references.delete(this.preset.id);
+      this.plot.reference = null;
+      this.requestFrame();
+    });
+    this.markPreset();
+  }
+
+  private choosePreset(preset: Preset): void {
+    this.active.axes.set(this.preset.id, { ...this.plot.axes });
+    this.preset = preset;
+    this.restorePlot();
+    this.fitOnce(this.active);
+    this.markPreset();
+    this.requestFrame();
+  }
+
+  private markPreset(): void {
+    for (const p of kPresets) {
+      $(`preset-${p.id}`).setAttribute('aria-selected', String(p === this.preset));
+    }
+    $('legend-note').textContent = this.plot?.isTime ? 'Sweeps from left to right, 2.4 s a screen.' : 'The last whole cycle and the cycle in hand.';
+  }
+
+  private fit(): void {
+    if (this.plot.fit(this.active.trace)) {
+      this.active.fitted.add(this.preset.id);
+      this.active.axes.set(this.preset.id, { ...this.plot.axes });
+      this.requestFrame();
+    } else {
+      this.say('Fit needs a whole cycle.', true);
+    }
+  }
+
+  private keepReference(): void {
+    if (this.plot.captureReference(this.active.trace, `cycle ${this.active.state.cyclesRun}`)) {
+      this.active.references.set(this.preset.id, this.plot.reference!);
+      this.requestFrame();
+    } else {
+      this.say('A reference needs a whole cycle.', true);
+    }
+  }
+
+  private requestFrame(): void {
+    if (!this.frameAsked) {
+      this.frameAsked = true;
+      requestAnimationFrame(() => {
+        this.frameAsked = false;
+        this.drawNow();
+      });
+    }
+  }
+
+  private drawNow(): void {
+    this.plot.draw(this.active.trace, this.dark);
+  }
+
+  // ---- what the worker posted ----------------------------------------------------------
+
+  // A preset fits itself after its first whole cycle, and again after a cycle whose curves
+  // left the axes (a patient still finding its cycle), until the user fits it.
+  private fitOnce(patient: Patient): void {
+    const id = this.preset.id;
+    if (patient !== this.active || patient.fitted.has(id)) {
+      return;
+    }
+    const first = !patient.autoFitted.has(id);
+    if ((first || this.plot.needsFit()) && this.plot.fit(patient.trace)) {
+      patient.autoFitted.add(id);
+      patient.axes.set(id, { ...this.plot.axes });
+    }
+  }
+
+  private batchArrived(patient: Patient): void {
+    if (patient !== this.active) {
+      return;
+    }
+    this.requestFrame();
+    this.renderState();
+    const report = patient.lastReport();
+    if (report && report.cycle !== this.shownCycle) {
+      this.shownCycle = report.cycle;
+      this.fitOnce(patient);
+      this.renderReport(report);
+    }
+  }
+
+  private renderState(): void {
+    const s = this.active.state;
+    $('run').textContent = s.running ? 'Pause' : 'Start';
+    $('run').setAttribute('aria-pressed', String(s.running));
+    const speedText = s.running ? `, ${s.rate.toFixed(1)}× real time` : ', paused';
+    $('clock').textContent = `t = ${s.time.toFixed(1)} s${speedText} · cycle ${s.cyclesRun}`;
+    if (s.error) {
+      this.say(s.error, true);
+    }
+    const editsWaiting = this.active.edited.size;
+    const handed = this.active.waiting.size;
+    const apply = $('apply') as HTMLButtonElement;
+    apply.disabled = editsWaiting === 0;
+    const state = $('edit-state');
+    if (handed > 0) {
+      state.textContent = `Waiting for the next beat: ${handed} ${handed === 1 ? 'edit' : 'edits'} handed to the model.`;
+      state.dataset.state = 'waiting';
+    } else if (editsWaiting > 0) {
+      state.textContent = `${editsWaiting} ${editsWaiting === 1 ? 'edit' : 'edits'} not applied yet: Apply hands them to the model at the next beat.`;
+      state.dataset.state = 'edited';
+    } else if (this.active.appliedAt !== null) {
+      state.textContent = `Parameters applied at t = ${this.active.appliedAt.toFixed(1)} s.`;
+      state.dataset.state = 'applied';
+    } else {
+      state.textContent = 'Edits are taken at the next beat after Apply.';
+      state.dataset.state = 'none';
+    }
+    for (const [name, row] of this.rows) {
+      row.dataset.state = this.active.waiting.has(name) ? 'waiting' : this.active.edited.has(name) ? 'edited' : '';
+    }
+  }
+
+  private renderReport(r: CycleReport): void {
+    const h = r.indices as Record<string, number[] | number | null>;
+    const at = (key: string, i: number) => (Array.isArray(h[key]) ? (h[key] as number[])[i] : null);
+    const vmax = r.V.max;
+    const vmin = r.V.min;
+    const rate = r.steps > 0 ? 60 / (r.steps * 3e-5) : null;
+    const rows: Array<[string, string, string]> = [
+      ['Heart rate', fixed(rate, 1), '1/min'],
+      ['LV end-diastolic volume', fixed(vmax ? vmax[kLV] * 1e6 : null, 1), 'ml'],
+      ['LV end-systolic volume', fixed(vmin ? vmin[kLV] * 1e6 : null, 1), 'ml'],
+      ['LV stroke volume', fixed(at('SV', kLV), 1), 'ml'],
+      ['LV ejection fraction', fixed(at('EF', kLV), 1), '%'],
+      ['LV cardiac output', fixed(at('CO', kLV), 2), 'l/min'],
+      ['RV stroke volume', fixed(at('SV', kRV), 1), 'ml'],
+      ['RV ejection fraction', fixed(at('EF', kRV), 1), '%'],
+      ['Aortic pressure', `${fixed(r.P.max ? r.P.max[kAo] * 0.0075 : null, 0)}/${fixed(r.P.min ? r.P.min[kAo] * 0.0075 : null, 0)}`, 'mmHg'],
+      ['Mean aortic pressure', fixed(at('MeanP', 2), 1), 'mmHg'],
+      ['Mean left atrial pressure', fixed(at('MeanP', 1), 1), 'mmHg'],
+      ['Mean right atrial pressure', fixed(at('MeanP', 0), 1), 'mmHg'],
+      ['Mean pulmonary pressure', fixed(at('MeanP', 3), 1), 'mmHg'],
+      ['Systemic resistance', fixed(at('VR', 1), 0), 'dyn s/cm5'],
+      ['Pulmonary resistance', fixed(at('VR', 0), 0), 'dyn s/cm5'],
+      ['LV stroke work', fixed(at('SW', 1), 1), 'g m'],
+      ['Cardiac index', fixed(at('COI', kLV), 2), 'l/min m2'],
+    ];
+    this.fillTable($('indices'), rows);
+    const m = r.measured;
+    const back = m.backward;
+    const pmean = m.Pmean;
+    this.fillTable($('measured'), [
+      ['Forward cardiac output', fixed(m.forwardCO, 2), 'l/min'],
+      ['Back through the tricuspid valve', fixed(back ? back[0] : null, 1), 'ml'],
+      ['Back through the pulmonary valve', fixed(back ? back[1] : null, 1), 'ml'],
+      ['Back through the mitral valve', fixed(back ? back[2] : null, 1), 'ml'],
+      ['Back through the aortic valve', fixed(back ? back[3] : null, 1), 'ml'],
+      ['Mean aortic pressure', fixed(pmean ? pmean[kAo] : null, 1), 'mmHg'],
+      ['Mean left atrial pressure', fixed(pmean ? pmean[kLA] : null, 1), 'mmHg'],
+      ['Mean right atrial pressure', fixed(pmean ? pmean[kRA] : null, 1), 'mmHg'],
+      ['Mean pulmonary artery pressure', fixed(pmean ? pmean[kPa] : null, 1), 'mmHg'],
+    ]);
+    const warnings = $('warnings');
+    warnings.replaceChildren(...r.warnings.map((w) => element('li', { textContent: `Cycle ${r.cycle}: ${w}` })));
+    $('warnings-none').hidden = r.warnings.length > 0;
+    $('report-cycle').textContent = `cycle ${r.cycle}`;
+  }
+
+  private fillTable(table: HTMLElement, rows: Array<[string, string, string]>): void {
+    table.replaceChildren(
+      ...rows.map(([label, value, unit]) =>
+        element('tr', {}, element('th', { scope: 'row', textContent: label }), element('td', { textContent: value, className: 'number' }), element('td', { textContent: unit, className: 'unit' })),
+      ),
+    );
+  }
+
+  // ---- parameters ----------------------------------------------------------------------
+
+  private buildParameters(): void {
+    const host = $('parameters');
+    const groups = new Map<string, Map<string, ParameterInfo[]>>();
+    // In the tree's order: its roots and nodes top to bottom, a node's rows as the table has them.
+    const ordered = [...this.library.parameters].sort((a, b) => a.order - b.order);
+    for (const p of ordered) {
+      const nodes = groups.get(p.group) ?? new Map<string, ParameterInfo[]>();
+      const node = p.link ? `${p.node} · ${p.link}` : p.node;
+      nodes.set(node, [...(nodes.get(node) ?? []), p]);
+      groups.set(p.group, nodes);
+    }
+    for (const [group, nodes] of groups) {
+      const details = element('details', { className: 'group' });
+      details.dataset.group = group;
+      if (group === 'Heart') {
+        details.open = true;
+      }
+      details.append(element('summary', { textContent: group }));
+      for (const [node, entries] of nodes) {
+        if (node !== group) {
+          details.append(element('h4', { textContent: node }));
+        }
+        for (const p of entries) {
+          details.append(this.parameterRow(p));
+        }
+      }
+      host.append(details);
+    }
+    ($('filter') as HTMLInputElement).addEventListener('input', (e) => this.filterParameters((e.target as HTMLInputElement).value));
+  }
+
+  private parameterRow(p: ParameterInfo): HTMLElement {
+    const id = `p-${p.name.replace(/[^A-Za-z0-9]/g, '_')}`;
+    const input = element('input', { id, type: 'text', inputMode: 'decimal', spellcheck: false, autocomplete: 'off', className: 'value' });
+    input.dataset.name = p.name;
+    input.setAttribute('aria-describedby', `${id}-help`);
+    const label = element('label', { htmlFor: id, textContent: p.label, title: p.name });
+    const unit = element('span', { className: 'unit', textContent: p.unit });
+    const help = element('div', { id: `${id}-help`, className: 'help', textContent: `${p.name}: ${p.meaning}. Limits: ${limitsText(p)}; built-in ${general(p.default)}.` });
+    const error = element('div', { className: 'error', role: 'alert' } as Partial<HTMLDivElement>);
+    const row = element('div', { className: 'param' }, label, input, unit, help, error);
+    row.dataset.name = p.name;
+    row.title = `${p.meaning}\nUnit: ${p.unit}\nBuilt-in patient: ${general(p.default)}\nLimits: ${limitsText(p)}`;
+    input.addEventListener('change', () => void this.edit(p, input, error));
+    input.addEventListener('keydown', (e) => {
+      if (e.key === 'Escape') {
+        input.value = this.shown.get(p.name) ?? input.value;
+        error.textContent = '';
+      }
+    });
+    this.inputs.set(p.name, input);
+    this.rows.set(p.name, row);
+    return row;
+  }
+
+  private filterParameters(text: string): void {
+    const words = text.toLowerCase().split(/\s+/).filter(Boolean);
+    for (const p of this.library.parameters) {
+      const haystack = `${p.name} ${p.label} ${p.meaning} ${p.node} ${p.link} ${p.group}`.toLowerCase();
+      this.rows.get(p.name)!.hidden = !words.every((w) => haystack.includes(w));
+    }
+    for (const details of document.querySelectorAll<HTMLDetailsElement>('#parameters details')) {
+      if (words.length) {
+        details.open = true;
+      }
+    }
+  }
+
+  private async edit(p: ParameterInfo, input: HTMLInputElement, error: HTMLElement): Promise<void> {
+    const value = parseDecimal(input.value);
+    if (value !== null && this.shown.get(p.name) === input.value) {
+      return; // the value the row shows already, committed again on leaving the field
+    }
+    // A refused text gives way to the value kept, at once, so nothing typed after it is lost.
+    const keep = () => (input.value = this.shown.get(p.name) ?? input.value);
+    if (value === null) {
+      error.textContent = 'Please enter a number.';
+      keep();
+      return;
+    }
+    const outside = (p.lowest !== null && value < p.lowest) || (p.highest !== null && value > p.highest);
+    if (outside) {
+      error.textContent = `Refused: ${general(value)} is outside the limits (${limitsText(p)}).`;
+      keep();
+      return;
+    }
+    const patient = this.active;
+    const reply = await patient.ask({ kind: 'edit', name: p.name, value }, 'edited');
+    if (reply.error) {
+      error.textContent = `Refused: ${reply.error}`;
+    } else {
+      error.textContent = '';
+      patient.edited.set(p.name, reply.edited);
+    }
+    this.show(p.name, reply.edited);
+    this.renderState();
+  }
+
+  private apply(): void {
+    const patient = this.active;
+    if (patient.edited.size === 0) {
+      return;
+    }
+    for (const name of patient.edited.keys()) {
+      patient.waiting.add(name);
+    }
+    patient.edited.clear();
+    patient.state.pending = true;
+    // The loop before the change stays as the reference to compare with.
+    if (this.plot.captureReference(patient.trace, `before, cycle ${patient.state.cyclesRun}`)) {
+      patient.references.set(this.preset.id, this.plot.reference!);
+    }
+    patient.send({ kind: 'apply', restore: ($('restore') as HTMLInputElement).checked });
+    this.renderState();
+  }
+
+  private async refreshValues(names?: string[]): Promise<void> {
+    const patient = this.active;
+    const wanted = names ?? this.library.parameters.map((p) => p.name);
+    const reply = await patient.ask({ kind: 'values', names: wanted }, 'values');
+    if (patient !== this.active) {
+      return;
+    }
+    for (const [name, [edited]] of Object.entries(reply.values)) {
+      const input = this.inputs.get(name);
+      if (input && (document.activeElement !== input || names)) {
+        this.show(name, edited);
+      }
+    }
+  }
+
+  private show(name: string, value: number): void {
+    const text = general(value);
+    this.inputs.get(name)!.value = text;
+    this.shown.set(name, text);
+  }
+
+  // ---- keyboard ------------------------------------------------------------------------
+
+  private buildKeyboard(): void {
+    document.addEventListener('keydown', (e) => {
+      const target = e.target as HTMLElement;
+      const typing = target instanceof HTMLInputElement || target instanceof HTMLSelectElement || target instanceof HTMLTextAreaElement;
+      if ((e.ctrlKey || e.metaKey) && e.key.toLowerCase() === 's') {
+        e.preventDefault();
+        void this.save();
+        return;
+      }
+      if ((e.ctrlKey || e.metaKey) && e.key.toLowerCase() === 'o') {
+        e.preventDefault();
+        ($('open-file') as HTMLInputElement).click();
+        return;
+      }
+      if (typing || e.ctrlKey || e.metaKey || e.altKey) {
+        return;
+      }
+      if (e.key === ' ' && !(target instanceof HTMLButtonElement)) {
+        e.preventDefault();
+        this.toggleRun();
+      } else if (e.key === 'b') {
+        this.oneBeat();
+      } else if (e.key === 'f') {
+        this.fit();
+      } else if (e.key === 'r') {
+        this.keepReference();
+      } else if (e.key >= '1' && e.key <= String(kPresets.length)) {
+        this.choosePreset(kPresets[Number(e.key) - 1]);
+      } else if (e.key === '/') {
+        e.preventDefault();
+        ($('filter') as HTMLInputElement).focus();
+      }
+    });
+  }
+
+  private say(text: string, problem = false): void {
+    const line = $('message');
+    line.textContent = text;
+    line.dataset.problem = String(problem);
+  }
+
+  // For the page's tests.
+  inspect() {
+    return {
+      state: { ...this.active.state },
+      lastReport: this.active.lastReport(),
+      frame: this.plot.lastFrame,
+      axes: { ...this.plot.axes },
+      preset: this.preset.id,
+      edited: [...this.active.edited.keys()],
+      waiting: [...this.active.waiting],
+      patients: this.patients.map((p) => p.name),
+    };
+  }
+}
+
+const page = new Page();
+(window as unknown as { quorvan: Page }).quorvan = page;
+page.start().catch((error) => {
+  document.body.dataset.ready = 'failed';
+  $('message').textContent = `The page could not start: ${error}`;
+});
+
+if ('serviceWorker' in navigator && location.protocol !== 'file:') {
+  navigator.serviceWorker.register('sw.js').catch(() => {
+    // Offline use needs it; the page works without it.
+  });
+}
