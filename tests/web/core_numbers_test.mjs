@@ -43,9 +43,11 @@ test('an edit outside its limits is refused with the reason, one inside is taken
   const core = await createQuorvanCore({ wasmBinary: readFileSync(join(coreDir, 'quorvan_core.wasm')) });
   core._qv_new();
   const edit = (name, value) => core.ccall('qv_edit', 'string', ['string', 'number'], [name, value]);
-  assert.match(edit('Frequency', 0), /below its lowest value/);
-  assert.match(edit('Speed', 5000), /above its highest value/);
-  assert.match(edit('Activate[0]', 0.5), /switch/);
+  assert.match(edit('Frequency', 0), /^Frequency = 0 is not allowed/);
+  assert.match(edit('Incompetence[0]', 1.5), /not allowed/);
+  assert.match(edit('Activate[0]', 0.5), /not allowed/);
   assert.match(edit('No.Such', 1), /.+/);
+  // Outside the range its law is made for, but allowed: the run warns.
+  assert.equal(edit('Speed', 5000), '');
   assert.equal(edit('LV.kChem', 1.2e8), '');
 });

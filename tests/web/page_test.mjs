@@ -74,7 +74,7 @@ test('heart failure: the loop inside the axes, less contractility lowers the eje
   await page.keyboard.press('Control+A');
   await page.keyboard.type('0');
   await page.keyboard.press('Enter');
-  await page.waitForFunction(() => /outside the limits/.test(document.querySelector('[data-name="Frequency"] .error').textContent), null, kWait);
+  await page.waitForFunction(() => /outside its limits/.test(document.querySelector('[data-name="Frequency"] .error').textContent), null, kWait);
   await page.waitForFunction(() => document.querySelector('#p-Frequency').value === '90', null, kWait);
   await page.fill('#filter', 'LV.kChem');
   await page.focus('#p-LV_kChem');

@@ -71,6 +71,10 @@ EMSCRIPTEN_KEEPALIVE int qv_open(const uint8_t* bytes, int size) {
     return Take(std::move(patient), error);
 }
 
+EMSCRIPTEN_KEEPALIVE const char* qv_open_warning() {
+    return g_patient->OpenWarning().c_str();
+}
+
 // Empty, or why the edit was refused.
 EMSCRIPTEN_KEEPALIVE const char* qv_edit(const char* name, double value) {
     return Hand(g_patient->Edit(name, value));

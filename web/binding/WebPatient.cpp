@@ -5,6 +5,7 @@
 #include "QuorvanVersion.h"
 #include "document/Archive.h"
 #include "document/MemoryStream.h"
+#include "model/ParameterEdit.h"
 #include "model/ParameterNames.h"
 #include "model/ParameterTable.h"
 #include "plot/PlotQuantity.h"
@@ -34,12 +35,6 @@ int32_t CycleRows(double period) {
         return 0;
     }
     return static_cast<int32_t>(steps) + 3;
-}
-
-std::string Number(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", value);
-    return text;
 }
 
 // The same object per cycle as the batch runner's JSONL report, with the simulated time.
@@ -131,7 +126,11 @@ std::unique_ptr<WebPatient> WebPatient::FromBytes(const std::vector<uint8_t>& by
                     : "not a readable patient file: " + what;
         return nullptr;
     }
-    return std::unique_ptr<WebPatient>(new WebPatient(std::move(doc)));
+    auto patient = std::unique_ptr<WebPatient>(new WebPatient(std::move(doc)));
+    // A file may hold values no edit could set: it opens as it is, and says so.
+    patient->m_openWarning =
+        DescribeValuesOutsideLimits(ValuesOutsideLimits(patient->m_doc->Patient()));
+    return patient;
 }
 
 std::unique_ptr<WebPatient> WebPatient::FromScenario(std::string_view name, std::string& error) {
@@ -148,34 +147,9 @@ std::unique_ptr<WebPatient> WebPatient::FromScenario(std::string_view name, std:
 }
 
 std::string WebPatient::Edit(std::string_view name, double value) {
-    const ParameterLookup lookup = FindEditedParameter(m_doc->Patient(), name);
-    if (!lookup.ok()) {
-        return lookup.error;
-    }
-    const ParameterKind& kind = *lookup.entry->kind;
-    const std::string shown = std::string(name) + " = " + Number(value);
-    if (!std::isfinite(value)) {
-        return shown + ": the value must be a finite number";
-    }
-    if (!std::isnan(kind.lowest) && value < kind.lowest) {
-        return shown + ": below its lowest value, " + Number(kind.lowest) + " " + kind.unit;
-    }
-    if (!std::isnan(kind.highest) && value > kind.highest) {
-        return shown + ": above its highest value, " + Number(kind.highest) + " " + kind.unit;
-    }
-    if (lookup.target.integer != nullptr) {
-        if (kind.type == ParameterType::Switch && value != 0 && value != 1) {
-            return shown + ": a switch is 0 (off) or 1 (on)";
-        }
-        if (value != std::trunc(value) || value < std::numeric_limits<int32_t>::min() ||
-            value > std::numeric_limits<int32_t>::max()) {
-            return shown + ": this parameter takes a whole number";
-        }
-        *lookup.target.integer = static_cast<int32_t>(value);
-    } else {
-        *lookup.target.real = value;
-    }
-    return {};
+    // The one edit check every program shares: the hard limits refuse, the law's range
+    // only warns (at the cycle's end).
+    return EditParameter(m_doc->Patient(), name, value).message;
 }
 
 bool WebPatient::Values(std::string_view name, double& edited, double& active) {
@@ -327,7 +301,12 @@ std::string WebPatient::ParametersJson() {
         json.Next().Raw("{").Key("name").String(entry.name);
         json.Key("label").String(entry.label()).Key("meaning").String(entry.meaning);
         json.Key("unit").String(entry.unit()).Key("default").Number(entry.defaultValue);
+        // The range its law is made for, which only warns, and the hard limits, which refuse.
         json.Key("lowest").Number(kind.lowest).Key("highest").Number(kind.highest);
+        json.Key("limit").Raw("{").Key("lowest").Number(entry.limit.lowest);
+        json.Key("above").Raw(entry.limit.aboveLowest ? "true" : "false");
+        json.Key("highest").Number(entry.limit.highest);
+        json.Key("text").String(entry.limit.Text(kind.type != ParameterType::Real)).Raw("}");
         json.Key("type").String(kind.type == ParameterType::Real      ? "real"
                                 : kind.type == ParameterType::Integer ? "integer"
                                                                       : "switch");

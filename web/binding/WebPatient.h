@@ -30,7 +30,7 @@ public:
     static std::unique_ptr<WebPatient> FromScenario(std::string_view name, std::string& error);
 
     // An edit of a parameter by its runner name into the edited set; empty, or why it was
-    // refused (unknown name, not a number, outside its limits, not whole).
+    // refused (unknown name, not finite, not whole, outside its hard limits).
     std::string Edit(std::string_view name, double value);
     // The edited value of a parameter and the value the model runs with.
     bool Values(std::string_view name, double& edited, double& active);
@@ -55,6 +55,8 @@ public:
     // empty before the first cycle has ended.
     std::string LastCycleCsv() const;
 
+    // Empty, or what the opened file holds outside the parameters' limits.
+    const std::string& OpenWarning() const { return m_openWarning; }
     double SimulatedTime() const { return m_run->SimulatedTime(); }
     int64_t CyclesRun() const { return m_cyclesRun; }
     CPacientDoc& Document() { return *m_doc; }
@@ -87,4 +89,5 @@ private:
     // pressures, volumes and flows.
     std::vector<double> m_valueRows;
     std::vector<double> m_lastCycleRows;
+    std::string m_openWarning;
 };

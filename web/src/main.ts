@@ -41,20 +41,27 @@ function download(name: string, data: BlobPart, type: string): void {
   setTimeout(() => URL.revokeObjectURL(url), 10000);
 }
 
+// What a parameter can hold at all (refused outside) and the range its law is made for.
 function limitsText(p: ParameterInfo): string {
-  if (p.type === 'switch') {
-    return '0 (off) or 1 (on)';
-  }
+  const limit = p.type === 'switch' ? '0 (off) or 1 (on)' : p.limit.text || 'any number';
+  let range = '';
   if (p.lowest !== null && p.highest !== null) {
-    return `${general(p.lowest)} to ${general(p.highest)}`;
+    range = `; works from ${general(p.lowest)} to ${general(p.highest)}`;
+  } else if (p.lowest !== null) {
+    range = `; works from ${general(p.lowest)}`;
   }
-  if (p.lowest !== null) {
-    return `from ${general(p.lowest)}`;
+  return limit + range;
+}
+
+function allowed(p: ParameterInfo, value: number): boolean {
+  const { lowest, above, highest } = p.limit;
+  if (lowest !== null && (above ? value <= lowest : value < lowest)) {
+    return false;
   }
-  if (p.highest !== null) {
-    return `up to ${general(p.highest)}`;
+  if (highest !== null && value > highest) {
+    return false;
   }
-  return 'no limits';
+  return p.type === 'real' || Number.isInteger(value);
 }
 
 class Page {
@@ -88,7 +95,7 @@ class Page {
 
   // Opens source in the patient and makes it the active one.
   private async adopt(patient: Patient, source: { scenario?: string; bytes?: ArrayBuffer }, scenario: string | null): Promise<boolean> {
-    const error = await patient.open(source);
+    const { error, warning } = await patient.open(source);
     if (error) {
       this.say(`Cannot open ${patient.name}: ${error}`, true);
       if (!this.patients.includes(patient)) {
@@ -104,6 +111,9 @@ class Page {
     this.activate(patient);
     this.showScenario(scenario);
     patient.send({ kind: 'run', on: true });
+    if (warning) {
+      this.say(`${patient.name}: ${warning}`, true);
+    }
     return true;
   }
 
@@ -480,11 +490,11 @@ class Page {
     input.setAttribute('aria-describedby', `${id}-help`);
     const label = element('label', { htmlFor: id, textContent: p.label, title: p.name });
     const unit = element('span', { className: 'unit', textContent: p.unit });
-    const help = element('div', { id: `${id}-help`, className: 'help', textContent: `${p.name}: ${p.meaning}. Limits: ${limitsText(p)}; built-in ${general(p.default)}.` });
+    const help = element('div', { id: `${id}-help`, className: 'help', textContent: `${p.name}: ${p.meaning}. Allowed: ${limitsText(p)}; built-in ${general(p.default)}.` });
     const error = element('div', { className: 'error', role: 'alert' } as Partial<HTMLDivElement>);
     const row = element('div', { className: 'param' }, label, input, unit, help, error);
     row.dataset.name = p.name;
-    row.title = `${p.meaning}\nUnit: ${p.unit}\nBuilt-in patient: ${general(p.default)}\nLimits: ${limitsText(p)}`;
+    row.title = `${p.meaning}\nUnit: ${p.unit}\nBuilt-in patient: ${general(p.default)}\nAllowed: ${limitsText(p)}`;
     input.addEventListener('change', () => void this.edit(p, input, error));
     input.addEventListener('keydown', (e) => {
       if (e.key === 'Escape') {
@@ -522,9 +532,8 @@ class Page {
       keep();
       return;
     }
-    const outside = (p.lowest !== null && value < p.lowest) || (p.highest !== null && value > p.highest);
-    if (outside) {
-      error.textContent = `Refused: ${general(value)} is outside the limits (${limitsText(p)}).`;
+    if (!allowed(p, value)) {
+      error.textContent = `Refused: ${p.name} = ${general(value)} is outside its limits (${p.limit.text || 'a whole number'}).`;
       keep();
       return;
     }

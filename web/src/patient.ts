@@ -58,14 +58,14 @@ export class Patient {
   }
 
   // Opens a patient in the worker; what the worker posts of the one before is dropped.
-  async open(source: { scenario?: string; bytes?: ArrayBuffer }): Promise<string> {
+  async open(source: { scenario?: string; bytes?: ArrayBuffer }): Promise<{ error: string; warning: string }> {
     const transfer = source.bytes ? [source.bytes] : [];
     ++this.epoch;
     this.trace.clear();
     this.reports.length = 0;
     Object.assign(this.state, { time: 0, cyclesRun: 0, pending: false, rate: 0, error: '' });
     const reply = await this.ask({ kind: 'open', epoch: this.epoch, ...source }, 'opened', transfer);
-    return reply.error;
+    return { error: reply.error, warning: reply.warning };
   }
 
   lastReport(): CycleReport | null {

@@ -7,8 +7,9 @@ export interface ParameterInfo {
   meaning: string;
   unit: string;
   default: number;
-  lowest: number | null;
+  lowest: number | null; // the range its law is made for: outside it the run warns
   highest: number | null;
+  limit: { lowest: number | null; above: boolean; highest: number | null; text: string }; // refused outside
   type: 'real' | 'integer' | 'switch';
   group: string;
   node: string;
@@ -75,7 +76,7 @@ export type ToWorker =
 
 export type FromWorker =
   | { kind: 'library'; library: Library }
-  | { kind: 'opened'; ok: boolean; error: string }
+  | { kind: 'opened'; ok: boolean; error: string; warning: string }
   | {
       kind: 'batch';
       epoch: number; // of the open that made the patient these come from

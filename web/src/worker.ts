@@ -210,7 +210,12 @@ async function handle(message: ToWorker): Promise<void> {
         setChannels();
         restartPace();
       }
-      scope.postMessage({ kind: 'opened', ok: open, error: open ? '' : text(m._qv_error()) });
+      scope.postMessage({
+        kind: 'opened',
+        ok: open,
+        error: open ? '' : text(m._qv_error()),
+        warning: open ? text(m._qv_open_warning()) : '',
+      });
       return;
     }
     case 'run':
