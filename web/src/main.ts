@@ -466,9 +466,6 @@ class Page {
     for (const [group, nodes] of groups) {
       const details = element('details', { className: 'group' });
       details.dataset.group = group;
-      if (group === 'Heart') {
-        details.open = true;
-      }
       details.append(element('summary', { textContent: group }));
       for (const [node, entries] of nodes) {
         if (node !== group) {

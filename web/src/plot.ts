@@ -27,7 +27,7 @@ export interface DrawnFrame {
   curves: Array<{ label: string; points: number; xMin: number; xMax: number; yMin: number; yMax: number }>;
 }
 
-const kMargin = { left: 62, right: 14, top: 14, bottom: 40 };
+const kMargin = { left: 62, right: 14, top: 26, bottom: 40 };
 const kSweepSeconds = 2.4;
 
 export function axisTitle(q: QuantityInfo): string {
@@ -217,7 +217,7 @@ export class Plot {
     p.polyline([left, top, left, bottom, right, bottom], 3, ink, 1);
     const xTitle = this.isTime ? 't[s]' : axisTitle(this.quantities[this.preset.xType]);
     p.text(xTitle, (left + right) / 2, height - 6, { color: ink, align: 'center', baseline: 'bottom', size: 12 });
-    p.text(axisTitle(this.quantities[this.preset.yType]), 6, top - 2, { color: ink, baseline: 'top', size: 12 });
+    p.text(axisTitle(this.quantities[this.preset.yType]), 6, 4, { color: ink, baseline: 'top', size: 12 });
     this.legend(p, right, top, ink, dark, referenceInk);
     return frame;
   }
