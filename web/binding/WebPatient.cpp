@@ -236,9 +236,9 @@ void WebPatient::CycleEnded() {
     const bool finite = CycleStayedFinite(patient.Model);
     ++m_cyclesRun;
     JsonText json;
-    WriteCycle(json, m_cyclesRun, m_cycleStart, m_cycleSteps, finite, patient,
-               m_run->LastMeasured(),
-               finite ? CycleWarnings(patient) : std::vector<CycleWarning>{});
+    const MeasuredFlows measured = m_run->LastMeasured();
+    WriteCycle(json, m_cyclesRun, m_cycleStart, m_cycleSteps, finite, patient, measured,
+               finite ? CycleWarnings(patient, measured) : std::vector<CycleWarning>{});
     if (!m_cycles.empty()) {
         m_cycles += ", ";
     }
