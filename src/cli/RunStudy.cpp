@@ -120,6 +120,7 @@ PointResult RunPoint(const CliOptions& options, const BasePatient& base,
         run.recording.onFailure = [](const std::string& report) {
             SayOnStderr(("value files: " + report).c_str());
         };
+        run.recording.onMended = [](const std::string& mended) { SayOnStderr(mended.c_str()); };
     }
     std::optional<CycleRecord> last;
     row.outcome =

@@ -161,6 +161,7 @@ int main(int argc, char** argv) {
         }
         recording.folder = options.recordFolder;
         recording.onFailure = [](const std::string& report) { Say("value files: " + report); };
+        recording.onMended = [](const std::string& mended) { Say(mended); };
     }
 
     // What can be seen beforehand to make the values stop being finite.

@@ -31,6 +31,15 @@ struct SimRun {
     std::string err;
 };
 
+// The first `lines` lines of text.
+std::string FirstLines(const std::string& text, int lines) {
+    size_t end = 0;
+    for (int line = 0; line < lines; ++line) {
+        end = text.find('\n', end) + 1;
+    }
+    return text.substr(0, end);
+}
+
 int CountLines(const std::string& text) {
     int lines = 0;
     for (char c : text) {
@@ -176,44 +185,153 @@ TEST_F(RecordTest, SeveralRunnersRecordingIntoOneFolderAppendWholeCycles) {
 }
 #endif
 
-TEST_F(RecordTest, ATornValueFileIsCutBackToItsLastWholeCycleBeforeTheRunAppends) {
+TEST_F(RecordTest, ATornValueFileIsCutBackToTheSameWholeRowsInEveryFileBeforeTheRunAppends) {
     const std::filesystem::path values = folder / "values";
     const struct {
         const char* what;
-        size_t cut;      // bytes cut off the end of volume.dat after two cycles
-        size_t zeros;    // zero bytes put after them, as a run killed inside an append
-        int cyclesAfter; // whole cycles of volume.dat after one more
-        const char* says;
+        const char* file; // torn after two cycles
+        size_t cut;       // bytes cut off its end
+        size_t zeros;     // zero bytes put after them, as a run killed inside an append
+        int rowsBefore;   // whole rows of every file before the run
+        std::vector<std::string> says;
     } cases[] = {
-        {"cut by hand", 100, 0, -1, "ended inside a line: cut back by"},
-        {"a run killed as it appended", 0, 5000, 3,
-         "ended inside a cycle: cut back by 5000 bytes to its last whole cycle"},
+        {"cut by hand",
+         "volume.dat",
+         100,
+         0,
+         2 * kLinesAt600 - 1,
+         {"volume.dat\" ended inside a line: cut back by",
+          "\"" + (values / "flow.dat").string() + "\", \"" + (values / "pressure.dat").string() +
+              "\", \"" + (values / "INa.dat").string() + "\"",
+          "cut back by 1 row to the 2223 whole rows of \"" + (values / "volume.dat").string() +
+              "\", so that the value files line up row by row"}},
+        {"a run killed as it appended",
+         "volume.dat",
+         0,
+         5000,
+         2 * kLinesAt600,
+         {"volume.dat\" ended inside a cycle: cut back by 5000 bytes to its last whole cycle"}},
+        // Killed as it appended to pressure.dat: flow and volume have the cycle, the rest
+        // not yet.
+        {"a cycle torn between the files",
+         "pressure.dat",
+         0,
+         90000,
+         kLinesAt600,
+         {"pressure.dat\" ended inside a cycle: cut back by 90000 bytes",
+          "\"" + (values / "flow.dat").string() + "\", \"" + (values / "volume.dat").string() +
+              "\" cut back by 1112 rows to the 1112 whole rows of"}},
+        {"the last row of pressure.dat cut short",
+         "pressure.dat",
+         37,
+         0,
+         2 * kLinesAt600 - 1,
+         {"pressure.dat\" ended inside a line: cut back by", "cut back by 1 row to the 2223"}},
     };
     for (const auto& c : cases) {
         std::filesystem::remove_all(values);
         ASSERT_EQ(Sim("--cycles 2 --record " + values.string()).status, 0);
-        const std::string volume = Read(values / "volume.dat");
-        std::ofstream(values / "volume.dat", std::ios::binary | std::ios::trunc)
-            << volume.substr(0, volume.size() - c.cut) << std::string(c.zeros, '\0');
+        std::string torn = Read(values / c.file);
+        if (c.rowsBefore == kLinesAt600) {
+            // The torn file and those after it in the order of writing hold the first
+            // cycle only; the torn one then what its append had written: zeros.
+            for (const char* name : {"pressure.dat", "INa.dat", "Is.dat", "Ik.dat", "Ix.dat",
+                                     "Ist.dat", "Vm.dat", "cca.dat"}) {
+                const std::string first = FirstLines(Read(values / name), 1 + kLinesAt600);
+                std::ofstream(values / name, std::ios::binary | std::ios::trunc) << first;
+            }
+            torn = FirstLines(torn, 1 + kLinesAt600) + std::string(c.zeros, '\0');
+        } else {
+            torn = torn.substr(0, torn.size() - c.cut) + std::string(c.zeros, '\0');
+        }
+        std::ofstream(values / c.file, std::ios::binary | std::ios::trunc) << torn;
         const SimRun run = Sim("--cycles 1 --record " + values.string());
         EXPECT_EQ(run.status, 0) << c.what << ": " << run.err;
-        EXPECT_EQ(CountLines(run.err), 1) << c.what << ": " << run.err;
-        EXPECT_NE(run.err.find("volume.dat\" " + std::string(c.says)), std::string::npos)
+        EXPECT_EQ(CountLines(run.err), static_cast<int>(c.says.size() > 1 ? 2 : 1))
             << c.what << ": " << run.err;
-        // Whole rows of 21 fields, none glued to the next run's first.
-        const std::string after = Read(values / "volume.dat");
-        std::istringstream lines(after);
-        for (std::string line; std::getline(lines, line);) {
-            ASSERT_EQ(std::count(line.begin(), line.end(), ';'), 20) << c.what << ": " << line;
-            ASSERT_EQ(line.back(), '\r') << c.what;
+        for (const std::string& said : c.says) {
+            EXPECT_NE(run.err.find(said), std::string::npos) << c.what << ": " << run.err;
         }
-        if (c.cyclesAfter > 0) {
-            EXPECT_EQ(CountLines(after), 1 + c.cyclesAfter * kLinesAt600) << c.what;
+        // Whole rows, the same number in every file, none glued to the next run's first.
+        for (const char* name : kFileNames) {
+            const std::string after = Read(values / name);
+            EXPECT_EQ(CountLines(after), 1 + c.rowsBefore + kLinesAt600) << c.what << ": " << name;
+            std::istringstream lines(after);
+            std::string header;
+            std::getline(lines, header);
+            for (std::string line; std::getline(lines, line);) {
+                ASSERT_EQ(line.back(), '\r') << c.what;
+                ASSERT_EQ(line.find_first_not_of("0123456789.e+-;\r"), std::string::npos)
+                    << c.what << ": " << name << ": " << line;
+            }
         }
         // The next run finds nothing to cut.
         const SimRun again = Sim("--cycles 1 --record " + values.string());
         EXPECT_EQ(again.status, 0) << c.what;
         EXPECT_EQ(again.err, "") << c.what;
+    }
+}
+
+TEST_F(RecordTest, AFileItCannotReadAsItsOwnIsRefusedAndNoFileIsChanged) {
+    const std::filesystem::path values = folder / "values";
+    const char* const kConverted =
+        "its lines end in LF alone, not in CR LF as a value file's do (was it converted?)";
+    const struct {
+        const char* what;
+        int cycles; // recorded before
+        std::function<void()> change;
+        const char* file; // the one named
+        const char* why;
+    } cases[] = {
+        {"line ends converted to LF", 1,
+         [&] {
+             for (const char* name : kFileNames) {
+                 std::string text = Read(values / name);
+                 text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+                 std::ofstream(values / name, std::ios::binary | std::ios::trunc) << text;
+             }
+         },
+         "flow.dat", kConverted},
+        {"line ends converted after ten cycles", 10,
+         [&] {
+             std::string text = Read(values / "Vm.dat");
+             text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+             std::ofstream(values / "Vm.dat", std::ios::binary | std::ios::trunc) << text;
+         },
+         "Vm.dat", kConverted},
+        {"a file of one's own", 0,
+         [&] { std::ofstream(values / "volume.dat", std::ios::binary) << "a;b\n1;2\n3;4\n"; },
+         "volume.dat", "its first line is not the header line of this value file"},
+        {"a whole last line that is not a row", 1,
+         [&] { std::ofstream(values / "cca.dat", std::ios::binary | std::ios::app) << "1;2\r\n"; },
+         "cca.dat", "its last line is not a row of 5 values"},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove_all(values);
+        std::filesystem::create_directories(values);
+        if (c.cycles > 0) {
+            ASSERT_EQ(
+                Sim("--cycles " + std::to_string(c.cycles) + " --record " + values.string()).status,
+                0);
+        }
+        c.change();
+        std::vector<std::string> before;
+        for (const char* name : kFileNames) {
+            before.push_back(std::filesystem::exists(values / name) ? Read(values / name) : "-");
+        }
+        const SimRun run = Sim("--cycles 1 --record " + values.string());
+        EXPECT_EQ(run.status, 1) << c.what;
+        EXPECT_EQ(run.err, "quorvan-sim: cannot record into \"" + (values / c.file).string() +
+                               "\": " + c.why +
+                               "; it is left as it is (move it away, or record into another "
+                               "folder)\n")
+            << c.what;
+        for (size_t f = 0; f < std::size(kFileNames); ++f) {
+            EXPECT_EQ(std::filesystem::exists(values / kFileNames[f]) ? Read(values / kFileNames[f])
+                                                                      : "-",
+                      before[f])
+                << c.what << ": " << kFileNames[f];
+        }
     }
 }
 

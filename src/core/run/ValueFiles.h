@@ -11,6 +11,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The folder the value files are in, relative to the current directory.
 inline constexpr const char* kValueFolder = "Values";
@@ -61,19 +62,34 @@ std::mutex& ValueFilesLock();
 // an advisory lock on the file, so that other processes appending to it (several runners
 // recording into one folder) never interleave their lines with it, and is whole or
 // nothing: a failed write is cut off again, and a torn end left by a run killed as it
-// appended is cut back first (MendValueFile). rows holds the ValueLineCount(n) rows that
-// are written, `columns` values each; the time of line i is t0 + i * stride * Dt. text is
-// room kept by the caller. Returns an empty text, or what went wrong.
+// appended is cut back first (MendValueFile; what was done then goes to mended, when
+// given). A file that is not a value file as this program writes one (another program's,
+// or one whose line ends were converted) is left as it is and reported. rows holds the
+// ValueLineCount(n) rows that are written, `columns` values each; the time of line i is
+// t0 + i * stride * Dt. text is room kept by the caller. Returns an empty text, or what
+// went wrong.
 std::string AppendValueFile(const std::filesystem::path& path, std::string_view header, int columns,
-                            const double* rows, int32_t n, double t0, TextBuffer& text);
+                            const double* rows, int32_t n, double t0, TextBuffer& text,
+                            std::string* mended = nullptr);
 
-// A value file whose end is not a whole row (a run was killed as it appended) is cut
-// back to the end of its last whole cycle, or, torn by something else, to its last whole
-// line; every append does so first, and this does it alone, before a run, so that what
-// was cut can be told: mended gets one line saying so, empty when nothing was cut.
-// Returns an empty text, or one line saying why the file cannot be recorded into.
+// A value file whose end is what a run killed as it appended leaves (a torn cycle, marked
+// by zero bytes, or a last row cut short) is cut back to its last whole cycle or row; a
+// cycle that lacks only its last byte is completed. Nothing else is ever cut: a file that
+// does not begin with its header line, or ends in anything else, is left as it is and
+// refused. Every append does this first; done alone, before a run, what was cut can be
+// told: mended gets one line saying so, empty when nothing was cut. Returns an empty
+// text, or one line saying why the file cannot be recorded into.
 std::string MendValueFile(const std::filesystem::path& path, std::string_view header, int columns,
                           std::string& mended);
+
+// The ten files of folder as MendValueFile mends each, all of them looked at before any is
+// changed, so that one that is refused leaves every file as it was. Where a torn end was
+// cut, the files are then cut back to the same whole rows (a run killed between the
+// appends of one cycle leaves it in some files only), so that row k of every file is the
+// same step; files more than a cycle apart did not line up before and are left as they
+// are. told gets one line for each thing done. Returns an empty text, or one line saying
+// why the folder cannot be recorded into.
+std::string MendValueFolder(const std::filesystem::path& folder, std::vector<std::string>& told);
 
 // Empty when path is missing or a regular file, otherwise one line saying why no cycle
 // would be appended to it (a symbolic link, a FIFO, a folder); for refusing a run that

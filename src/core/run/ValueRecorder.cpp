@@ -30,7 +30,7 @@ ValueBuffers::ValueBuffers(int32_t rows, double cycleStartTime)
 }
 
 std::string WriteValueFiles(const ValueBuffers& buffers, const std::filesystem::path& folder,
-                            TextBuffer& text) {
+                            TextBuffer& text, std::string* mended) {
     std::lock_guard lock(ValueFilesLock());
     std::error_code error;
     if (!std::filesystem::is_directory(folder, error)) {
@@ -38,11 +38,15 @@ std::string WriteValueFiles(const ValueBuffers& buffers, const std::filesystem::
     }
     std::string report;
     for (const ValueFile& file : kValueFiles) {
+        std::string what;
         const std::string failure =
             AppendValueFile(folder / file.fileName, ValueFileHeader(file.array), file.columns,
-                            buffers.Array(file.array), buffers.n, buffers.t0, text);
+                            buffers.Array(file.array), buffers.n, buffers.t0, text, &what);
         if (!failure.empty()) {
             report += report.empty() ? failure : "; " + failure;
+        }
+        if (!what.empty() && mended != nullptr) {
+            *mended += mended->empty() ? what : "; " + what;
         }
     }
     return report;
@@ -67,8 +71,13 @@ std::string ValueRecorder::Append() {
     if (m_buffers == nullptr || !m_buffers->complete) {
         return {};
     }
-    std::string report = WriteValueFiles(*m_buffers, m_folder, m_text);
+    std::string mended;
+    std::string report = WriteValueFiles(*m_buffers, m_folder, m_text, &mended);
     std::lock_guard lock(m_statusMutex);
+    if (!mended.empty()) {
+        m_status.mends += 1;
+        m_status.lastMend = std::move(mended);
+    }
     if (report.empty()) {
         m_status.cyclesWritten += 1;
     } else {

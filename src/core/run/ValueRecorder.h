@@ -37,16 +37,19 @@ struct ValueBuffers {
     std::unique_ptr<double[]> values;
 };
 
-// Appends the cycle to the ten files in folder, holding the process-wide lock. Returns
-// an empty text, or one line saying what went wrong.
+// Appends the cycle to the ten files in folder, holding the process-wide lock. A torn end
+// an append cut back first is told in mended, when given. Returns an empty text, or one
+// line saying what went wrong.
 std::string WriteValueFiles(const ValueBuffers& buffers, const std::filesystem::path& folder,
-                            TextBuffer& text);
+                            TextBuffer& text, std::string* mended = nullptr);
 
 // What the owner of a recorder can learn about its files.
 struct ValueFileStatus {
     uint64_t cyclesWritten = 0; // cycles appended to every file
     uint64_t cyclesFailed = 0;  // cycles that did not reach one or more of the files
     std::string lastError;      // the report of the last failed cycle
+    uint64_t mends = 0;         // torn ends found and cut back as the cycles were appended
+    std::string lastMend;       // what the last of them said
 };
 
 class ValueRecorder {

@@ -39,8 +39,15 @@ uint64_t RunCycles(PatientModel& patient, int cycles,
     run.SetStoreValues(!recording.folder.empty());
     run.EnterLoop();
     uint64_t failed = 0;
+    uint64_t mends = 0;
     auto tellFailures = [&] {
         const ValueFileStatus status = run.ValueFiles();
+        if (status.mends > mends) {
+            mends = status.mends;
+            if (recording.onMended) {
+                recording.onMended(status.lastMend);
+            }
+        }
         if (status.cyclesFailed > failed) {
             failed = status.cyclesFailed;
             if (recording.onFailure) {

@@ -16,6 +16,9 @@ struct BatchRecording {
     std::filesystem::path folder;
     // Told once for every cycle that did not reach one or more of the files.
     std::function<void(const std::string& report)> onFailure;
+    // Told what was cut where an append found a torn end (another run, recording into
+    // the same folder, killed as it appended).
+    std::function<void(const std::string& mended)> onMended;
 };
 
 // A stop asked from outside the run, by a signal or by the caller's own test: seen within

@@ -65,15 +65,13 @@ std::string PrepareRecordFolder(const std::filesystem::path& folder,
         }
     }
     // Only once every file may be recorded into is anything cut.
-    for (const ValueFile& file : kValueFiles) {
-        std::string mended;
-        if (std::string why = MendValueFile(folder / file.fileName, ValueFileHeader(file.array),
-                                            file.columns, mended);
-            !why.empty()) {
-            return why;
-        }
-        if (!mended.empty() && onMended) {
-            onMended(mended);
+    std::vector<std::string> told;
+    if (std::string why = MendValueFolder(folder, told); !why.empty()) {
+        return why;
+    }
+    for (const std::string& line : told) {
+        if (onMended) {
+            onMended(line);
         }
     }
     return {};

@@ -6,8 +6,8 @@
 #include <string>
 
 // Makes the folder (and its parents) if missing and checks that files can be created in
-// it and that each value file already there is a regular file; a value file whose end is
-// torn is then cut back to its last whole cycle, and onMended told in one line what was
+// it and that each value file already there is a regular file this program can append to;
+// the files are then mended (MendValueFolder), and onMended told in one line each what was
 // cut. Returns an empty text, or one line saying why the run cannot record there.
 std::string PrepareRecordFolder(const std::filesystem::path& folder,
                                 const std::function<void(const std::string&)>& onMended);

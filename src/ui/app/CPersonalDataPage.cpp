@@ -7,6 +7,7 @@
 #include "document/CPacientDoc.h"
 #include "panels/CInfoBar.h"
 #include "run/CQuorvanThread.h"
+#include "run/ValueFiles.h"
 #include "study/RunHazards.h"
 
 #include <QCheckBox>
@@ -22,7 +23,9 @@
 #include <QVBoxLayout>
 
 #include <filesystem>
+#include <string>
 #include <system_error>
+#include <vector>
 
 namespace {
 
@@ -300,6 +303,29 @@ void CPersonalDataPage::OnStoreValues(bool ticked) {
             }
         }
     }
+    if (ticked) {
+        // The files already there are checked, and mended where a killed run tore them,
+        // before any cycle goes in: one this program cannot read as its own is left as it
+        // is and nothing is recorded.
+        std::vector<std::string> told;
+        if (const std::string refused = MendValueFolder(folder, told); !refused.empty()) {
+            QMessageBox::warning(
+                this, QStringLiteral("Quorvan"),
+                QStringLiteral("Nothing is recorded: %1").arg(QString::fromStdString(refused)));
+            m_pStoreValues->setChecked(false);
+            return;
+        }
+        if (!told.empty()) {
+            QStringList lines;
+            for (const std::string& line : told) {
+                lines << QString::fromStdString(line);
+            }
+            QMessageBox::information(
+                this, QStringLiteral("Quorvan"),
+                QStringLiteral("The value files were mended before recording:\n\n%1")
+                    .arg(lines.join(QLatin1Char('\n'))));
+        }
+    }
     thread.SetStoreValues(ticked);
     if (ticked) {
         m_pValueFileTimer->start();
@@ -322,6 +348,11 @@ void CPersonalDataPage::ShowValueFileStatus() {
         text = QStringLiteral("%1 cycle(s) recorded in \"%2\"")
                    .arg(status.cyclesWritten)
                    .arg(FolderText(thread.ValueFolder()).toHtmlEscaped());
+    }
+    if (status.mends != 0) {
+        // Another run, recording into the same folder, was killed as it appended.
+        text +=
+            QStringLiteral("<br>%1").arg(QString::fromStdString(status.lastMend).toHtmlEscaped());
     }
     m_pValueFiles->setText(text);
     m_pValueFiles->setVisible(!text.isEmpty());

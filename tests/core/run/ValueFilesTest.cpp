@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <optional>
@@ -31,6 +32,15 @@ std::string Append(const std::filesystem::path& path, const std::vector<double>&
                    int32_t n, double t0) {
     TextBuffer scratch;
     return AppendValueFile(path, "time;a;b", columns, rows.data(), n, t0, scratch);
+}
+
+// text less its last `lines` lines.
+std::string WithoutLastLines(const std::string& text, int lines) {
+    size_t at = text.size();
+    for (int line = 0; line < lines; ++line) {
+        at = text.rfind("\r\n", at - 3);
+    }
+    return text.substr(0, at + 2);
 }
 
 } // namespace
@@ -240,7 +250,6 @@ TEST(ValueFiles, ATornEndIsCutBackToItsLastWholeCycleBeforeTheNextAppend) {
          whole.substr(0, whole.rfind("\r\n", whole.size() - 32) + 2),
          "ended inside a line: cut back by"},
         {"glued", whole + "0.1;2", whole, "to its last whole line"},
-        {"not a whole row", whole + "0.1;2;3;4\r\n", whole, "to its last whole line"},
     };
     for (const Case& c : cases) {
         for (const bool alone : {true, false}) {
@@ -266,4 +275,146 @@ TEST(ValueFiles, ATornEndIsCutBackToItsLastWholeCycleBeforeTheNextAppend) {
     EXPECT_EQ(ReadFile(path), whole);
     EXPECT_EQ(MendValueFile(folder.path() / "missing.dat", "time;a;b", 2, mended), "");
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "missing.dat"));
+}
+
+TEST(ValueFiles, AFileNotWrittenAsThisProgramWritesOneIsRefusedAndLeftAsItIs) {
+    TempFolder folder;
+    const auto path = folder.path() / "x.dat";
+    const std::vector<double> rows = {0.5, 1.5, 2.5, 3.5};
+    ASSERT_EQ(Append(path, rows, 2, 2, 0), "");
+    const std::string whole = ReadFile(path); // "time;a;b\r\n0;0.5;1.5\r\n3e-05;2.5;3.5\r\n"
+    std::string lf = whole;
+    lf.erase(std::remove(lf.begin(), lf.end(), '\r'), lf.end());
+    const struct {
+        const char* what;
+        std::string file;
+        const char* why;
+    } cases[] = {
+        {"line ends converted", lf, "its lines end in LF alone, not in CR LF"},
+        {"a small file of one's own", "a;b\r\n1;2\r\n3;4\r\n", "its first line is not the header"},
+        {"another header", "time;c;d\r\n0;1;2\r\n", "its first line is not the header"},
+        {"a whole line that is not a row", whole + "0.1;2;3;4\r\n", "its last line is not a row"},
+        {"text after the last row", whole + "end of data",
+         "it does not end in a whole row of values"},
+        {"a zero byte inside, text at the end", whole + std::string(3, '\0') + "0;1;2\r\n",
+         "it holds zero bytes where no append"},
+        {"zero bytes after text that is no row", whole + "x" + std::string(40, '\0'),
+         "it holds zero bytes where no append"},
+    };
+    for (const auto& c : cases) {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << c.file;
+        std::string mended = "x";
+        const std::string refused = MendValueFile(path, "time;a;b", 2, mended);
+        std::string expected = "cannot record into \"";
+        expected += path.string();
+        expected += "\": ";
+        expected += c.why;
+        EXPECT_EQ(refused.rfind(expected, 0), 0u) << c.what << ": " << refused;
+        EXPECT_NE(refused.find("; it is left as it is"), std::string::npos) << refused;
+        EXPECT_EQ(mended, "") << c.what;
+        EXPECT_EQ(Append(path, rows, 2, 2, 1), refused) << c.what;
+        EXPECT_EQ(ReadFile(path), c.file) << c.what;
+    }
+}
+
+TEST(ValueFiles, AFolderIsMendedToTheSameWholeRowsOrLeftWholeAsItIs) {
+    // Cycles of 40 rows appended to the ten files, as the recorder appends them.
+    const auto record = [](const std::filesystem::path& folder, int cycles) {
+        TextBuffer text;
+        for (int cycle = 0; cycle < cycles; ++cycle) {
+            const ValueBuffers buffers(40, cycle * 40 * 3e-5);
+            ASSERT_EQ(WriteValueFiles(buffers, folder, text), "");
+        }
+    };
+    const auto rowsOf = [](const std::string& text) {
+        return std::count(text.begin(), text.end(), '\n') - 1;
+    };
+    const struct {
+        const char* what;
+        const char* torn;  // its third cycle's append was killed at once: zero bytes
+        const char* alien; // a file replaced by one not ours
+        long rowsAfter;    // of every file; -1: every file as it was
+        size_t told;       // lines
+    } cases[] = {
+        {"killed in the first file", "flow.dat", nullptr, 80, 1},
+        {"killed in the third file", "pressure.dat", nullptr, 80, 2},
+        {"killed in the last file", "cca.dat", nullptr, 80, 2},
+        {"one file refused", "pressure.dat", "Vm.dat", -1, 0},
+    };
+    for (const auto& c : cases) {
+        TempFolder folder;
+        record(folder.path(), 3);
+        // The files before the torn one in the order of writing have its third cycle, the
+        // files after it lack it.
+        bool after = false;
+        for (const ValueFile& file : kValueFiles) {
+            const auto path = folder.path() / file.fileName;
+            std::string text = ReadFile(path);
+            if (file.fileName == std::string(c.torn)) {
+                after = true;
+                text = WithoutLastLines(text, 40) + std::string(2000, '\0');
+            } else if (after) {
+                text = WithoutLastLines(text, 40);
+            }
+            std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+        }
+        if (c.alien != nullptr) {
+            std::ofstream(folder.path() / c.alien, std::ios::binary | std::ios::trunc) << "mine\n";
+        }
+        std::vector<std::string> before;
+        for (const ValueFile& file : kValueFiles) {
+            before.push_back(ReadFile(folder.path() / file.fileName));
+        }
+        std::vector<std::string> told;
+        const std::string refused = MendValueFolder(folder.path(), told);
+        EXPECT_EQ(told.size(), c.told) << c.what;
+        for (size_t f = 0; f < kValueFiles.size(); ++f) {
+            const std::string text = ReadFile(folder.path() / kValueFiles[f].fileName);
+            if (c.rowsAfter < 0) {
+                EXPECT_EQ(text, before[f]) << c.what << ": " << kValueFiles[f].fileName;
+                continue;
+            }
+            EXPECT_EQ(rowsOf(text), c.rowsAfter) << c.what << ": " << kValueFiles[f].fileName;
+            EXPECT_EQ(text.find('\0'), std::string::npos) << c.what;
+        }
+        if (c.alien != nullptr) {
+            EXPECT_NE(refused.find(c.alien), std::string::npos) << refused;
+        } else {
+            EXPECT_EQ(refused, "") << c.what;
+            // Mended, the folder is whole: nothing more to do.
+            EXPECT_EQ(MendValueFolder(folder.path(), told), "");
+            EXPECT_TRUE(told.empty()) << c.what << ": " << told.front();
+        }
+    }
+}
+
+TEST(ValueFiles, FilesMoreThanACycleApartAreLeftAsTheyAreAndSaidSo) {
+    TempFolder folder;
+    TextBuffer text;
+    // Cycles of 1000 lines; volume.dat took two more that the others missed (a full disk
+    // for them, say), then an append to flow.dat was killed.
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        ASSERT_EQ(WriteValueFiles(ValueBuffers(2000, cycle * 1.0), folder.path(), text), "");
+    }
+    const auto volume = folder.path() / "volume.dat";
+    const ValueBuffers more(2000, 3.0);
+    for (int cycle = 0; cycle < 2; ++cycle) {
+        ASSERT_EQ(AppendValueFile(volume, ValueFileHeader(ValueArray::Volume), 20,
+                                  more.Array(ValueArray::Volume), 2000, 3.0 + cycle, text),
+                  "");
+    }
+    const std::string volumeBefore = ReadFile(volume);
+    std::ofstream(folder.path() / "flow.dat", std::ios::binary | std::ios::app)
+        << std::string(500, '\0');
+    std::vector<std::string> told;
+    EXPECT_EQ(MendValueFolder(folder.path(), told), "");
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_NE(told[0].find("flow.dat\" ended inside a cycle"), std::string::npos) << told[0];
+    std::string left = "\"";
+    left += volume.string();
+    left += "\" left as they are";
+    EXPECT_EQ(told[1].rfind(left, 0), 0u) << told[1];
+    EXPECT_NE(told[1].find("the 3000 whole rows of"), std::string::npos) << told[1];
+    EXPECT_NE(told[1].find("do not line up row by row"), std::string::npos) << told[1];
+    EXPECT_EQ(ReadFile(volume), volumeBefore);
 }

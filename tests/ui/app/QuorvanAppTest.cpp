@@ -61,6 +61,8 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <sys/stat.h>
 
@@ -169,6 +171,7 @@ private slots:
     void aWidenedInfoNameColumnIsRemembered();
     void untrustedPathsAreNeitherBlockingNorMarkup();
     void valueFilesFolderIsOfferedAndDeletionAsksFirst();
+    void storeValuesRefusesAFileNotItsOwnAndSaysWhatItMended();
     void settingsKeepRealSpeedInTheProfile();
     void graphCommandOpensATimePlotThatFillsWhileRunning();
     void graphWindowsFollowSaveAsAndGoWithTheirPatient();
@@ -975,6 +978,43 @@ void QuorvanAppTest::valueFilesFolderIsOfferedAndDeletionAsksFirst() {
         QVERIFY(answers.AllGiven());
     }
     QVERIFY(!std::filesystem::exists("Values/flow.dat"));
+    std::filesystem::remove_all("Values");
+}
+
+void QuorvanAppTest::storeValuesRefusesAFileNotItsOwnAndSaysWhatItMended() {
+    CPacientDoc* doc = NewPatient();
+    QVERIFY(doc);
+    CPersonalDataPage* page = Page(doc);
+    std::filesystem::create_directories("Values");
+    const std::string converted = "time;RA;RV;LA;LV\n0;1;2;3;4\n";
+    std::ofstream("Values/Vm.dat", std::ios::binary) << converted;
+    {
+        DialogAnswers answers({DialogAnswers::Button(QMessageBox::Ok)});
+        Click(page->StoreValuesBox());
+        QVERIFY(answers.AllGiven());
+        QVERIFY2(answers.texts.value(0).contains(QStringLiteral("Vm.dat")) &&
+                     answers.texts.value(0).contains(QStringLiteral("LF alone")),
+                 qPrintable(answers.texts.value(0)));
+    }
+    QVERIFY(!page->StoreValuesBox()->isChecked());
+    QVERIFY(!doc->Thread()->StoreValues());
+    std::ifstream in("Values/Vm.dat", std::ios::binary);
+    QCOMPARE(std::string(std::istreambuf_iterator<char>(in), {}), converted);
+
+    // A file torn by a run killed as it appended is cut back, and the user told.
+    std::ofstream("Values/Vm.dat", std::ios::binary | std::ios::trunc)
+        << "time;RA;RV;LA;LV\r\n0;1;2;3;4\r\n"
+        << std::string(300, '\0');
+    {
+        DialogAnswers answers({DialogAnswers::Button(QMessageBox::Ok)});
+        Click(page->StoreValuesBox());
+        QVERIFY(answers.AllGiven());
+        QVERIFY2(answers.texts.value(0).contains(QStringLiteral("Vm.dat\" ended inside a cycle")),
+                 qPrintable(answers.texts.value(0)));
+    }
+    QVERIFY(doc->Thread()->StoreValues());
+    QCOMPARE(std::filesystem::file_size("Values/Vm.dat"), uintmax_t{29});
+    Click(page->StoreValuesBox());
     std::filesystem::remove_all("Values");
 }
 
