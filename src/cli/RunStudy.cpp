@@ -13,6 +13,7 @@
 #include "study/RunHazards.h"
 #include "study/UsableCores.h"
 
+#include <csignal>
 #include <cstdio>
 #include <new>
 #include <optional>
@@ -27,6 +28,7 @@ struct PointResult {
     std::string row;
     PointOutcome outcome;
     std::string saveError;
+    bool started = true; // false: a stop came before the point began
 };
 
 // The points that failed in one way: how many, and the first of them in point order with
@@ -93,7 +95,13 @@ std::string CheckAxes(const CliOptions& options, const BasePatient& base) {
 }
 
 PointResult RunPoint(const CliOptions& options, const BasePatient& base,
-                     const std::vector<int>& valueWidths, uint64_t index) {
+                     const std::vector<int>& valueWidths, uint64_t index, BatchStop& stop) {
+    if (stop.Asked()) {
+        PointResult notStarted;
+        notStarted.started = false;
+        notStarted.outcome.stopped = true;
+        return notStarted;
+    }
     StudyRow row;
     row.point = index;
     row.valueWidths = &valueWidths;
@@ -123,24 +131,31 @@ PointResult RunPoint(const CliOptions& options, const BasePatient& base,
         run.recording.onMended = [](const std::string& mended) { SayOnStderr(mended.c_str()); };
     }
     std::optional<CycleRecord> last;
-    row.outcome =
-        RunStudyPoint(patient, run, [&](const CycleRecord& record) { last.emplace(record); });
+    row.outcome = RunStudyPoint(
+        patient, run, [&](const CycleRecord& record) { last.emplace(record); }, &stop);
     if (last) {
         row.last = &*last;
     }
-    PointResult result{StudyRowText(options.format, options.sweeps, row), row.outcome, {}};
+    // A point a stop ended is dropped whole: no row of a run that did not finish.
+    PointResult result{row.outcome.stopped ? std::string()
+                                           : StudyRowText(options.format, options.sweeps, row),
+                       row.outcome,
+                       {}};
     if (!options.saveFile.empty() && row.outcome.refusal.empty()) {
         if (!options.comments.empty()) {
             doc->Personal().Comments = options.comments;
         }
-        result.saveError = SavePatient(*doc, options.saveFile, row.outcome.cyclesRun);
+        // Stopped inside a cycle, the stored cycle start is where the dropped cycle began.
+        const bool midCycle = row.outcome.stopped && stop.midCycle.load();
+        result.saveError =
+            SavePatient(*doc, options.saveFile, midCycle ? 0 : row.outcome.cyclesRun);
     }
     return result;
 }
 
 } // namespace
 
-int RunStudy(const CliOptions& options) {
+int RunStudy(const CliOptions& options, BatchStop& stop) {
     std::string openError;
     const std::optional<BasePatient> base = BasePatient::Open(options.patientFile, openError);
     if (!base) {
@@ -201,24 +216,33 @@ int RunStudy(const CliOptions& options) {
     Failures refused;
     bool fileFailed = false;
     uint64_t done = 0;
+    uint64_t dropped = 0;    // points in hand when a stop came
+    uint64_t notStarted = 0; // points a stop kept from starting
+    int cyclesOfOne = 0;     // cycles a study of one point ran
     try {
         RunInOrder<PointResult>(
             count, jobs,
             [&](uint64_t j) {
-                return RunPoint(options, *base, valueWidths, shard.k + j * shard.n);
+                return RunPoint(options, *base, valueWidths, shard.k + j * shard.n, stop);
             },
             [&](uint64_t j, PointResult result) {
+                const PointOutcome& o = result.outcome;
+                if (!result.saveError.empty()) {
+                    progress.Clear();
+                    SayOnStderr(result.saveError.c_str());
+                }
+                fileFailed = fileFailed || !result.saveError.empty() || o.unrecorded != 0;
+                cyclesOfOne = o.cyclesRun;
+                if (o.stopped) {
+                    (result.started ? dropped : notStarted) += 1;
+                    return;
+                }
                 progress.Clear();
                 std::fputs(result.row.c_str(), stdout);
                 if (!report.Check()) {
                     throw ReportGone{};
                 }
-                const PointOutcome& o = result.outcome;
-                if (!result.saveError.empty()) {
-                    SayOnStderr(result.saveError.c_str());
-                }
                 const uint64_t point = shard.k + j * shard.n;
-                fileFailed = fileFailed || !result.saveError.empty() || o.unrecorded != 0;
                 if (!o.refusal.empty()) {
                     refused.Add(point, o.refusal);
                 } else if (o.firstNonFiniteCycle != 0) {
@@ -282,6 +306,24 @@ int RunStudy(const CliOptions& options) {
                                     refused.firstDetail + "): see their rows")
                         .c_str());
     }
+    const int stoppedBy = stop.signal.load(std::memory_order_relaxed);
+    if (dropped + notStarted != 0) {
+        const std::string by = stoppedBy == SIGTERM ? "SIGTERM" : "SIGINT";
+        if (onePoint) {
+            SayOnStderr(("stopped by " + by + " after " + std::to_string(cyclesOfOne) +
+                         " of at most " + std::to_string(options.cycles) +
+                         " cycles, before the run had " +
+                         (options.settleTolerance ? "settled" : "ended") +
+                         (stop.midCycle.load() ? "; the cycle in hand was dropped" : ""))
+                            .c_str());
+        } else {
+            SayOnStderr(("stopped by " + by + ": " + std::to_string(count - dropped - notStarted) +
+                         " of " + std::to_string(count) + " points finished, their rows written; " +
+                         std::to_string(dropped) + " in hand " + (dropped == 1 ? "was" : "were") +
+                         " dropped and " + std::to_string(notStarted) + " not started")
+                            .c_str());
+        }
+    }
     if (fileFailed) {
         return kExitFileError;
     }
@@ -297,5 +339,5 @@ int RunStudy(const CliOptions& options) {
     if (refused.count != 0) {
         return kExitPointRefused;
     }
-    return 0;
+    return dropped + notStarted != 0 ? kExitSignalBase + stoppedBy : 0;
 }

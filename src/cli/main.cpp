@@ -118,11 +118,11 @@ int main(int argc, char** argv) {
         options.comments = ScenarioComments(*scenario);
     }
 
+    StopOnTermAndInt();
     if (options.IsStudy()) {
-        return RunStudy(options);
+        return RunStudy(options, g_stop);
     }
 
-    StopOnTermAndInt();
     std::string openError;
     const std::unique_ptr<CPacientDoc> doc = OpenPatient(options.patientFile, openError);
     if (!doc) {
@@ -214,14 +214,14 @@ int main(int argc, char** argv) {
     if (stoppedBy != 0) {
         Say(std::string("stopped by ") + (stoppedBy == SIGTERM ? "SIGTERM" : "SIGINT") + " after " +
             std::to_string(cyclesRun) + " of " + std::to_string(options.cycles) + " cycles" +
-            (g_stop.midCycle ? "; the cycle in hand was dropped" : ""));
+            (g_stop.midCycle.load() ? "; the cycle in hand was dropped" : ""));
     }
 
     bool fileFailed = unrecorded != 0; // a cycle missing from the value files
     if (!options.saveFile.empty()) {
         // Stopped inside a cycle, the stored cycle start is where the dropped cycle began.
         if (const std::string error =
-                SavePatient(*doc, options.saveFile, g_stop.midCycle ? 0 : cyclesRun);
+                SavePatient(*doc, options.saveFile, g_stop.midCycle.load() ? 0 : cyclesRun);
             !error.empty()) {
             Say(error);
             fileFailed = true;

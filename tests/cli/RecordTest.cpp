@@ -385,3 +385,92 @@ TEST_F(RecordTest, SigtermAndSigintStopARunWithWholeCyclesItsSaveAndAStatusOfThe
         }
     }
 }
+
+// A study stops as a run does: the points in hand are dropped whole, every finished row
+// is written, a study of one point keeps its whole cycles and its save.
+TEST_F(RecordTest, SigtermAndSigintStopAStudyWithItsFinishedRowsAndAStatusOfTheirOwn) {
+    const std::filesystem::path values = folder / "values";
+    const std::filesystem::path save = folder / "p.ptn";
+    const std::filesystem::path out = folder / "stdout.txt";
+    const std::filesystem::path err = folder / "stderr.txt";
+    const struct {
+        const char* what;
+        int signal;
+        std::vector<std::string> arguments;
+        const char* says; // the start of the one line
+    } cases[] = {
+        // Point 0 ends in a moment; point 1's cycles take seconds each.
+        {"a sweep",
+         SIGTERM,
+         {"--sweep", "Frequency=75,0.5", "--cycles", "3", "--jobs", "2", "--format", "csv"},
+         "quorvan-sim: stopped by SIGTERM: 1 of 2 points finished, their rows written; 1 in "
+         "hand was dropped and 0 not started\n"},
+        {"a shard on one core",
+         SIGINT,
+         {"--sweep", "Frequency=75,70,0.5,80,60,90", "--cycles", "3", "--jobs", "1", "--shard",
+          "0/2", "--format", "csv"},
+         "quorvan-sim: stopped by SIGINT: 1 of 3 points finished, their rows written; 1 in "
+         "hand was dropped and 1 not started\n"},
+        {"a run until settled",
+         SIGTERM,
+         {"--set", "Frequency=600", "--until-settled=1e-30", "--cycles", "100000", "--record",
+          values.string(), "--save", save.string(), "--format", "csv"},
+         "quorvan-sim: stopped by SIGTERM after "},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove_all(values);
+        std::filesystem::remove(save);
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            std::freopen(out.c_str(), "w", stdout);
+            std::freopen(err.c_str(), "w", stderr);
+            std::vector<char*> argv = {const_cast<char*>(QUORVAN_SIM_PATH)};
+            for (const std::string& argument : c.arguments) {
+                argv.push_back(const_cast<char*>(argument.c_str()));
+            }
+            argv.push_back(nullptr);
+            ::execv(QUORVAN_SIM_PATH, argv.data());
+            ::_exit(127);
+        }
+        // Until the quick point's row is out, or some cycles are recorded.
+        for (int wait = 0; wait < 1000 && CountLines(Read(out)) < 2 &&
+                           CountLines(Read(values / "cca.dat")) < 1 + 3 * kLinesAt600;
+             ++wait) {
+            ::usleep(10000);
+        }
+        ::usleep(200000); // the slow point well inside a cycle
+        ::kill(pid, c.signal);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status)) << c.what << ": ended by the signal itself";
+        EXPECT_EQ(WEXITSTATUS(status), 128 + c.signal) << c.what;
+        const std::string said = Read(err);
+        EXPECT_EQ(CountLines(said), 1) << c.what << ": " << said;
+        EXPECT_EQ(said.rfind(c.says, 0), 0u) << c.what << ": " << said;
+        if (!c.arguments.empty() && c.arguments[0] == "--sweep") {
+            // The header and the quick point's row, point 0.
+            const std::vector<std::string> rows = Lines(Read(out));
+            ASSERT_EQ(rows.size(), 2u) << c.what << ": " << Read(out);
+            EXPECT_EQ(rows[1].rfind("0;75;3;-;0;ok;", 0), 0u) << rows[1];
+            continue;
+        }
+        // The run until settled: whole cycles in every file, and a save equal to that of
+        // a run of the cycles it completed.
+        const std::string cycles = said.substr(said.find("after ") + 6);
+        const int run = std::stoi(cycles);
+        EXPECT_EQ(CountLines(Read(values / "flow.dat")), 1 + run * kLinesAt600) << said;
+        for (const char* name : kFileNames) {
+            EXPECT_EQ(CountLines(Read(values / name)), 1 + run * kLinesAt600) << name;
+        }
+        const std::filesystem::path same = folder / "same.ptn";
+        ASSERT_EQ(Sim("--cycles " + std::to_string(run) + " --save " + same.string()).status, 0);
+        // The model's and chambers' blocks at the end; the personal data before them hold
+        // the date of each save.
+        const size_t blocks = 880 + 4 * 152;
+        const std::string saved = Read(save);
+        const std::string alone = Read(same);
+        ASSERT_EQ(saved.size(), alone.size());
+        EXPECT_EQ(saved.substr(saved.size() - blocks), alone.substr(alone.size() - blocks)) << said;
+    }
+}

@@ -55,10 +55,7 @@ uint64_t RunCycles(PatientModel& patient, int cycles,
             }
         }
     };
-    auto stopAsked = [stop] {
-        return stop != nullptr && (stop->signal.load(std::memory_order_relaxed) != 0 ||
-                                   (stop->asked && stop->asked()));
-    };
+    auto stopAsked = [stop] { return stop != nullptr && stop->Asked(); };
     for (int cycle = 1; cycle <= cycles && !stopAsked(); ++cycle) {
         const double start = patient.Model.State.CycleStartTime;
         int64_t steps = 1;
@@ -70,7 +67,7 @@ uint64_t RunCycles(PatientModel& patient, int cycles,
             }
             if (steps % kStopCheckSteps == 0 && stopAsked()) {
                 // This cycle's start appended the one before; this one is dropped.
-                stop->midCycle = true;
+                stop->midCycle.store(true, std::memory_order_relaxed);
                 tellFailures();
                 return failed;
             }

@@ -23,12 +23,14 @@ struct BatchRecording {
 
 // A stop asked from outside the run, by a signal or by the caller's own test: seen within
 // a few thousand steps. The cycles already appended stay whole; the cycle in hand is
-// dropped, not appended in part.
+// dropped, not appended in part. The points of a study share one, each on its own thread.
 struct BatchStop {
     std::atomic<int> signal{0}; // the number of the signal that asked, set by its handler
     // Asked where the signal is looked at, when set: true stops the run as a signal does.
     std::function<bool()> asked;
-    bool midCycle = false; // the run stopped inside a cycle, not at a cycle end
+    std::atomic<bool> midCycle{false}; // a run stopped inside a cycle, not at a cycle end
+
+    bool Asked() const { return signal.load(std::memory_order_relaxed) != 0 || (asked && asked()); }
 };
 
 // Steps between two calls of a run's progress inside a cycle: many times a second, and

@@ -36,5 +36,7 @@ PointOutcome RunStudyPoint(PatientModel& patient, const PointRun& run,
             return true;
         },
         run.recording, {}, stop);
+    outcome.stopped = stop != nullptr && stop->Asked() && !outcome.settled &&
+                      outcome.firstNonFiniteCycle == 0 && outcome.cyclesRun < run.maxCycles;
     return outcome;
 }

@@ -21,6 +21,7 @@ struct PointOutcome {
     // once they have; empty where they show nothing.
     std::string nonFiniteCause;
     uint64_t unrecorded = 0; // cycles that did not reach the value files
+    bool stopped = false;    // a stop asked from outside ended it before it was done
 
     bool Failed(bool untilSettled) const {
         return !refusal.empty() || firstNonFiniteCycle != 0 || (untilSettled && !settled);
@@ -39,7 +40,8 @@ struct PointRun {
 // the batch runner runs one patient; after each, onCycle sees the cycle (its extremes,
 // indices and end state are the patient's). A run that is no longer finite stops at that
 // cycle; a patient whose heart rate never ends a cycle does not run. With stop, the run
-// ends early where it asks (stop->midCycle: inside a cycle, which then is not whole).
+// ends early where it asks (stop->midCycle: inside a cycle, which then is not whole); a
+// run that a stop ended before it had settled, or run its cycles, is `stopped`.
 PointOutcome RunStudyPoint(PatientModel& patient, const PointRun& run,
                            const std::function<void(const CycleRecord&)>& onCycle,
                            BatchStop* stop = nullptr);
