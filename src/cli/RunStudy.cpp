@@ -214,6 +214,8 @@ int RunStudy(const CliOptions& options, BatchStop& stop) {
     std::string notFiniteCause; // of the first point that is no longer finite
     Failures notSettled;
     Failures refused;
+    Failures warned;
+    std::vector<PointWarning> warningsOfOne; // a study of one point tells them as a run does
     bool fileFailed = false;
     uint64_t done = 0;
     uint64_t dropped = 0;    // points in hand when a stop came
@@ -243,6 +245,12 @@ int RunStudy(const CliOptions& options, BatchStop& stop) {
                     throw ReportGone{};
                 }
                 const uint64_t point = shard.k + j * shard.n;
+                if (!o.warnings.empty()) {
+                    const PointWarning& first = o.warnings.front();
+                    warned.Add(point,
+                               "cycle " + std::to_string(first.cycle) + ": " + first.warning.text);
+                    warningsOfOne = o.warnings;
+                }
                 if (!o.refusal.empty()) {
                     refused.Add(point, o.refusal);
                 } else if (o.firstNonFiniteCycle != 0) {
@@ -299,6 +307,16 @@ int RunStudy(const CliOptions& options, BatchStop& stop) {
             (onePoint ? "the run" + within + ": see its row"
                       : "some runs" + within + " (" + notSettled.Share(count) + "): see their rows")
                 .c_str());
+    }
+    if (warned.count != 0 && onePoint) {
+        for (const PointWarning& w : warningsOfOne) {
+            SayOnStderr(
+                ("warning: cycle " + std::to_string(w.cycle) + ": " + w.warning.text).c_str());
+        }
+    } else if (warned.count != 0) {
+        SayOnStderr(("warning: some points left what the model can represent (" +
+                     warned.Share(count) + ", " + warned.firstDetail + "): see their rows")
+                        .c_str());
     }
     if (refused.count != 0) {
         SayOnStderr((onePoint ? refused.firstDetail

@@ -113,6 +113,17 @@ void WriteJsonRow(std::FILE* out, const std::vector<SweepAxis>& axes, const Stud
         std::fputs(", \"message\": ", out);
         JsonString(out, row.outcome.refusal);
     }
+    // Every cause of all its cycles, once, at its first cycle ("last" has the last
+    // cycle's own).
+    if (!row.outcome.warnings.empty()) {
+        std::fputs(", \"warnings\": [", out);
+        for (size_t i = 0; i < row.outcome.warnings.size(); ++i) {
+            const PointWarning& w = row.outcome.warnings[i];
+            std::fputs(i > 0 ? ", " : "", out);
+            JsonString(out, "cycle " + std::to_string(w.cycle) + ": " + w.warning.text);
+        }
+        std::fputc(']', out);
+    }
     // Which build made the row, for rows gathered from many runs.
     std::fputs(", \"version\": ", out);
     JsonString(out, kQuorvanVersion);
@@ -149,7 +160,7 @@ const char* StudyStatus(const StudyRow& row) {
     if (row.untilSettled && !row.outcome.settled) {
         return "not settled";
     }
-    return "ok";
+    return row.outcome.warnings.empty() ? "ok" : "warning";
 }
 
 void WriteStudyHeader(std::FILE* out, ReportFormat format, const std::vector<SweepAxis>& axes) {

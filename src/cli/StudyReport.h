@@ -25,7 +25,8 @@ struct StudyRow {
 // as the table prints it.
 std::vector<int> TableValueWidths(const std::vector<SweepAxis>& axes);
 
-// "ok", "not settled", "not finite" or "refused".
+// "ok", "warning" (a cycle left what the model can represent), "not settled", "not
+// finite" or "refused".
 const char* StudyStatus(const StudyRow& row);
 
 // The header lines of the format (none for jsonl).

@@ -227,6 +227,45 @@ TEST(StudyTest, EveryFailureIsNamedOnStderrAndInItsRow) {
     }
 }
 
+TEST(StudyTest, APointsWarningsAreThoseOfAllItsCyclesInItsRowAndOnStderr) {
+    // At 180 a minute the right ventricle empties below zero from cycle 5 on.
+    const std::string rv = "cycle 5: the volume of the Right Ventricle went below zero";
+    const struct {
+        const char* arguments;
+        const char* status; // of the row of Frequency=180, point 1
+        std::string err;    // the start of its line
+    } cases[] = {
+        {"--sweep Frequency=75,180 --cycles 10 --format csv", ";warning;",
+         "quorvan-sim: warning: some points left what the model can represent (1 of 2: point 1, " +
+             rv},
+        {"--sweep Frequency=75,180 --cycles 10", " warning ",
+         "quorvan-sim: warning: some points left what the model can represent (1 of 2: point 1, " +
+             rv},
+        {"--sweep Frequency=75,180 --cycles 10 --format jsonl",
+         "\"status\": \"warning\", "
+         "\"warnings\": [\"cycle 5: the volume",
+         "quorvan-sim: warning: some points left what the model can represent"},
+    };
+    for (const auto& c : cases) {
+        const RunResult study = RunSim(c.arguments);
+        EXPECT_EQ(study.status, 0) << c.arguments << ": " << study.err; // warnings change no status
+        EXPECT_EQ(Lines(study.err).size(), 1u) << c.arguments << ": " << study.err;
+        EXPECT_EQ(study.err.rfind(c.err, 0), 0u) << c.arguments << ": " << study.err;
+        const std::vector<std::string> rows = Lines(study.out);
+        ASSERT_GE(rows.size(), 2u);
+        EXPECT_NE(rows.back().find(c.status), std::string::npos) << rows.back();
+        // The sound point is as it was: ok, no warnings.
+        EXPECT_EQ(rows[rows.size() - 2].find("warning"), std::string::npos)
+            << rows[rows.size() - 2];
+    }
+    // The warning of cycle 5 is kept though the last cycle has it too, and a study of one
+    // point says it as a run alone does.
+    const RunResult alone = RunSim("--set Frequency=180 --cycles 12");
+    const RunResult one = RunSim("--until-settled=1e-30 --set Frequency=180 --cycles 12");
+    EXPECT_EQ(one.status, 5);
+    EXPECT_NE(one.err.find(alone.err), std::string::npos) << one.err << " against " << alone.err;
+}
+
 TEST(StudyTest, BadStudiesAreRefusedBeforeAnythingRuns) {
     const char* const refused[] = {
         "--sweep Bogus=1,2",

@@ -6,6 +6,8 @@
 #include "HeartRateCheck.h"
 #include "RunHazards.h"
 
+#include <algorithm>
+
 PointOutcome RunStudyPoint(PatientModel& patient, const PointRun& run,
                            const std::function<void(const CycleRecord&)>& onCycle,
                            BatchStop* stop) {
@@ -19,6 +21,14 @@ PointOutcome RunStudyPoint(PatientModel& patient, const PointRun& run,
         patient, run.maxCycles,
         [&](const CycleRecord& record) {
             outcome.cyclesRun = record.cycle;
+            for (const CycleWarning& warning : record.warnings) {
+                const bool seen = std::any_of(
+                    outcome.warnings.begin(), outcome.warnings.end(),
+                    [&](const PointWarning& w) { return w.warning.key == warning.key; });
+                if (!seen) {
+                    outcome.warnings.push_back({record.cycle, warning});
+                }
+            }
             onCycle(record);
             if (!record.finite) {
                 outcome.firstNonFiniteCycle = record.cycle;

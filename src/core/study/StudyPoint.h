@@ -10,6 +10,13 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
+
+// A cause of warning of a point's run, at the first cycle it was seen in.
+struct PointWarning {
+    int cycle;
+    CycleWarning warning;
+};
 
 struct PointOutcome {
     int cyclesRun = 0;
@@ -20,8 +27,9 @@ struct PointOutcome {
     // Why the values stopped being finite, as far as the parameters show it (RunHazards),
     // once they have; empty where they show nothing.
     std::string nonFiniteCause;
-    uint64_t unrecorded = 0; // cycles that did not reach the value files
-    bool stopped = false;    // a stop asked from outside ended it before it was done
+    uint64_t unrecorded = 0;            // cycles that did not reach the value files
+    bool stopped = false;               // a stop asked from outside ended it before it was done
+    std::vector<PointWarning> warnings; // of all its cycles, each cause once
 
     bool Failed(bool untilSettled) const {
         return !refusal.empty() || firstNonFiniteCycle != 0 || (untilSettled && !settled);
