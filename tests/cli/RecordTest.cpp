@@ -420,6 +420,8 @@ TEST_F(RecordTest, SigtermAndSigintStopAStudyWithItsFinishedRowsAndAStatusOfThei
     for (const auto& c : cases) {
         std::filesystem::remove_all(values);
         std::filesystem::remove(save);
+        std::filesystem::remove(out); // not the last case's, read before this one writes
+        std::filesystem::remove(err);
         const pid_t pid = ::fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
