@@ -9,8 +9,8 @@
     PYTHONPATH=build/release/python/package /usr/bin/python3 python/bench/bench_studies.py
         [--repeats 7] [--cycles 5] [--jobs N]
 
-The two sides of each pair alternate, and each figure is the median over the repeats;
-the ratio is of the medians (and of the minima, the least disturbed).
+The two sides of each pair alternate (the studies in the order A B, then B A), each time is the median over the repeats, and the
+ratio is the median of the pairs' ratios (and that of the minima, the least disturbed).
 """
 
 import argparse
@@ -31,8 +31,11 @@ def timed(work):
 
 def report(name, a, b, label_a, label_b):
     ma, mb = statistics.median(a), statistics.median(b)
+    # Pair by pair, as the two ran one after the other: a drift of the machine's speed
+    # moves both.
+    pairs = statistics.median(x / y for x, y in zip(a, b))
     print(f"{name}: {label_a} {ma * 1e3:8.1f} ms, {label_b} {mb * 1e3:8.1f} ms (medians); "
-          f"ratio {ma / mb:.3f} (minima {min(a) / min(b):.3f})")
+          f"ratio {pairs:.3f} (median of the pairs' ratios; of the minima {min(a) / min(b):.3f})")
 
 
 def main():
@@ -43,12 +46,16 @@ def main():
     args = parser.parse_args()
 
     iterated, whole = [], []
-    for _ in range(args.repeats):
-        seconds, _ = timed(lambda: list(quorvan.sweep_iter(POINTS, cycles=args.cycles,
-                                                           jobs=args.jobs)))
-        iterated.append(seconds)
-        seconds, _ = timed(lambda: quorvan.sweep(POINTS, cycles=args.cycles, jobs=args.jobs))
-        whole.append(seconds)
+    runs = {
+        "iter": (iterated, lambda: list(quorvan.sweep_iter(POINTS, cycles=args.cycles,
+                                                            jobs=args.jobs))),
+        "whole": (whole, lambda: quorvan.sweep(POINTS, cycles=args.cycles, jobs=args.jobs)),
+    }
+    for repeat in range(args.repeats):
+        # A B, then B A: the one that runs first in a pair is not always the same.
+        for key in ("iter", "whole") if repeat % 2 == 0 else ("whole", "iter"):
+            times, work = runs[key]
+            times.append(timed(work)[0])
     print(f"60 points of {args.cycles} cycles, jobs {args.jobs or 'all cores'}, "
           f"repeats {args.repeats}")
     report("sweep_iter against sweep", iterated, whole, "sweep_iter", "sweep")
