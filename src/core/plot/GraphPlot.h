@@ -25,6 +25,12 @@ struct GraphPoint {
     friend bool operator==(const GraphPoint&, const GraphPoint&) = default;
 };
 
+// The model's values a point was mapped from, in model units.
+struct GraphValue {
+    double x = 0;
+    double y = 0;
+};
+
 struct PixelRect {
     int32_t left = 0;
     int32_t top = 0;
@@ -40,7 +46,11 @@ struct GraphCurve {
     uint32_t color = 0;
     std::array<GraphPoint, kGraphPointSlots> ready{};   // the batch handed to the view
     std::array<GraphPoint, kGraphPointSlots> pending{}; // the batch the worker fills
-    PixelRect marker;                                   // newest point's square, phase plots
+    // The values of the points of ready and pending, slot for slot: what the window keeps
+    // of its curves and writes to a value file, exact where the pixels are not.
+    std::array<GraphValue, kGraphPointSlots> readyValues{};
+    std::array<GraphValue, kGraphPointSlots> pendingValues{};
+    PixelRect marker; // newest point's square, phase plots
 };
 
 inline uint32_t CurveColor(const GraphCurve& curve) {

@@ -20,6 +20,30 @@ double RoundStep(double least) {
     return 10 * power;
 }
 
+ValueSpan RoundToDivisions(double lo, double hi, int divisions) {
+    if (!std::isfinite(lo) || !std::isfinite(hi) || hi <= lo || divisions < 1) {
+        return ValueSpan{lo, hi};
+    }
+    const double least = (hi - lo) / divisions;
+    double power = std::pow(10.0, std::floor(std::log10(least)));
+    // The steps from the least one up, until one whose divisions reach from a multiple of it
+    // at or below lo to hi; a little slack keeps rounding noise from taking the next step.
+    for (int decade = 0; decade < 4; ++decade, power *= 10) {
+        for (const double mantissa : {1.0, 1.5, 2.0, 2.5, 3.0, 4.0, 5.0, 6.0, 8.0}) {
+            const double step = mantissa * power;
+            if (step < least * (1 - 1e-12)) {
+                continue;
+            }
+            const double min = std::floor(lo / step + 1e-9) * step;
+            if (min + divisions * step >= hi - step * 1e-9) {
+                // A zero end written as "-0" could not be read back from the form.
+                return ValueSpan{min == 0 ? 0.0 : min, min + divisions * step};
+            }
+        }
+    }
+    return ValueSpan{lo, hi};
+}
+
 std::optional<ValueSpan> FitSpan(double lo, double hi) {
     if (!std::isfinite(lo) || !std::isfinite(hi) || hi < lo) {
         return std::nullopt;

@@ -18,3 +18,10 @@ struct ValueSpan {
 // a round step of about a twentieth of it. A flat span (lo == hi) is widened around its value
 // first. None for values that are not finite.
 std::optional<ValueSpan> FitSpan(double lo, double hi);
+
+// The span from lo to hi (lo < hi) widened to `divisions` equal steps of 1, 1.5, 2, 2.5, 3,
+// 4, 5, 6 or 8 times a power of ten, from a multiple of that step: the least such span that
+// holds lo .. hi, so that an axis cut into that many divisions has every tick on a number
+// of two significant digits at most.
+// The span as it is for values that are not finite or fewer than one division.
+ValueSpan RoundToDivisions(double lo, double hi, int divisions);

@@ -20,7 +20,8 @@ constexpr CatalogueEntry kCatalogue[plot_type::Count] = {
     {"t[s]", 0, 0.8, 1},
     {"P[mmHg]", 0, 21333.33251953125, kPressureFactor},
     {"V[ml]", 0.00002, 0.0002, 1000000},
-    {"F[]", -0.0005, 0.0012, 1000},
+    // In litres per second, the unit the factor takes the model's m3/s to.
+    {"F[l/s]", -0.0005, 0.0012, 1000},
     {"Vm[mV]", -90, 40, 1},
     {"CCa[mM]", 0, 0.00008, 100000},
     {"IK[uA/cm2]", 0, 6, 1},

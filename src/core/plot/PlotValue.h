@@ -96,16 +96,23 @@ inline double GetPlotValue(const GraphPlot& plot, const PlotSource& source, uint
 // The column (row) of plotRect at which the plot's x (y) quantity at xIndex (yIndex)
 // lies: xMin at left, xMax at right, yMax at top, yMin at bottom, cut toward zero and not
 // clamped to the area.
-inline int32_t MapToPixelX(const GraphPlot& plot, const PlotSource& source, int32_t xIndex) {
-    const double v = GetPlotValue(plot, source, plot.xType, xIndex);
+// The column (row) of plotRect at which the value v of the plot's x (y) quantity lies.
+inline int32_t ValueToPixelX(const GraphPlot& plot, double v) {
     const PixelRect& r = plot.plotRect;
     const double width = static_cast<double>(r.right) - r.left;
     return plot_value_detail::ToPixel(r.right, width * (v - plot.xMax) / (plot.xMax - plot.xMin));
 }
 
-inline int32_t MapToPixelY(const GraphPlot& plot, const PlotSource& source, int32_t yIndex) {
-    const double v = GetPlotValue(plot, source, plot.yType, yIndex);
+inline int32_t ValueToPixelY(const GraphPlot& plot, double v) {
     const PixelRect& r = plot.plotRect;
     const double height = static_cast<double>(r.top) - r.bottom;
     return plot_value_detail::ToPixel(r.top, height * (v - plot.yMax) / (plot.yMax - plot.yMin));
+}
+
+inline int32_t MapToPixelX(const GraphPlot& plot, const PlotSource& source, int32_t xIndex) {
+    return ValueToPixelX(plot, GetPlotValue(plot, source, plot.xType, xIndex));
+}
+
+inline int32_t MapToPixelY(const GraphPlot& plot, const PlotSource& source, int32_t yIndex) {
+    return ValueToPixelY(plot, GetPlotValue(plot, source, plot.yType, yIndex));
 }

@@ -10,6 +10,7 @@ void SweepRecord::Clear() {
 void SweepRecord::NextSweep(bool previousWasWhole) {
     if (previousWasWhole && !m_current.empty()) {
         m_whole = std::move(m_current);
+        ++m_wholeSweeps;
     }
     m_current.clear();
 }

@@ -33,12 +33,15 @@ public:
 
     const std::vector<CurveTrace>& Current() const { return m_current; }
     bool HasWholeSweep() const { return !m_whole.empty(); }
+    // How many whole sweeps have been kept so far: a new one changes it.
+    uint64_t WholeSweeps() const { return m_wholeSweeps; }
     // The last whole sweep, or the current one while there is none.
     const std::vector<CurveTrace>& LastWhole() const;
 
 private:
     std::vector<CurveTrace> m_current;
     std::vector<CurveTrace> m_whole;
+    uint64_t m_wholeSweeps = 0;
 };
 
 // The extremes of the traces' values, x and y; none when they hold no point.

@@ -20,16 +20,20 @@ int32_t Sample(GraphPlot& plot, const PlotSource& source, int32_t batchSize) {
     // Time is one value for every curve, whatever its index: its pixel is mapped once.
     const bool timeOnX = plot.xType == plot_type::Time;
     const bool timeOnY = plot.yType == plot_type::Time;
-    const int32_t timeX = timeOnX ? MapToPixelX(plot, source, 0) : 0;
-    const int32_t timeY = timeOnY ? MapToPixelY(plot, source, 0) : 0;
+    const double time = timeOnX || timeOnY ? GetPlotValue(plot, source, plot_type::Time, 0) : 0;
+    const int32_t timeX = timeOnX ? ValueToPixelX(plot, time) : 0;
+    const int32_t timeY = timeOnY ? ValueToPixelY(plot, time) : 0;
     for (GraphCurve& curve : plot.curves) {
         GraphPoint& point = curve.pending[n];
         if (CurveColor(curve) == kNoPointsColor) {
             point.x = -1;
             continue;
         }
-        point.x = timeOnX ? timeX : MapToPixelX(plot, source, curve.xIndex);
-        point.y = timeOnY ? timeY : MapToPixelY(plot, source, curve.yIndex);
+        GraphValue& value = curve.pendingValues[n];
+        value.x = timeOnX ? time : GetPlotValue(plot, source, plot.xType, curve.xIndex);
+        value.y = timeOnY ? time : GetPlotValue(plot, source, plot.yType, curve.yIndex);
+        point.x = timeOnX ? timeX : ValueToPixelX(plot, value.x);
+        point.y = timeOnY ? timeY : ValueToPixelY(plot, value.y);
         if (!changed) {
             changed = point != curve.pending[n - 1];
         }
@@ -92,9 +96,11 @@ void HandOver(GraphLink& link, int32_t batchSize) {
     for (GraphCurve& curve : plot.curves) {
         for (int32_t i = 0; i < batchSize; ++i) {
             curve.ready[i] = curve.pending[i];
+            curve.readyValues[i] = curve.pendingValues[i];
         }
         for (int32_t i = batchSize; i < count; ++i) {
             curve.pending[i - batchSize] = curve.pending[i];
+            curve.pendingValues[i - batchSize] = curve.pendingValues[i];
         }
     }
     plot.pendingCount = count - batchSize;

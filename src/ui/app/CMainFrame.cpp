@@ -500,9 +500,12 @@ void CMainFrame::OnSettings() {
     }
     m_bBlackBackground = dialog.BlackBackground();
     if (dialog.Classroom() != m_bClassroom) {
-        // Like the background, for graph windows opened from now on.
+        // For the graph windows open now, at once, and those opened from now on.
         m_bClassroom = dialog.Classroom();
         SaveClassroomDisplay(m_bClassroom);
+        for (QMdiSubWindow* window : m_pArea->subWindowList()) {
+            SetGraphClassroom(*window, m_bClassroom);
+        }
     }
     if (dialog.RunAtRealSpeed() != m_bRealSpeed) {
         m_bRealSpeed = dialog.RunAtRealSpeed();

@@ -2,6 +2,7 @@
 
 #if QUORVAN_GRAPH_WINDOWS
 #include "graph/CGrafFrame.h"
+#include "graph/CGrafView.h"
 #include "graph/GraphPresets.h"
 #include "graph/OpenGraphWindow.h"
 #include "panels/CInfoBar.h"
@@ -49,6 +50,12 @@ void UpdateGraphTitle(QMdiSubWindow& window) {
     }
 }
 
+void SetGraphClassroom(QMdiSubWindow& window, bool classroom) {
+    if (auto* frame = qobject_cast<CGrafFrame*>(&window)) {
+        frame->View()->SetClassroom(classroom);
+    }
+}
+
 #else
 
 // A build without the graph windows: the command says so.
@@ -72,5 +79,7 @@ QMdiSubWindow* OpenGraphPresetWindow(int /*index*/, CPacientDoc& /*doc*/, bool /
 void ReleaseGraphLinks(CPacientDoc& /*doc*/) {}
 
 void UpdateGraphTitle(QMdiSubWindow& /*window*/) {}
+
+void SetGraphClassroom(QMdiSubWindow& /*window*/, bool /*classroom*/) {}
 
 #endif

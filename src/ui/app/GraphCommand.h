@@ -24,3 +24,5 @@ QMdiSubWindow* OpenGraphPresetWindow(int index, CPacientDoc& doc, bool blackBack
 void ReleaseGraphLinks(CPacientDoc& doc);
 // The title of a graph window after its patient was saved under a new name.
 void UpdateGraphTitle(QMdiSubWindow& window);
+// A graph window on the classroom display or off it, at once; other windows are left.
+void SetGraphClassroom(QMdiSubWindow& window, bool classroom);

@@ -3,7 +3,9 @@
 #include "graph/CGraphListCtrl.h"
 #include "graph/ImageStrips.h"
 #include "graph/PlotLock.h"
+#include "graph/SafeSave.h"
 #include "graph/SweepExport.h"
+#include "graph/TraceClip.h"
 #include "plot/AxisLayout.h"
 #include "plot/PlotFit.h"
 #include "plot/PlotQuantity.h"
@@ -11,7 +13,6 @@
 #include "run/GraphLink.h"
 
 #include <QContextMenuEvent>
-#include <QFile>
 #include <QFileDialog>
 #include <QFocusEvent>
 #include <QMenu>
@@ -37,8 +38,6 @@ constexpr int kClassroomLineWidth = 3;
 // 60 Hz display.
 constexpr int kShowInterval = 16;
 constexpr double kClassroomTextScale = 1.5;
-// A pixel of a point beyond this many plot widths off the area stands for no value.
-constexpr int32_t kFarOff = 100;
 
 // The reference colour: the curve's own, most of the way to a middle grey, so that it
 // stands back from the live curves and still shows on a black or a white background.
@@ -113,9 +112,7 @@ void CGrafView::Attach(GraphPlot& plot, CQuorvanThread* thread) {
     m_colors.cursor = kCursorColor;
     m_colors.backdrop = &m_backdrop;
     m_ratio = devicePixelRatioF();
-    // As thick on the screen as at a ratio of 1.
-    m_colors.lineWidth = std::max(
-        1, static_cast<int>(std::lround((m_bClassroom ? kClassroomLineWidth : 1) * m_ratio)));
+    SetLineWidth();
     m_pPlot = &plot;
     m_pThread = thread;
     Remap([this](GraphPlot& p) {
@@ -123,6 +120,26 @@ void CGrafView::Attach(GraphPlot& plot, CQuorvanThread* thread) {
             p.plotRect = ImagePlotRect(width(), height());
         }
     });
+}
+
+void CGrafView::SetLineWidth() {
+    // As thick on the screen as at a ratio of 1.
+    m_colors.lineWidth = std::max(
+        1, static_cast<int>(std::lround((m_bClassroom ? kClassroomLineWidth : 1) * m_ratio)));
+}
+
+void CGrafView::SetClassroom(bool on) {
+    if (on == m_bClassroom) {
+        return;
+    }
+    m_bClassroom = on;
+    if (m_pPlot == nullptr) {
+        return;
+    }
+    SetLineWidth();
+    m_colors.cursor = kCursorColor;
+    // Axes, legend and zero line anew; the curves go on from here in the new width.
+    Redraw();
 }
 
 PixelRect CGrafView::ImagePlotRect(int w, int h) const {
@@ -239,13 +256,14 @@ void CGrafView::DrawBackdrop(const Shown& shown) {
 }
 
 void CGrafView::DrawTraces(QPainter& painter, const Shown& shown,
-                           const std::vector<CurveTrace>& traces, bool muted) const {
+                           const std::vector<CurveTrace>& traces, bool reference) const {
     // In the view's coordinates: the painter takes them to its device's resolution.
     const PixelRect r = ViewRect(shown.rect);
     if (IsEmptyArea(r)) {
         return;
     }
     const ValueToView to{r, shown.ranges};
+    const QRectF area(r.left, r.top, r.right - r.left, r.bottom - r.top);
     for (const CurveTrace& trace : traces) {
         QPolygonF line;
         line.reserve(static_cast<qsizetype>(trace.points.size()));
@@ -253,14 +271,21 @@ void CGrafView::DrawTraces(QPainter& painter, const Shown& shown,
             line.append(QPointF(to.Column(p.x), to.Row(p.y)));
         }
         const QRgb color = CurveRgb(trace.color, m_colors);
-        QPen pen(QColor(muted ? Muted(color) : color));
+        // The reference in its own dashed style, a step back in colour from the live curves.
+        QPen pen(QColor(reference ? Muted(color) : color));
         pen.setWidthF(m_colors.lineWidth / m_ratio);
+        if (reference) {
+            pen.setStyle(Qt::DashLine);
+        }
         painter.setPen(pen);
-        if (shown.xType == plot_type::Time) {
-            painter.drawPolyline(line);
-        } else {
-            // A phase plot's points are dots, as its live curve draws them.
-            painter.drawPoints(line);
+        // As lines inside the plot's area, each run of the curve one polyline, a phase
+        // plot's loop too: what a drawing of it needs, and none of it past the axes.
+        for (const QPolygonF& run : ClipToArea(line, area)) {
+            if (run.size() == 1) {
+                painter.drawPoint(run.front());
+            } else {
+                painter.drawPolyline(run);
+            }
         }
     }
 }
@@ -376,7 +401,9 @@ void CGrafView::OnGraphBatch() {
         ShowSoon(dirty.toAlignedRect());
     }
     RecordBatch(count, m_shown);
-    if (!LegendIsCurrent()) {
+    if (!LegendIsCurrent() || m_record.WholeSweeps() != m_legendSweeps) {
+        // A new whole sweep may have crossed the legend's corner.
+        m_legendSweeps = m_record.WholeSweeps();
         update(m_legendRect);
         RefreshLegend();
         update(m_legendRect);
@@ -414,11 +441,6 @@ void CGrafView::RecordBatch(int count, const Shown& shown) {
         return;
     }
     count = std::min(count, kGraphPointSlots);
-    const AxisRanges& a = shown.ranges;
-    const double dx = (a.xMax - a.xMin) / (static_cast<double>(r.right) - r.left);
-    const double dy = (a.yMax - a.yMin) / (static_cast<double>(r.bottom) - r.top);
-    const int64_t farX = static_cast<int64_t>(r.right - r.left) * kFarOff;
-    const int64_t farY = static_cast<int64_t>(r.bottom - r.top) * kFarOff;
     const bool timePlot = shown.xType == plot_type::Time;
     const std::vector<GraphCurve>& curves = m_pPlot->curves;
     const auto first = std::find_if(curves.begin(), curves.end(),
@@ -449,13 +471,14 @@ void CGrafView::RecordBatch(int count, const Shown& shown) {
         }
         for (size_t position = 0; position < curves.size(); ++position) {
             const GraphCurve& curve = curves[position];
-            const GraphPoint p = curve.ready[slot];
-            if (p.x == -1 || std::llabs(static_cast<int64_t>(p.x) - r.left) > farX ||
-                std::llabs(static_cast<int64_t>(p.y) - r.top) > farY) {
+            // The model's values themselves, not their pixels: a value file and a fit get
+            // them exactly. A value the model let run to infinity or NaN is none.
+            const GraphValue value = curve.readyValues[slot];
+            if (curve.ready[slot].x == -1 || !std::isfinite(value.x) || !std::isfinite(value.y)) {
                 continue;
             }
             m_record.Add(position, CurveTrace{curve.xIndex, curve.yIndex, CurveColor(curve), {}},
-                         TracePoint{a.xMin + (p.x - r.left) * dx, a.yMax - (p.y - r.top) * dy});
+                         TracePoint{value.x, value.y});
         }
     }
 }
@@ -558,7 +581,34 @@ QRect CGrafView::LegendRect() const {
     if (width > (r.right - r.left) * 2 / 3 || height > (r.bottom - r.top) * 2 / 3) {
         return {};
     }
-    return QRect(r.right - width - 4, r.top + 4, width, height);
+    // In the corner of the plot that the last sweep and the reference cross least, the top
+    // right where they leave several alike.
+    const QRect corners[] = {QRect(r.right - width - 4, r.top + 4, width, height),
+                             QRect(r.left + 4, r.top + 4, width, height),
+                             QRect(r.right - width - 4, r.bottom - height - 4, width, height),
+                             QRect(r.left + 4, r.bottom - height - 4, width, height)};
+    const ValueToView to{r, m_shown.ranges};
+    const auto crossings = [&](const QRect& box) {
+        const QRectF area = QRectF(box).adjusted(-4, -4, 4, 4);
+        size_t n = 0;
+        for (const std::vector<CurveTrace>* traces : {&m_record.LastWhole(), &m_reference}) {
+            for (const CurveTrace& trace : *traces) {
+                for (const TracePoint& p : trace.points) {
+                    n += area.contains(QPointF(to.Column(p.x), to.Row(p.y))) ? 1 : 0;
+                }
+            }
+        }
+        return n;
+    };
+    const QRect* best = &corners[0];
+    size_t fewest = crossings(corners[0]);
+    for (const QRect& corner : corners) {
+        if (const size_t n = crossings(corner); n < fewest) {
+            fewest = n;
+            best = &corner;
+        }
+    }
+    return *best;
 }
 
 void CGrafView::DrawLegend(QPainter& painter, const QRect& box) const {
@@ -615,6 +665,7 @@ void CGrafView::resizeEvent(QResizeEvent* event) {
     const int h = height();
     // A window moved to another screen takes up its ratio with its next size.
     m_ratio = devicePixelRatioF();
+    SetLineWidth();
     const PixelRect rect = ImagePlotRect(w, h);
     Remap([w, h, rect](GraphPlot& plot) {
         if (w > 0 && h > 0) {
@@ -734,25 +785,56 @@ void CGrafView::FitToCurves() {
     if (!x || !y) {
         return;
     }
-    ZoomTo(AxisRanges{x->min, x->max, y->min, y->max}, shown);
+    const AxisRanges display = RoundTicks(AxisRanges{x->min, x->max, y->min, y->max}, shown);
+    ZoomTo(display, shown);
+}
+
+AxisRanges CGrafView::RoundTicks(const AxisRanges& display, const Shown& shown) const {
+    // The classroom axes put their ticks on round numbers whatever the ranges; the others
+    // cut each axis into equal divisions, which fall on round numbers when the ranges do.
+    if (m_bClassroom) {
+        return display;
+    }
+    const PixelRect r = ViewRect(shown.rect);
+    AxisRanges rounded = display;
+    // A time plot keeps its time axis: the heart beats set it.
+    if (shown.xType != plot_type::Time) {
+        const ValueSpan x =
+            RoundToDivisions(display.xMin, display.xMax, LayoutXAxis(r, 0, 1).divisions);
+        rounded.xMin = x.min;
+        rounded.xMax = x.max;
+    }
+    const ValueSpan y =
+        RoundToDivisions(display.yMin, display.yMax, LayoutYAxis(r, 0, 1).divisions);
+    rounded.yMin = y.min;
+    rounded.yMax = y.max;
+    return rounded;
 }
 
 void CGrafView::ResetZoom() {
     if (m_pPlot == nullptr || m_zoomHistory.empty()) {
         return;
     }
-    const AxisRanges ranges = m_zoomHistory.front();
+    const AxisRanges before = m_zoomHistory.front();
     m_zoomHistory.clear();
     const Shown shown = LockedShown();
-    Remap([&](GraphPlot& plot) {
-        plot.xMin = ranges.xMin;
-        plot.xMax = ranges.xMax;
-        plot.yMin = ranges.yMin;
-        plot.yMax = ranges.yMax;
-    });
     const double fx = Factor(shown.xType);
     const double fy = Factor(shown.yType);
-    emit Zoomed(ranges.xMin * fx, ranges.xMax * fx, ranges.yMin * fy, ranges.yMax * fy);
+    // The ranges before the first zoom, widened where their divisions would not fall on
+    // round numbers.
+    const AxisRanges display = RoundTicks(
+        AxisRanges{before.xMin * fx, before.xMax * fx, before.yMin * fy, before.yMax * fy}, shown);
+    const auto model = [](double shown, double original, double factor) {
+        // Unchanged ends keep their model value to the bit.
+        return shown == original * factor ? original : shown / factor;
+    };
+    Remap([&](GraphPlot& plot) {
+        plot.xMin = model(display.xMin, before.xMin, fx);
+        plot.xMax = model(display.xMax, before.xMax, fx);
+        plot.yMin = model(display.yMin, before.yMin, fy);
+        plot.yMax = model(display.yMax, before.yMax, fy);
+    });
+    emit Zoomed(display.xMin, display.xMax, display.yMin, display.yMax);
 }
 
 void CGrafView::KeepReference() {
@@ -807,48 +889,71 @@ void CGrafView::contextMenuEvent(QContextMenuEvent* event) {
     menu->popup(event->globalPos());
 }
 
-bool CGrafView::SaveImage(const QString& path) {
-    if (path.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive)) {
-        return SaveSvg(path);
-    }
-    return grab().save(path, "PNG");
-}
-
-bool CGrafView::SaveSvg(const QString& path) {
-    QSvgGenerator svg;
-    svg.setFileName(path);
-    svg.setSize(size());
-    svg.setViewBox(rect());
-    svg.setTitle(windowTitle());
-    QPainter painter;
-    if (!painter.begin(&svg)) {
-        return false;
+void CGrafView::DrawFigure(QPainter& painter, const ImageExport& options) {
+    // The figure on the background asked for: on white, black axes and text.
+    const GraphColors screen = m_colors;
+    const std::vector<LegendEntry> legend = m_shownLegend;
+    if (options.whiteBackground) {
+        m_colors.background = qRgb(255, 255, 255);
+        m_colors.foreground = qRgb(0, 0, 0);
+        m_shownLegend = Legend();
     }
     painter.fillRect(rect(), QColor(m_colors.background));
     if (m_pPlot != nullptr) {
         const Shown shown = LockedShown();
-        painter.save();
-        const PixelRect r = ViewRect(shown.rect);
-        painter.setClipRect(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top));
         DrawTraces(painter, shown, m_reference, true);
         DrawTraces(painter, shown, m_record.LastWhole(), false);
-        painter.restore();
         DrawAxes(painter, shown);
         DrawLegend(painter, m_legendRect);
     }
-    return painter.end();
+    m_colors = screen;
+    m_shownLegend = legend;
+}
+
+QImage CGrafView::Figure(const ImageExport& options) {
+    // At the screen's pixels times the scale, in the view's own coordinates.
+    const double ratio = m_ratio * std::max(1, options.scale);
+    QImage image(QSize(static_cast<int>(std::lround(width() * ratio)),
+                       static_cast<int>(std::lround(height() * ratio))),
+                 QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    DrawFigure(painter, options);
+    return image;
+}
+
+bool CGrafView::SaveImage(const QString& path, const ImageExport& options) {
+    if (path.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive)) {
+        return SaveSvg(path, options);
+    }
+    const QImage image = Figure(options);
+    return SaveSafely(path, [&image](QIODevice& file) { return image.save(&file, "PNG"); });
+}
+
+bool CGrafView::SaveSvg(const QString& path, const ImageExport& options) {
+    return SaveSafely(path, [&](QIODevice& file) {
+        QSvgGenerator svg;
+        svg.setOutputDevice(&file);
+        svg.setSize(size());
+        svg.setViewBox(rect());
+        svg.setTitle(windowTitle());
+        QPainter painter;
+        if (!painter.begin(&svg)) {
+            return false;
+        }
+        DrawFigure(painter, options);
+        return painter.end();
+    });
 }
 
 bool CGrafView::SaveData(const QString& path) {
     if (m_pPlot == nullptr || !m_record.HasWholeSweep()) {
         return false;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        return false;
-    }
-    const QByteArray text = SweepCsv(m_record.LastWhole(), m_pPlot->xType, m_pPlot->yType).toUtf8();
-    return file.write(text) == text.size() && file.flush();
+    const QByteArray text =
+        SweepCsv(m_record.LastWhole(), m_reference, m_pPlot->xType, m_pPlot->yType).toUtf8();
+    return SaveSafely(path, [&text](QIODevice& file) { return file.write(text) == text.size(); });
 }
 
 namespace {
@@ -874,13 +979,22 @@ QString ChosenPath(QWidget* parent, const QString& caption, const QString& propo
 } // namespace
 
 void CGrafView::OnSaveImage() {
+    // What the user chose last in this run.
+    static ImageExport chosen;
+    ImageExportDialog options(chosen, this);
+    if (options.exec() != QDialog::Accepted) {
+        return;
+    }
+    chosen = options.Chosen();
     const QString path =
         ChosenPath(this, QStringLiteral("Save Image"), QStringLiteral("graph.png"),
                    {QStringLiteral("PNG images (*.png)"), QStringLiteral("SVG drawings (*.svg)")},
                    {QStringLiteral(".png"), QStringLiteral(".svg")});
-    if (!path.isEmpty() && !SaveImage(path)) {
+    if (!path.isEmpty() && !SaveImage(path, chosen)) {
         QMessageBox::warning(this, QStringLiteral("Quorvan"),
-                             QStringLiteral("The image could not be saved to %1.").arg(path));
+                             QStringLiteral("The image could not be saved to %1; a file "
+                                            "that was there is as it was.")
+                                 .arg(path));
     }
 }
 
@@ -890,6 +1004,8 @@ void CGrafView::OnSaveData() {
                    {QStringLiteral("CSV tables (*.csv)")}, {QStringLiteral(".csv")});
     if (!path.isEmpty() && !SaveData(path)) {
         QMessageBox::warning(this, QStringLiteral("Quorvan"),
-                             QStringLiteral("The values could not be saved to %1.").arg(path));
+                             QStringLiteral("The values could not be saved to %1; a file "
+                                            "that was there is as it was.")
+                                 .arg(path));
     }
 }

@@ -10,6 +10,7 @@
 
 #include "common/QtWindowTarget.h"
 #include "graph/GraphBatchPainter.h"
+#include "graph/ImageExportDialog.h"
 #include "plot/PlotGeometry.h"
 #include "plot/SweepRecord.h"
 
@@ -38,8 +39,9 @@ public:
     bool BlackBackground() const { return m_bBlackBackground; }
     GraphColors Colors() const { return m_colors; }
     // The classroom display: thick curves, large axis text, round ticks with a zero line,
-    // a cursor in a colour no curve has. Fixed for the life of the window; before Attach.
-    void SetClassroom(bool on) { m_bClassroom = on; }
+    // a cursor in a colour no curve has. Set before Attach, or later, when the view is drawn
+    // afresh on it at once.
+    void SetClassroom(bool on);
     bool Classroom() const { return m_bClassroom; }
 
     // Takes up the plot: its colours, and the plot area from the current size.
@@ -56,11 +58,15 @@ public:
     const QImage& Image() const { return m_image; }
     // Image pixels per view coordinate, as of the last redraw.
     double PixelRatio() const { return m_ratio; }
-    // The whole view, axes included, as a PNG file, or as an SVG drawing (a path ending in
-    // ".svg") of the axes, the reference and the last whole sweep's curves as lines.
-    bool SaveImage(const QString& path);
-    // The last whole sweep's values as a CSV file (SweepCsv); false when there are none or
-    // the file cannot be written.
+    // The figure of the view: the axes, the legend, the reference and the last whole
+    // sweep's curves as lines (each run of a curve inside the plot one polyline), without
+    // the sweep's cursor; on white where asked. As a PNG file at the screen's pixels times
+    // the scale, or as an SVG drawing (a path ending in ".svg"). Written whole or not at
+    // all: false, the file that was there left as it was, when it cannot be.
+    bool SaveImage(const QString& path, const ImageExport& options = {});
+    QImage Figure(const ImageExport& options);
+    // The last whole sweep's values and the reference's as a CSV file (SweepCsv), written
+    // whole or not at all; false when there are none or the file cannot be written.
     bool SaveData(const QString& path);
     // The view's context menu ("Fit to Curves", "Reset Zoom", "Keep as Reference",
     // "Clear Reference", "Save Image...", "Save Data...").
@@ -127,6 +133,8 @@ private:
     // Changes the ranges (model units) as a zoom does and tells the form, the ranges
     // before kept for Reset Zoom.
     void ZoomTo(const AxisRanges& ranges, const Shown& before);
+    // Display ranges widened so that the axes' equal divisions end on round numbers.
+    AxisRanges RoundTicks(const AxisRanges& display, const Shown& shown) const;
     void RecordBatch(int count, const Shown& shown);
     void DrawBackdrop(const Shown& shown);
     // The legend's box in the view's coordinates for the shown entries.
@@ -137,6 +145,8 @@ private:
     // The legend's entries, box and image anew.
     void RefreshLegend();
     QRgb CursorColor() const;
+    // The curves' width in image pixels for the display and the ratio.
+    void SetLineWidth();
     // The font of the axes and the legend.
     QFont AxisFont() const;
     void DrawImage(const Shown& shown);
@@ -146,10 +156,12 @@ private:
     void ShowSoon(const QRect& dirty);
     void OnSaveImage();
     void OnSaveData();
-    bool SaveSvg(const QString& path);
-    // The traces as lines (a time plot) or dots (a phase plot) in the shown mapping.
+    bool SaveSvg(const QString& path, const ImageExport& options);
+    void DrawFigure(QPainter& painter, const ImageExport& options);
+    // The traces as lines in the shown mapping, clipped to the plot's area; the reference
+    // muted and dashed.
     void DrawTraces(QPainter& painter, const Shown& shown, const std::vector<CurveTrace>& traces,
-                    bool muted) const;
+                    bool reference) const;
     // The rubber band from the drag start to `corner`, in widget pixels.
     QRect BandRect(const QPoint& corner) const;
     bool DragActive() const { return m_dragStart.x() != -1; }
@@ -198,6 +210,8 @@ private:
     std::vector<LegendSource> m_legendSource;
     std::vector<LegendSource> m_legendScratch;
     QRect m_legendRect;
+    // The whole sweeps recorded when the legend took its corner.
+    uint64_t m_legendSweeps = 0;
     // Drawn into the image, not yet on the screen.
     QRect m_unshown;
     QBasicTimer m_showTimer;

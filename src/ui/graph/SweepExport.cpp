@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -32,40 +33,69 @@ QString Number(double value) {
 
 } // namespace
 
-QString SweepCsv(const std::vector<CurveTrace>& traces, uint32_t xType, uint32_t yType) {
+namespace {
+
+// The columns of one set of traces: a time plot's time column (one for all its curves,
+// which are sampled at the same steps) and a y column per curve, a phase plot's x and y
+// column per curve; `prefix` starts every heading.
+struct Columns {
+    QStringList headings;
+    std::vector<std::function<QString(size_t)>> fields;
+    size_t rows = 0;
+};
+
+void AddColumns(Columns& columns, const std::vector<CurveTrace>& traces, uint32_t xType,
+                uint32_t yType, const QString& prefix) {
+    if (traces.empty()) {
+        return;
+    }
     const PlotQuantity x = Quantity(xType);
     const PlotQuantity y = Quantity(yType);
     const QString xLabel = QString::fromLatin1(x.label);
     const QString yLabel = QString::fromLatin1(y.label);
-    QStringList lines;
-    QStringList heading;
-    size_t longest = 0;
-    for (const CurveTrace& trace : traces) {
-        const QString name = CGraphListCtrl::CurveName(xType, yType, trace.xIndex, trace.yIndex);
-        if (xType != plot_type::Time) {
-            heading << Field(name + QLatin1Char(' ') + xLabel);
+    const auto value = [](const std::vector<TracePoint>& points, size_t row, bool xValue,
+                          double factor) {
+        if (row >= points.size()) {
+            return QString();
         }
-        heading << Field(name + QLatin1Char(' ') + yLabel);
-        longest = std::max(longest, trace.points.size());
-    }
-    // The curves of a time plot are sampled at the same steps: one time column for all.
-    const bool timePlot = xType == plot_type::Time && !traces.empty();
+        return Number((xValue ? points[row].x : points[row].y) * factor);
+    };
+    const bool timePlot = xType == plot_type::Time;
     if (timePlot) {
-        heading.prepend(Field(xLabel));
+        columns.headings << Field(prefix + xLabel);
+        const std::vector<TracePoint>& first = traces.front().points;
+        columns.fields.push_back(
+            [&first, value, f = x.factor](size_t row) { return value(first, row, true, f); });
     }
-    lines << heading.join(QLatin1Char(','));
-    for (size_t i = 0; i < longest; ++i) {
-        QStringList fields;
-        if (timePlot) {
-            const std::vector<TracePoint>& first = traces.front().points;
-            fields << (i < first.size() ? Number(first[i].x * x.factor) : QString());
+    for (const CurveTrace& trace : traces) {
+        const QString name =
+            prefix + CGraphListCtrl::CurveName(xType, yType, trace.xIndex, trace.yIndex);
+        const std::vector<TracePoint>& points = trace.points;
+        if (!timePlot) {
+            columns.headings << Field(name + QLatin1Char(' ') + xLabel);
+            columns.fields.push_back(
+                [&points, value, f = x.factor](size_t row) { return value(points, row, true, f); });
         }
-        for (const CurveTrace& trace : traces) {
-            const bool has = i < trace.points.size();
-            if (!timePlot) {
-                fields << (has ? Number(trace.points[i].x * x.factor) : QString());
-            }
-            fields << (has ? Number(trace.points[i].y * y.factor) : QString());
+        columns.headings << Field(name + QLatin1Char(' ') + yLabel);
+        columns.fields.push_back(
+            [&points, value, f = y.factor](size_t row) { return value(points, row, false, f); });
+        columns.rows = std::max(columns.rows, points.size());
+    }
+}
+
+} // namespace
+
+QString SweepCsv(const std::vector<CurveTrace>& traces, const std::vector<CurveTrace>& reference,
+                 uint32_t xType, uint32_t yType) {
+    Columns columns;
+    AddColumns(columns, traces, xType, yType, QString());
+    AddColumns(columns, reference, xType, yType, QStringLiteral("Reference "));
+    QStringList lines;
+    lines << columns.headings.join(QLatin1Char(','));
+    for (size_t row = 0; row < columns.rows; ++row) {
+        QStringList fields;
+        for (const auto& field : columns.fields) {
+            fields << field(row);
         }
         lines << fields.join(QLatin1Char(','));
     }

@@ -2,28 +2,41 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <set>
+
 namespace {
 
-uint32_t Rgb(uint32_t r, uint32_t g, uint32_t b) {
-    return r | g << 8 | b << 16;
+// The relative luminance of an sRGB colour 0x00BBGGRR, and the contrast of two luminances,
+// as the accessibility guidelines for graphics define them.
+double Luminance(uint32_t color) {
+    const auto linear = [](uint32_t channel) {
+        const double c = channel / 255.0;
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(color & 0xFF) + 0.7152 * linear(color >> 8 & 0xFF) +
+           0.0722 * linear(color >> 16 & 0xFF);
+}
+
+double Contrast(double a, double b) {
+    return (std::fmax(a, b) + 0.05) / (std::fmin(a, b) + 0.05);
 }
 
 } // namespace
 
-TEST(DefaultCurveColor, FollowsTheTableAndTurnsBlackFromThe26thCurve) {
-    const uint32_t table[25] = {
-        Rgb(240, 0, 0),    Rgb(0, 240, 0),    Rgb(0, 0, 240),    Rgb(240, 240, 0),
-        Rgb(0, 240, 240),  Rgb(240, 0, 240),  Rgb(160, 0, 0),    Rgb(0, 160, 0),
-        Rgb(0, 0, 160),    Rgb(160, 160, 0),  Rgb(0, 160, 160),  Rgb(160, 0, 160),
-        Rgb(80, 0, 0),     Rgb(0, 80, 0),     Rgb(0, 0, 80),     Rgb(80, 80, 0),
-        Rgb(0, 80, 80),    Rgb(80, 0, 80),    Rgb(80, 80, 80),   Rgb(80, 160, 240),
-        Rgb(80, 240, 160), Rgb(160, 240, 80), Rgb(160, 80, 240), Rgb(240, 160, 80),
-        Rgb(240, 80, 160)};
+TEST(DefaultCurveColor, EveryColourShowsOnBlackAndOnWhiteByThreeToOne) {
+    std::set<uint32_t> distinct;
     for (int n = 0; n < 25; ++n) {
-        EXPECT_EQ(DefaultCurveColor(n), table[n]) << n;
+        const uint32_t color = DefaultCurveColor(n);
+        const double l = Luminance(color);
+        EXPECT_GE(Contrast(l, 0.0), 3.0) << n;
+        EXPECT_GE(Contrast(l, 1.0), 3.0) << n;
+        distinct.insert(color);
     }
-    EXPECT_EQ(DefaultCurveColor(0), 0x000000F0u); // 0x00BBGGRR
+    EXPECT_EQ(distinct.size(), 25u);
+    // The first curve keeps its red (0x00BBGGRR); from the 26th on the list starts again.
+    EXPECT_EQ(DefaultCurveColor(0), 0x000000F0u);
     for (int n : {25, 26, 1000}) {
-        EXPECT_EQ(DefaultCurveColor(n), 0u) << n;
+        EXPECT_EQ(DefaultCurveColor(n), DefaultCurveColor(n % 25)) << n;
     }
 }

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <limits>
+#include <tuple>
 
 namespace {
 
@@ -51,6 +52,41 @@ TEST(PlotFit, SpanGetsAMarginAndRoundEnds) {
     const std::optional<ValueSpan> zero = FitSpan(0.6, 19.5);
     ASSERT_TRUE(zero);
     EXPECT_FALSE(std::signbit(zero->min));
+}
+
+TEST(PlotFit, RoundToDivisionsPutsEveryTickOnARoundNumber) {
+    for (const auto& [lo, hi, n] :
+         std::initializer_list<std::tuple<double, double, int>>{{0, 160, 7},
+                                                                {0, 160, 8},
+                                                                {0, 160, 17},
+                                                                {51.2, 140, 10},
+                                                                {-0.6, 1.3, 9},
+                                                                {5.8, 7.0, 6},
+                                                                {-0.5, 1.2, 2},
+                                                                {2e-5, 2e-4, 13},
+                                                                {-90, 40, 12}}) {
+        SCOPED_TRACE(testing::Message() << lo << " .. " << hi << " in " << n);
+        const ValueSpan span = RoundToDivisions(lo, hi, n);
+        const double step = (span.max - span.min) / n;
+        // Holds the values, but for the rounding of a multiple of the step.
+        EXPECT_LE(span.min, lo + step * 1e-9);
+        EXPECT_GE(span.max, hi - step * 1e-9);
+        // A step of two significant digits at most, and the ends on multiples of it.
+        const double mantissa = step / std::pow(10.0, std::floor(std::log10(step) + 1e-12));
+        EXPECT_NEAR(mantissa * 10, std::nearbyint(mantissa * 10), 1e-9) << mantissa;
+        EXPECT_NEAR(span.min / step, std::nearbyint(span.min / step), 1e-9);
+        // Not much wider than the values ask for.
+        EXPECT_LE(step, (hi - lo) / n * 2 + 1e-12);
+    }
+    // Steps of 25 from 0, of 30 from 0 with one fewer division.
+    const ValueSpan pressure = RoundToDivisions(0, 160, 7);
+    EXPECT_EQ(pressure.min, 0);
+    EXPECT_EQ(pressure.max, 175);
+    EXPECT_EQ(RoundToDivisions(0, 160, 6).max, 180);
+    EXPECT_EQ(RoundToDivisions(0, 140, 21).max, 168);
+    EXPECT_EQ(RoundToDivisions(0, 160, 8).max, 160);
+    EXPECT_EQ(RoundToDivisions(51.2, 140, 10).min, 50);
+    EXPECT_EQ(RoundToDivisions(51.2, 140, 10).max, 150);
 }
 
 TEST(RoundAxis, TicksFallOnRoundStepsWithTheirDecimals) {

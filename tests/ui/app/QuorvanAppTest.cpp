@@ -358,7 +358,7 @@ void QuorvanAppTest::heartRateEditedInTheBarChangesLaterCycles() {
     QVERIFY(co);
     QTRY_VERIFY_WITH_TIMEOUT(co->GetItem().GetText(1).toDouble() > 0, kWait);
     const QString at75 = co->GetItem().GetText(1);
-    QVERIFY(TypeIntoValue(params, FindByLabels(params, {"Personal", "frequency [1/s]"}),
+    QVERIFY(TypeIntoValue(params, FindByLabels(params, {"Personal", "frequency [1/min]"}),
                           QStringLiteral("100")));
     QVERIFY(doc->IsModified());
     Click(Frame().InfoBar()->RefreshParametersButton());
@@ -639,7 +639,7 @@ void QuorvanAppTest::closingTheShownPatientShowsTheNextOrNone() {
     CInfoBar& bar = *Frame().InfoBar();
     CInfoListCtrl& info = *bar.InformationList();
     CParamListCtrl& params = *bar.ParameterList();
-    CTreeListNode* frequency = FindByLabels(params, {"Personal", "frequency [1/s]"});
+    CTreeListNode* frequency = FindByLabels(params, {"Personal", "frequency [1/min]"});
     CTreeListNode* co = FindByLabels(
         info, {"Hemodynamical Parameters", "Left Ventricle", "Cardiac Output [l/min]"});
     QVERIFY(frequency && co);
@@ -912,7 +912,7 @@ void QuorvanAppTest::cascadeKeepsUsableSizesAndTheWindowMenuListsTheWindows() {
                           QStringLiteral("&2 Pacient : Data1  -  Graph x : t[s] , y : P[mmHg]"),
                           QStringLiteral("&3 Pacient : Data1  -  Graph x : V[ml] , y : P[mmHg]"),
                           QStringLiteral("&4 Pacient : Data1  -  Graph x : V[ml] , y : P[mmHg]"),
-                          QStringLiteral("&5 Pacient : Data1  -  Graph x : t[s] , y : F[]")}));
+                          QStringLiteral("&5 Pacient : Data1  -  Graph x : t[s] , y : F[l/s]")}));
     QCOMPARE(checked, QStringList{entries.last()});
     QTest::keyClick(menu, Qt::Key_2);
     QTRY_VERIFY_WITH_TIMEOUT(!menu->isVisible(), kWait);

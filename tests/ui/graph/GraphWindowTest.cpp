@@ -5,6 +5,7 @@
 #include "QtTestMain.h"
 #include "panels/InfoBarTestSupport.h"
 
+#include "common/ColorRef.h"
 #include "common/GraphMailbox.h"
 #include "document/CPacientDoc.h"
 #include "graph/CColorGridPopup.h"
@@ -15,9 +16,13 @@
 #include "graph/CInputView.h"
 #include "graph/ColorTable.h"
 #include "graph/GraphPresets.h"
+#include "graph/ImageExportDialog.h"
 #include "graph/OpenGraphWindow.h"
+#include "model/PatientModel.h"
+#include "model/RunPass.h"
 #include "model/Topology.h"
 #include "panels/CInPlaceCombo.h"
+#include "plot/AxisLayout.h"
 #include "plot/CurveColor.h"
 #include "plot/NumberText.h"
 #include "plot/PlotFit.h"
@@ -27,21 +32,30 @@
 #include "run/GraphLink.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMdiArea>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QTimer>
 #include <QToolButton>
 
 #include <chrono>
+#include <csignal>
 #include <future>
 #include <memory>
+#include <sys/resource.h>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -215,8 +229,11 @@ private slots:
     void legendNamesTheCurvesInTheirColours();
     void classroomDisplayDrawsThickCurvesRoundTicksAndItsOwnCursor();
     void theFormFoldsAndFitsAWindowOf640Pixels();
-    void saveDataWritesTheLastSweepAndSaveImageAnSvg_data();
-    void saveDataWritesTheLastSweepAndSaveImageAnSvg();
+    void saveDataHoldsTheModelsValuesOfTheLastSweep_data();
+    void saveDataHoldsTheModelsValuesOfTheLastSweep();
+    void savedImagesAreTheFigureAtTheirScaleOnBlackOrWhite();
+    void aFailedSaveSaysSoAndLeavesTheOldFile_data();
+    void aFailedSaveSaysSoAndLeavesTheOldFile();
     void backingImageIsAtTheScreensPixelRatio();
 
 private:
@@ -651,8 +668,8 @@ void GraphWindowTest::runningPatientFillsTimePlotAndPressureVolumeLoop() {
     CGrafFrame* loop = Open(plot_type::V, plot_type::P);
     AddCurve(loop, kLV, kLV);
     m_pDoc->Resume();
-    const QRgb red = qRgb(240, 0, 0);
-    const QRgb green = qRgb(0, 240, 0);
+    const QRgb red = ToQColor(DefaultCurveColor(0)).rgb();
+    const QRgb green = ToQColor(DefaultCurveColor(1)).rgb();
     // The sweep half way across, its red cursor ahead of the trace.
     QTRY_VERIFY_WITH_TIMEOUT(CountColor(time->View()->Image(), red, time->Plot().plotRect) > 200 &&
                                  CountColor(time->View()->Image(), green, time->Plot().plotRect) >
@@ -744,9 +761,9 @@ void GraphWindowTest::whiteTimePlotAndItsSavedImage() {
     delete menu;
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("graph.png"));
-    QVERIFY(frame->View()->SaveImage(path));
+    QVERIFY(frame->View()->SaveImage(path, ImageExport{1, false}));
     QImage saved(path);
-    QCOMPARE(saved.size(), frame->View()->size());
+    QCOMPARE(saved.size(), frame->View()->size() * frame->View()->devicePixelRatioF());
     QCOMPARE(saved.pixel(5, 5), qRgb(255, 255, 255));
 }
 
@@ -834,7 +851,7 @@ void GraphWindowTest::presetOpensItsCurvesAndFitsToTheCycle_data() {
                              << QStringLiteral("Pacient : Data1  -  Graph x : V[ml] , y : P[mmHg]")
                              << QStringList({QStringLiteral("Right Ventricle")});
     QTest::newRow("valves") << QStringLiteral("Valve Flows")
-                            << QStringLiteral("Pacient : Data1  -  Graph x : t[s] , y : F[]")
+                            << QStringLiteral("Pacient : Data1  -  Graph x : t[s] , y : F[l/s]")
                             << QStringList({QStringLiteral("RA->RV"),
                                             QStringLiteral("RV->P.Artery"),
                                             QStringLiteral("LA->LV"), QStringLiteral("LV->Aorta")});
@@ -877,14 +894,24 @@ void GraphWindowTest::presetOpensItsCurvesAndFitsToTheCycle() {
     const double shownMax = form.Value(CInputView::YMaximum);
     QCOMPARE(shownMin, plot.yMin * y.factor);
     QVERIFY(plot.yMin <= extremes->y.min && extremes->y.max <= plot.yMax);
-    const double span = (extremes->y.max - extremes->y.min) * y.factor;
-    QVERIFY2(
-        (shownMax - shownMin) <= span * 1.5 + 1e-9,
-        qPrintable(
-            QStringLiteral("%1 .. %2 for a span of %3").arg(shownMin).arg(shownMax).arg(span)));
-    // Round ends: whole multiples of a round step.
-    const double step = RoundStep((shownMax - shownMin) / 40);
-    QVERIFY(std::fabs(shownMin / step - std::nearbyint(shownMin / step)) < 1e-6);
+    // The fit of the values, widened so that every one of the axis's divisions ends on a
+    // round number: no more.
+    const PixelRect area = PlotRectForClient(frame->View()->width(), frame->View()->height());
+    const int divisions = LayoutYAxis(area, 0, 1).divisions;
+    const std::optional<ValueSpan> fit =
+        FitSpan(extremes->y.min * y.factor, extremes->y.max * y.factor);
+    QVERIFY(fit);
+    const ValueSpan round = RoundToDivisions(fit->min, fit->max, divisions);
+    QCOMPARE(shownMin, round.min);
+    QCOMPARE(shownMax, round.max);
+    const AxisLayout ticks = LayoutYAxis(area, shownMin, shownMax);
+    for (const AxisTick& tick : ticks.ticks) {
+        // Two significant digits at most.
+        const double step = (shownMax - shownMin) / divisions;
+        const double unit = std::pow(10.0, std::floor(std::log10(step))) / 10;
+        QVERIFY2(std::fabs(tick.value / unit - std::nearbyint(tick.value / unit)) < 1e-6,
+                 tick.label.c_str());
+    }
     if (plot.xType != plot_type::Time) {
         QVERIFY(plot.xMin <= extremes->x.min && extremes->x.max <= plot.xMax);
     } else {
@@ -910,11 +937,17 @@ void GraphWindowTest::fitButtonAndResetZoomFromTheMenu() {
     PlotQuantity p{};
     GetPlotQuantity(plot_type::V, v);
     GetPlotQuantity(plot_type::P, p);
-    const std::optional<ValueSpan> x =
+    const std::optional<ValueSpan> xFit =
         FitSpan(extremes->x.min * v.factor, extremes->x.max * v.factor);
-    const std::optional<ValueSpan> y =
+    const std::optional<ValueSpan> yFit =
         FitSpan(extremes->y.min * p.factor, extremes->y.max * p.factor);
-    QVERIFY(x && y);
+    QVERIFY(xFit && yFit);
+    // Widened to the axes' divisions, so that their ticks fall on round numbers.
+    const PixelRect area = PlotRectForClient(790, 400);
+    const int xDivisions = LayoutXAxis(area, 0, 1).divisions;
+    const int yDivisions = LayoutYAxis(area, 0, 1).divisions;
+    const std::optional<ValueSpan> x = RoundToDivisions(xFit->min, xFit->max, xDivisions);
+    const std::optional<ValueSpan> y = RoundToDivisions(yFit->min, yFit->max, yDivisions);
     QCOMPARE(form.Value(CInputView::XMinimum), x->min);
     QCOMPARE(form.Value(CInputView::XMaximum), x->max);
     QCOMPARE(form.Value(CInputView::YMinimum), y->min);
@@ -929,11 +962,17 @@ void GraphWindowTest::fitButtonAndResetZoomFromTheMenu() {
     QCOMPARE(frame->View()->ZoomHistory().size(), size_t{2});
     QVERIFY(plot.xMin * v.factor > x->min);
     ChooseFromContextMenu(*frame->View(), QStringLiteral("Reset Zoom"));
+    // The ranges before, 20 to 200 ml and 0 to 160 mmHg, on round divisions: 11 of 20 ml
+    // and 17 of 10 mmHg.
+    QCOMPARE(xDivisions, 11);
+    QCOMPARE(yDivisions, 17);
     QCOMPARE(plot.xMin, 0.00002);
-    QCOMPARE(plot.xMax, 0.0002);
-    QCOMPARE(plot.yMax, 21333.33251953125);
+    QCOMPARE(plot.xMax * v.factor, 240.0);
+    QCOMPARE(plot.yMin, 0.0);
+    QCOMPARE(plot.yMax * p.factor, 170.0);
     QCOMPARE(form.Edit(CInputView::XMinimum)->text(), QStringLiteral("20"));
-    QCOMPARE(form.Edit(CInputView::YMaximum)->text(), QStringLiteral("160"));
+    QCOMPARE(form.Edit(CInputView::XMaximum)->text(), QStringLiteral("240"));
+    QCOMPARE(form.Edit(CInputView::YMaximum)->text(), QStringLiteral("170"));
     QVERIFY(frame->View()->ZoomHistory().empty());
     // And Fit to Curves from the menu fits as the button does.
     ChooseFromContextMenu(*frame->View(), QStringLiteral("Fit to Curves"));
@@ -986,10 +1025,11 @@ void GraphWindowTest::legendNamesTheCurvesInTheirColours() {
     QCOMPARE(legend[0].name, QStringLiteral("Aorta"));
     QCOMPARE(legend[1].name, QStringLiteral("Left Ventricle"));
     QCOMPARE(legend[2].name, QStringLiteral("Left Atrium"));
-    QCOMPARE(legend[0].color, qRgb(240, 0, 0));
-    QCOMPARE(legend[1].color, qRgb(0, 240, 0));
-    QCOMPARE(legend[2].color, qRgb(0, 0, 240));
-    // Drawn over the image in the top right corner of the plot area, not into the image.
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(legend[static_cast<size_t>(i)].color, ToQColor(DefaultCurveColor(i)).rgb());
+    }
+    // Drawn over the image in the top right corner of the plot area, not into the image,
+    // while no sweep has crossed any corner.
     const QImage shown = frame->View()->grab().toImage();
     const PixelRect& r = frame->Plot().plotRect;
     const PixelRect corner{r.right - 200, r.top, r.right, r.top + 80};
@@ -1112,17 +1152,50 @@ void GraphWindowTest::theFormFoldsAndFitsAWindowOf640Pixels() {
     QVERIFY(form.FitButton()->isVisible());
 }
 
-void GraphWindowTest::saveDataWritesTheLastSweepAndSaveImageAnSvg_data() {
+void GraphWindowTest::saveDataHoldsTheModelsValuesOfTheLastSweep_data() {
     QTest::addColumn<QString>("preset");
     QTest::addColumn<QString>("heading");
     QTest::newRow("wiggers") << QStringLiteral("Pressures (Wiggers Diagram)")
                              << QStringLiteral("t[s],Aorta P[mmHg],Left Ventricle P[mmHg],"
-                                               "Left Atrium P[mmHg]");
+                                               "Left Atrium P[mmHg],Reference t[s],"
+                                               "Reference Aorta P[mmHg],"
+                                               "Reference Left Ventricle P[mmHg],"
+                                               "Reference Left Atrium P[mmHg]");
     QTest::newRow("lv loop") << QStringLiteral("Left Ventricle PV Loop")
-                             << QStringLiteral("Left Ventricle V[ml],Left Ventricle P[mmHg]");
+                             << QStringLiteral("Left Ventricle V[ml],Left Ventricle P[mmHg],"
+                                               "Reference Left Ventricle V[ml],"
+                                               "Reference Left Ventricle P[mmHg]");
 }
 
-void GraphWindowTest::saveDataWritesTheLastSweepAndSaveImageAnSvg() {
+namespace {
+
+// The model's own trace of a run of the built-in patient: at every step the time since the
+// run began and the values of the plotted quantities, in model units.
+struct TraceHooks : NoPassHooks {
+    PatientModel* patient = nullptr;
+    std::vector<std::pair<uint32_t, int32_t>> quantities;
+    std::vector<double> times;
+    std::vector<std::vector<double>> values;
+
+    void AfterModelStep(double tInCycle) {
+        const ModelState& state = patient->Model.State;
+        times.push_back(state.CycleStartTime + tInCycle);
+        std::vector<double> row;
+        for (const auto& [type, index] : quantities) {
+            row.push_back(type == plot_type::V ? state.V[static_cast<size_t>(index)]
+                                               : state.P[static_cast<size_t>(index)]);
+        }
+        values.push_back(std::move(row));
+    }
+};
+
+bool SameTo1e12(double a, double b) {
+    return std::fabs(a - b) <= 1e-12 * std::fmax(1.0, std::fabs(b));
+}
+
+} // namespace
+
+void GraphWindowTest::saveDataHoldsTheModelsValuesOfTheLastSweep() {
     QFETCH(QString, preset);
     QFETCH(QString, heading);
     CGrafFrame* frame = OpenPreset(preset);
@@ -1138,64 +1211,283 @@ void GraphWindowTest::saveDataWritesTheLastSweepAndSaveImageAnSvg() {
                menu->actions().last()->isEnabled();
     };
     QVERIFY(!saveDataEnabled());
+    // A sweep kept as the reference, then the next whole one.
     RunOneWholeSweep(frame);
     QVERIFY(saveDataEnabled());
+    ChooseFromContextMenu(view, QStringLiteral("Keep as Reference"));
+    const uint64_t sweeps = view.Record().WholeSweeps();
+    m_pDoc->Resume();
+    QTRY_VERIFY_WITH_TIMEOUT(view.Record().WholeSweeps() > sweeps, 30000);
+    m_pDoc->Pause();
+    QCoreApplication::processEvents();
     QVERIFY(view.SaveData(csv));
+    const double ranUntil = m_pDoc->Thread()->SimulatedTime();
 
     QFile file(csv);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
     QCOMPARE(lines.takeLast(), QString()); // the last line ends too
     QCOMPARE(lines.takeFirst(), heading);
-    const std::vector<CurveTrace>& sweep = view.Record().LastWhole();
+    QVERIFY(lines.size() > 100);
+
+    // The same patient stepped here: every row of the file is the model's state at one of
+    // its steps, the steps in order, at the times the file gives, to 1e-12.
     const GraphPlot& plot = frame->Plot();
-    PlotQuantity x{};
-    PlotQuantity y{};
-    GetPlotQuantity(plot.xType, x);
-    GetPlotQuantity(plot.yType, y);
     const bool timePlot = plot.xType == plot_type::Time;
-    QCOMPARE(lines.size(), static_cast<qsizetype>(sweep.front().points.size()));
-    const int columns = static_cast<int>(heading.count(QLatin1Char(',')) + 1);
-    double before = -1;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QStringList fields = lines[i].split(QLatin1Char(','));
-        QCOMPARE(fields.size(), columns);
-        // Each value as the curve showed it, in the units of the heading.
-        const TracePoint& first = sweep.front().points[static_cast<size_t>(i)];
-        QCOMPARE(fields[0].toDouble(), first.x * x.factor);
-        QCOMPARE(fields[1].toDouble(), first.y * y.factor);
-        if (timePlot) {
-            QVERIFY(fields[0].toDouble() >= before);
-            before = fields[0].toDouble();
-            for (size_t c = 1; c < sweep.size(); ++c) {
-                QCOMPARE(fields[static_cast<qsizetype>(c) + 1].toDouble(),
-                         sweep[c].points[static_cast<size_t>(i)].y * y.factor);
+    PatientModel twin;
+    TraceHooks trace;
+    trace.patient = &twin;
+    for (const GraphCurve& curve : plot.curves) {
+        if (!timePlot) {
+            trace.quantities.emplace_back(plot.xType, curve.xIndex);
+        }
+        trace.quantities.emplace_back(plot.yType, curve.yIndex);
+    }
+    EnterRunLoop(twin);
+    // The state a window may sample before the first step, too.
+    trace.AfterModelStep(0);
+    while (trace.times.size() < 2 || trace.times.back() < ranUntil + 0.1) {
+        RunPass(twin, trace);
+    }
+    std::vector<double> factors;
+    for (const auto& [type, index] : trace.quantities) {
+        PlotQuantity quantity{};
+        GetPlotQuantity(type, quantity);
+        factors.push_back(quantity.factor);
+    }
+    const int perSet = static_cast<int>(trace.quantities.size()) + (timePlot ? 1 : 0);
+    // The live sweep's columns, then the reference's: each set read against the trace.
+    for (int set = 0; set < 2; ++set) {
+        size_t step = 0;
+        bool first = true;
+        double t0 = 0;
+        double trace0 = 0;
+        int rows = 0;
+        for (const QString& line : lines) {
+            const QStringList fields = line.split(QLatin1Char(','));
+            QCOMPARE(fields.size(), perSet * 2);
+            const QStringList mine = fields.mid(set * perSet, perSet);
+            if (mine.front().isEmpty()) {
+                continue; // the longer set goes on alone
             }
+            std::vector<double> read;
+            for (qsizetype c = timePlot ? 1 : 0; c < mine.size(); ++c) {
+                // The shortest decimals that read back as the value: no more digits.
+                const double value = mine[c].toDouble();
+                QCOMPARE(QString::number(value, 'g', QLocale::FloatingPointShortest), mine[c]);
+                read.push_back(value);
+            }
+            const auto matches = [&](size_t k) {
+                for (size_t c = 0; c < read.size(); ++c) {
+                    if (!SameTo1e12(read[c], trace.values[k][c] * factors[c])) {
+                        return false;
+                    }
+                }
+                return true;
+            };
+            // The next step that holds the row's values.
+            while (step < trace.times.size() && !matches(step)) {
+                ++step;
+            }
+            QVERIFY2(step < trace.times.size(),
+                     qPrintable(QStringLiteral("set %1, row %2: %3").arg(set).arg(rows).arg(line)));
+            if (timePlot) {
+                const double t = mine.front().toDouble();
+                if (first) {
+                    t0 = t;
+                    trace0 = trace.times[step];
+                }
+                QVERIFY2(SameTo1e12(t - t0, trace.times[step] - trace0),
+                         qPrintable(QStringLiteral("row %1 at %2").arg(rows).arg(t)));
+            }
+            first = false;
+            ++step;
+            ++rows;
+        }
+        // A whole sweep: a heart cycle's worth of samples, no time twice.
+        QVERIFY(rows > 100);
+    }
+}
+
+namespace {
+
+// A column of the plot area in the cursor's colour from its top to its bottom row.
+bool HasCursorColumn(const QImage& image, const QRect& area, QRgb cursor) {
+    for (int x = area.left(); x <= area.right(); ++x) {
+        if (image.pixel(x, area.top() + 1) == cursor &&
+            image.pixel(x, area.bottom() - 1) == cursor &&
+            image.pixel(x, (area.top() + area.bottom()) / 2) == cursor) {
+            return true;
         }
     }
+    return false;
+}
 
-    // The drawing: the axes as text and each curve of the sweep as lines or dots.
+} // namespace
+
+void GraphWindowTest::savedImagesAreTheFigureAtTheirScaleOnBlackOrWhite() {
+    CGrafFrame* frame = OpenPreset(QStringLiteral("Pressures (Wiggers Diagram)"));
+    QVERIFY(frame);
+    SizeView(frame, 640, 360);
+    CGrafView& view = *frame->View();
+    RunOneWholeSweep(frame);
+    // The live image has its sweep cursor; run on until it is inside the plot.
+    const PixelRect& r = frame->Plot().plotRect;
+    const QRect liveArea(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    m_pDoc->Resume();
+    QTRY_VERIFY_WITH_TIMEOUT(HasCursorColumn(view.Image(), liveArea, qRgb(240, 0, 0)), 20000);
+    m_pDoc->Pause();
+    QCoreApplication::processEvents();
+    const double ratio = view.devicePixelRatioF();
+    const PixelRect area = PlotRectForClient(view.width(), view.height());
+    QTemporaryDir folder;
+    struct Row {
+        ImageExport options;
+        QRgb background;
+    };
+    for (const Row& row :
+         {Row{ImageExport{}, qRgb(0, 0, 0)}, Row{ImageExport{1, true}, qRgb(255, 255, 255)},
+          Row{ImageExport{3, false}, qRgb(0, 0, 0)}}) {
+        const int scale = row.options.scale;
+        const QString png = folder.filePath(
+            QStringLiteral("graph-%1-%2.png").arg(scale).arg(row.options.whiteBackground));
+        QVERIFY(view.SaveImage(png, row.options));
+        const QImage image(png);
+        // Twice the screen's pixels unless asked otherwise.
+        QCOMPARE(image.size(), view.size() * ratio * scale);
+        QCOMPARE(image.pixel(2, 2), row.background);
+        const double s = ratio * scale;
+        const QRect plot(qRound(area.left * s), qRound(area.top * s),
+                         qRound((area.right - area.left) * s),
+                         qRound((area.bottom - area.top) * s));
+        // The three curves in their colours, and no cursor.
+        for (int i = 0; i < 3; ++i) {
+            const QRgb color = ToQColor(DefaultCurveColor(i)).rgb();
+            QVERIFY2(CountColor(image, color,
+                                PixelRect{plot.left(), plot.top(), plot.right(), plot.bottom()}) >
+                         20 * scale,
+                     qPrintable(QStringLiteral("curve %1 at %2").arg(i).arg(scale)));
+        }
+        QVERIFY(!HasCursorColumn(image, plot, qRgb(240, 0, 0)));
+        // The axes in the foreground's colour, black on white.
+        const QRgb ink = row.options.whiteBackground ? qRgb(0, 0, 0) : qRgb(255, 255, 255);
+        QCOMPARE(image.pixel(plot.left() + plot.width() / 2, plot.bottom() + 1), ink);
+    }
+
+    // The drawing: each curve one polyline, every point of it inside the plot's area.
     const QString svg = folder.filePath(QStringLiteral("graph.svg"));
     QVERIFY(view.SaveImage(svg));
     QFile drawing(svg);
     QVERIFY(drawing.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(drawing.readAll());
-    QVERIFY(text.contains(QStringLiteral("<svg")));
-    QVERIFY(text.contains(QString::fromLatin1(y.label)));
-    QVERIFY(text.contains(QString::fromLatin1(x.label)));
+    QVERIFY(text.trimmed().endsWith(QStringLiteral("</svg>")));
+    QVERIFY(text.contains(QStringLiteral("P[mmHg]")));
     QVERIFY(text.contains(QStringLiteral("Left Ventricle"))); // the legend
-    const auto count = [&text](const QString& element) { return text.count(element); };
-    if (timePlot) {
-        QVERIFY(count(QStringLiteral("<polyline")) >= static_cast<qsizetype>(sweep.size()));
-    } else {
-        QVERIFY(count(QStringLiteral("<polyline")) + count(QStringLiteral("<path")) +
-                    count(QStringLiteral("<circle")) + count(QStringLiteral("<rect")) >
-                0);
+    const QRegularExpression polyline(QStringLiteral("<polyline[^>]* points=\"([^\"]*)\""));
+    int lines = 0;
+    for (auto match = polyline.globalMatch(text); match.hasNext();) {
+        ++lines;
+        const QStringList points =
+            match.next().captured(1).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        QVERIFY(points.size() > 50);
+        for (const QString& point : points) {
+            const QStringList xy = point.split(QLatin1Char(','));
+            QCOMPARE(xy.size(), 2);
+            QVERIFY2(
+                xy[0].toDouble() >= area.left - 0.01 && xy[0].toDouble() <= area.right + 0.01 &&
+                    xy[1].toDouble() >= area.top - 0.01 && xy[1].toDouble() <= area.bottom + 0.01,
+                qPrintable(point));
+        }
     }
-    // A PNG is what any other name gets.
-    const QString png = folder.filePath(QStringLiteral("graph.png"));
-    QVERIFY(view.SaveImage(png));
-    QCOMPARE(QImage(png).size(), view.size());
+    QCOMPARE(lines, 3);
+}
+
+void GraphWindowTest::aFailedSaveSaysSoAndLeavesTheOldFile_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("svg") << QStringLiteral("Save Image...") << QStringLiteral("graph.svg");
+    QTest::newRow("png") << QStringLiteral("Save Image...") << QStringLiteral("graph.png");
+    QTest::newRow("csv") << QStringLiteral("Save Data...") << QStringLiteral("graph.csv");
+}
+
+void GraphWindowTest::aFailedSaveSaysSoAndLeavesTheOldFile() {
+    QFETCH(QString, command);
+    QFETCH(QString, name);
+    CGrafFrame* frame = OpenPreset(QStringLiteral("Left Ventricle PV Loop"));
+    QVERIFY(frame);
+    RunOneWholeSweep(frame);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(name);
+    const QByteArray old("the file that was there\n");
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(old), old.size());
+    }
+    // Answers the dialogs with real keys: the options with Enter, the file dialog with the
+    // path typed, the message read and closed.
+    QStringList messages;
+    QTimer answer;
+    connect(&answer, &QTimer::timeout, this, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr || modal->property("answered").toBool()) {
+            return;
+        }
+        modal->setProperty("answered", true);
+        // Keys sent from here, not inside this tick: a dialog they open runs its own loop,
+        // in which this timer must tick again.
+        const auto press = [](QWidget* target, Qt::Key key) {
+            QTimer::singleShot(0, target, [target, key] { QTest::keyClick(target, key); });
+        };
+        if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+            auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            QVERIFY(edit);
+            edit->setText(path);
+            press(edit, Qt::Key_Return);
+            return;
+        }
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            // Asked whether to replace the file: yes.
+            if (box->text().contains(QStringLiteral("already exists"))) {
+                press(box, Qt::Key_Y);
+                return;
+            }
+            messages << box->text();
+        }
+        press(modal, Qt::Key_Return);
+    });
+    answer.start(20);
+    // No file may grow beyond a few bytes, as on a full disk.
+    rlimit before{};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto ignored = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = before;
+    small.rlim_cur = 16;
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool direct = name.endsWith(QStringLiteral(".csv")) ? frame->View()->SaveData(path)
+                                                              : frame->View()->SaveImage(path);
+    ChooseFromContextMenu(*frame->View(), command);
+    setrlimit(RLIMIT_FSIZE, &before);
+    QVERIFY(!direct);
+    std::signal(SIGXFSZ, ignored);
+    answer.stop();
+    {
+        QFile was(path);
+        QVERIFY(was.open(QIODevice::ReadOnly));
+        QCOMPARE(was.readAll(), old);
+    }
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages.front().contains(QStringLiteral("could not be saved")),
+             qPrintable(messages.front()));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), old);
+    // Nothing of the attempt is left beside it.
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{name});
+    // With room again, the same save replaces it whole.
+    QVERIFY(name.endsWith(QStringLiteral(".csv")) ? frame->View()->SaveData(path)
+                                                  : frame->View()->SaveImage(path));
+    QVERIFY(QFileInfo(path).size() > old.size());
 }
 
 // Run at the screen's ratio, and by its own test at QT_SCALE_FACTOR=2.

@@ -42,7 +42,7 @@ std::unique_ptr<CPacientDoc> NewPatient() {
 }
 
 CTreeListNode* FrequencyRow(const CParamListCtrl& list) {
-    return FindByLabels(list, {"Personal", "frequency [1/s]"});
+    return FindByLabels(list, {"Personal", "frequency [1/min]"});
 }
 
 double Frequency(CPacientDoc& doc) {
@@ -504,8 +504,8 @@ void CInfoBarTest::switchingPatientsShowsTheOtherAtOnceAndKeepsAnOpenEdit() {
 }
 
 void CInfoBarTest::rowsSayWhatTheyAreAndEditsStayBoldUntilApplied() {
-    CTreeListNode* kChem = FindByLabels(Params(), {"Heart", "Left Ventricle", "kChem [Js/kmol]"});
-    CTreeListNode* raKChem = FindByLabels(Params(), {"Heart", "Right Atrium", "kChem [Js/kmol]"});
+    CTreeListNode* kChem = FindByLabels(Params(), {"Heart", "Left Ventricle", "kChem [Pa/(mol/l)]"});
+    CTreeListNode* raKChem = FindByLabels(Params(), {"Heart", "Right Atrium", "kChem [Pa/(mol/l)]"});
     QVERIFY(kChem != nullptr && raKChem != nullptr);
     const int row = Reveal(Params(), kChem);
     const QString tip = Params().model()->index(row, 1).data(Qt::ToolTipRole).toString();
