@@ -18,19 +18,6 @@ using namespace compartment;
 
 namespace {
 
-// The row's label with the unit its value is in: the table's labels of the heart rate and
-// of the chambers' contractility name units the values are not in (the lists and the
-// files keep the table's own).
-QString ShownLabel(const ParameterEntry& entry) {
-    if (entry.kind == &KindOf(parameter_kind::Frequency)) {
-        return QStringLiteral("frequency [1/min]");
-    }
-    if (entry.kind == &KindOf(parameter_kind::kChem)) {
-        return QStringLiteral("kChem [Pa/(mol/l)]");
-    }
-    return QString::fromLatin1(entry.label());
-}
-
 namespace cn = connection;
 
 // The chamber groups of the "Heart" root, in the order of the document's chambers.
@@ -174,7 +161,8 @@ private:
             if (entry.treeNode != code) {
                 continue;
             }
-            auto item = std::make_unique<CTreeListItem>(ShownLabel(entry), entry.treeCode());
+            auto item = std::make_unique<CTreeListItem>(
+                QString::fromStdString(ShownParameterLabel(entry)), entry.treeCode());
             item->SetImage(underInterface ? icon::TealBall : icon::GreenBall);
             item->SetToolTip(ToolTip(entry));
             item->SetCellKind(0, CELL_READONLY);

@@ -57,6 +57,16 @@ std::string FormatParameter(int kind, const ParameterField& field) {
     return FormatGeneral(kind == pk::Incompetence ? *field.real * 100 : *field.real);
 }
 
+std::string ShownParameterLabel(const ParameterEntry& entry) {
+    if (entry.kind->kind == pk::Frequency) {
+        return "frequency [1/min]";
+    }
+    if (entry.kind->kind == pk::kChem) {
+        return "kChem [Pa/(mol/l)]";
+    }
+    return entry.label();
+}
+
 namespace {
 
 // The refusal in the row's terms: its label, the text as typed, the limits in its unit.
@@ -69,7 +79,7 @@ std::string OutOfLimitsText(const ParameterEntry& entry, std::string_view typed)
         shown.lowest *= 1e6;
         shown.highest *= 1e6;
     }
-    std::string text = std::string(entry.label()) + " = ";
+    std::string text = ShownParameterLabel(entry) + " = ";
     text.append(typed);
     text += " is not allowed: it must be " + shown.Text(entry.kind->type != ParameterType::Real);
     return text;

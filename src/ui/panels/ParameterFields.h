@@ -7,6 +7,12 @@
 #include <string>
 #include <string_view>
 
+// The row's label, with the unit its value is in: the table's labels of the heart rate
+// ("frequency [1/s]", held per minute) and of the chambers' contractility ("kChem [Js/kmol]",
+// in Pa per mol/l) name units the values are not in; the files and the batch runner keep
+// the table's own.
+std::string ShownParameterLabel(const ParameterEntry& entry);
+
 // The value as the list shows it: a whole number for the pump speed, the fraction in
 // percent for an incompetence, a reference volume in ml, "On"/"Off" for a switch, "%.*g"
 // with precision 6 otherwise.

@@ -309,7 +309,7 @@ void CInfoBarTest::valuesTheParameterCannotHoldAreRefusedAndSaidWhy_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("says");
 
-    const QStringList frequency{"Personal", "frequency [1/s]"};
+    const QStringList frequency{"Personal", "frequency [1/min]"};
     const QStringList compliance{"Pulmonary", "Pulmonary Veins", "C [m3/Pa]"};
     const QStringList resistance{"System", "Systemic Capillaries", "IF: Systemic Arteries",
                                  "R [Pa*s/m3]"};
@@ -318,7 +318,7 @@ void CInfoBarTest::valuesTheParameterCannotHoldAreRefusedAndSaidWhy_data() {
     const QStringList period{"Dialysis", "Dialysis pump", "T [s]"};
     QTest::newRow("heart rate 0")
         << frequency << "0"
-        << "frequency [1/s] = 0 is not allowed: it must be at least 0.001";
+        << "frequency [1/min] = 0 is not allowed: it must be at least 0.001";
     QTest::newRow("compliance -1e-9") << compliance << "-1e-9"
                                       << "C [m3/Pa] = -1e-9 is not allowed: it must be above 0";
     QTest::newRow("resistance 0") << resistance << " 0"
