@@ -504,8 +504,10 @@ void CInfoBarTest::switchingPatientsShowsTheOtherAtOnceAndKeepsAnOpenEdit() {
 }
 
 void CInfoBarTest::rowsSayWhatTheyAreAndEditsStayBoldUntilApplied() {
-    CTreeListNode* kChem = FindByLabels(Params(), {"Heart", "Left Ventricle", "kChem [Pa/(mol/l)]"});
-    CTreeListNode* raKChem = FindByLabels(Params(), {"Heart", "Right Atrium", "kChem [Pa/(mol/l)]"});
+    CTreeListNode* kChem =
+        FindByLabels(Params(), {"Heart", "Left Ventricle", "kChem [Pa/(mol/l)]"});
+    CTreeListNode* raKChem =
+        FindByLabels(Params(), {"Heart", "Right Atrium", "kChem [Pa/(mol/l)]"});
     QVERIFY(kChem != nullptr && raKChem != nullptr);
     const int row = Reveal(Params(), kChem);
     const QString tip = Params().model()->index(row, 1).data(Qt::ToolTipRole).toString();
