@@ -302,7 +302,13 @@ RunResult PatientSession::Run(const PointRun& run, const RunControl& control) {
         }
         int64_t steps = 0;
         BatchStop stop;
-        stop.asked = [&] { return result.interrupted || (result.interrupted = control.stop()); };
+        // Once asked, the run stops and stays stopped: the test is not asked again.
+        stop.asked = [&] {
+            if (!result.interrupted) {
+                result.interrupted = control.stop();
+            }
+            return result.interrupted;
+        };
         result.outcome = RunStudyPoint(
             patient, run,
             [&](const CycleRecord& record) {
