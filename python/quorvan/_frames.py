@@ -75,22 +75,25 @@ def _is_point_results(value: Any) -> bool:
         hasattr(v, "reports") and hasattr(v, "values") and hasattr(v, "status") for v in value)
 
 
+def _canonical(name: str) -> str:
+    """The parameter table's spelling of a name: "R[09]" is "R[9]"."""
+    return re.sub(r"\[0+(?=\d)", "[", name)
+
+
 def _swept_names(results: Sequence[Any]) -> list[str]:
     """Every parameter any point sets, in the order they first appear."""
     names: dict[str, None] = {}
     for result in results:
-        names.update(dict.fromkeys(result.values))
+        names.update(dict.fromkeys(_canonical(name) for name in result.values))
     return list(names)
 
 
 def _value_of(result: Any, name: str) -> float:
     """The point's value of a parameter: its own, or the base patient's it ran on."""
-    if name in result.values:
-        return result.values[name]
+    for given, value in result.values.items():
+        if _canonical(given) == name:
+            return value
     base = getattr(result, "base", None) or {}
-    if name not in base:
-        # "R[09]" is "R[9]" as the parameter table spells it.
-        name = re.sub(r"\[0+(?=\d)", "[", name)
     return base.get(name, math.nan)
 
 

@@ -215,8 +215,10 @@ def test_closing_sweep_iter_stops_the_points_still_running():
 
 def test_results_of_separate_runs_frame_together_with_the_bases_values():
     # One at a time on a cluster: each run_point knows only its own point.
-    points = [{}, {"Frequency": 90}, {"R[09]": 1.3e8}]
+    points = [{}, {"Frequency": 90}, {"R[09]": 1.3e8}, {"R[9]": 1.4e8}]
     results = [quorvan.run_point(point, cycles=1) for point in points]
     df = quorvan.frame(results)
+    # "R[09]" is "R[9]": one level, as the parameter table spells it.
+    assert df.index.names == ["Frequency", "R[9]"]
     assert list(df.index) == [(BASE["Frequency"], BASE["R[9]"]), (90.0, BASE["R[9]"]),
-                              (BASE["Frequency"], 1.3e8)]
+                              (BASE["Frequency"], 1.3e8), (BASE["Frequency"], 1.4e8)]
