@@ -150,8 +150,9 @@ def parameter_names() -> list[str]:
 
 
 def matrix(trace: np.ndarray) -> np.ndarray:
-    """The trace as a (steps, len(TRACE_COLUMNS)) float64 array over the same memory."""
-    return trace.view(np.float64).reshape(len(trace), len(TRACE_COLUMNS))
+    """The trace as a (rows, columns) float64 array over the same memory, its columns in
+    the order of trace.dtype.names (TRACE_COLUMNS for a trace of every signal)."""
+    return trace.view(np.float64).reshape(len(trace), len(trace.dtype.names))
 
 
 def grid(axes: Mapping[str, Iterable[float]]) -> list[dict[str, float]]:

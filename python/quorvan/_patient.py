@@ -47,7 +47,7 @@ def trace(self: Patient, cycles: int = 1, every: int = 1,
     dt in total simulated time, each between the two steps around it (linearly). A row
     holds ``time`` (the total simulated time, the steps run times their length: it never
     runs backwards), ``cycle`` (as the reports count them), ``cycle_time`` (the time
-    within that cycle) and the signals: all of TRACE_COLUMNS, or those named in
+    within that cycle) and the signals: all of SIGNALS, or those named in
     ``signals`` ("pressure.LV" or "P.LV", "volume.LV" or "V.LV", "flow.LV->Ao" or
     "F.LV->Ao", "Vm.LV" ...), in the model's units or, with ``units="clinical"``, in
     mmHg, ml and l/min. Each field's title says its unit ("pressure.LV [mmHg]"), and

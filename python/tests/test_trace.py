@@ -110,6 +110,8 @@ def test_a_selected_trace_holds_the_full_traces_values(signals, columns, factors
         assert f"{column} [{in_clinic}]" in quorvan.frame(clinical).columns
         assert np.array_equal(quorvan.frame(chosen, units="clinical")[f"{column} [{in_clinic}]"],
                               clinical[column])
+    assert np.array_equal(quorvan.matrix(chosen), np.column_stack(
+        [chosen[name] for name in chosen.dtype.names]))
     # A tenth of the memory and less: three signals of the 93.
     if len(columns) == 3:
         assert chosen.nbytes * 10 < full.nbytes
