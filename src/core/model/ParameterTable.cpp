@@ -64,10 +64,9 @@ const std::array<ParameterKind, pk::Count> ParameterKinds = {{
     QUORVAN_CHAMBER_KIND(V0, "V0 [m3]", "m3",
                          "unstressed volume, at which the wall bears no elastic stress", kPositive),
     // A negative exponent would make the stress grow without bound as the chamber empties.
-    QUORVAN_CHAMBER_KIND(FrankStarling, "Length-dependent activation (Frank-Starling)", "1",
-                         "length-dependent activation (Frank-Starling): exponent n of the factor "
-                         "(V/Vref)^n exp(n (1 - V/Vref) / 5) on the active stress; 0 is off",
-                         kNotNegative),
+    QUORVAN_CHAMBER_KIND(
+        FrankStarling, "Length-dependent activation (Frank-Starling)", "1",
+        "Frank-Starling law: exponent n of the length-dependent activation (0: off)", kNotNegative),
     QUORVAN_CHAMBER_KIND(Vref, "Reference volume [ml]", "m3",
                          "reference volume of the length-dependent activation, at which its "
                          "factor is 1",

@@ -86,9 +86,9 @@ const RootLayout kTreeLayout[] = {
 
 // What the length-dependent activation is, beyond its one-line meaning.
 constexpr const char* kFrankStarlingNote =
-    "The active wall stress kChem CCa is multiplied by (V/Vref)^n exp(n (1 - V/Vref) / 5): 1 at\n"
-    "the reference volume, rising with the filling up to 5 Vref (with n = 1, 0.8 % more force\n"
-    "per 1 % more volume at Vref), so a fuller chamber ejects more (Frank-Starling). The law is\n"
+    "The active wall stress kChem CCa is multiplied by (V/Vref)^n exp(n (1 - V/Vref) / 5):\n"
+    "1 at the reference volume and rising with the filling up to 5 Vref (with n = 1, 0.8 %\n"
+    "more force per 1 % more volume at Vref), so a fuller chamber ejects more. This law is\n"
     "Quorvan's own, not part of the original model; n = 0, the default, is the original\n"
     "chamber. The model has no reflexes: with the law the arterial pressure follows the\n"
     "output, so a blood loss lowers both, uncompensated.";
