@@ -15,9 +15,37 @@ std::string Number(double value) {
 
 } // namespace
 
+std::vector<CycleWarning> DeviceWarnings(const std::array<double, kCompartmentCount>& Vmin,
+                                         const MeasuredFlows& measured, DevicesOn devices) {
+    using namespace compartment;
+    std::vector<CycleWarning> warnings;
+    // A device's compartments count while the device runs; the kidney always does.
+    for (const int i : {IRP, ORP, Kidney, SaaSvShunt, DialysisPump}) {
+        const bool runs = i == IRP || i == ORP ? devices.pump
+                          : i == SaaSvShunt    ? devices.shunt
+                          : i == DialysisPump  ? devices.dialysis
+                                               : true;
+        if (!runs || !(Vmin[i] < 0)) {
+            continue;
+        }
+        std::string text = std::string("the volume of the ") + CompartmentNames[i] +
+                           " went below zero (" + Number(Vmin[i] * 1e6) + " ml)";
+        text += i == IRP ? ": the pump draws more than its inflow cannula brings, and the "
+                           "inlet's pressure and the pump's head built on it mean nothing"
+                         : ": its pressure and the flows built on it mean nothing";
+        warnings.push_back({std::string("volume ") + CompartmentShortNames[i], std::move(text)});
+    }
+    if (devices.pump && measured.samples > 0 && measured.Fmean[connection::IRP_RP] < 0) {
+        warnings.push_back(
+            {"pump backwards", "the rotary pump ran backwards over the cycle: its mean flow was " +
+                                   Number(measured.Fmean[connection::IRP_RP]) +
+                                   " l/min, from the aorta back into the left atrium"});
+    }
+    return warnings;
+}
+
 std::vector<CycleWarning> CycleWarnings(const PatientModel& patient,
                                         const MeasuredFlows& measured) {
-    using namespace compartment;
     std::vector<CycleWarning> warnings;
     const CCirculationModel& model = patient.Model;
     const ModelState& state = model.State;
@@ -29,28 +57,9 @@ std::vector<CycleWarning> CycleWarnings(const PatientModel& patient,
                                     " ml): its pressure and the indices built on it mean nothing"});
         }
     }
-    // A device's compartments count while the device runs; the kidney always does.
-    for (const int i : {IRP, ORP, Kidney, SaaSvShunt, DialysisPump}) {
-        const bool runs = i == IRP || i == ORP ? model.PumpOn()
-                          : i == SaaSvShunt    ? model.ShuntOn()
-                          : i == DialysisPump  ? model.DialysisOn()
-                                               : true;
-        if (!runs || !(state.Vmin[i] < 0)) {
-            continue;
-        }
-        std::string text = std::string("the volume of the ") + CompartmentNames[i] +
-                           " went below zero (" + Number(state.Vmin[i] * 1e6) + " ml)";
-        text += i == IRP ? ": the pump draws more than its inflow cannula brings, and the "
-                           "inlet's pressure and the pump's head built on it mean nothing"
-                         : ": its pressure and the flows built on it mean nothing";
-        warnings.push_back({std::string("volume ") + CompartmentShortNames[i], std::move(text)});
-    }
-    if (model.PumpOn() && measured.samples > 0 && measured.Fmean[connection::IRP_RP] < 0) {
-        warnings.push_back(
-            {"pump backwards", "the rotary pump ran backwards over the cycle: its mean flow was " +
-                                   Number(measured.Fmean[connection::IRP_RP]) +
-                                   " l/min, from the aorta back into the left atrium"});
-    }
+    const std::vector<CycleWarning> devices =
+        DeviceWarnings(state.Vmin, measured, {model.PumpOn(), model.ShuntOn(), model.DialysisOn()});
+    warnings.insert(warnings.end(), devices.begin(), devices.end());
     for (const ParameterEntry& entry : ParameterTable()) {
         const ParameterKind& kind = *entry.kind;
         if (std::isnan(kind.lowest) && std::isnan(kind.highest)) {

@@ -8,6 +8,7 @@
 #include "model/PatientModel.h"
 #include "run/MeasuredFlows.h"
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -21,3 +22,9 @@ struct CycleWarning {
 // pump's inlet drawn empty, most often) and the rotary pump running backwards over the
 // cycle. None for a sound cycle, which allocates nothing.
 std::vector<CycleWarning> CycleWarnings(const PatientModel& patient, const MeasuredFlows& measured);
+
+// The devices' part of those: their compartments' smallest volumes of the cycle, the
+// pump's mean flow, with the devices switched as they ran. For a reader that has only the
+// cycle's measurements (the program's window, which leaves the worker's state alone).
+std::vector<CycleWarning> DeviceWarnings(const std::array<double, kCompartmentCount>& Vmin,
+                                         const MeasuredFlows& measured, DevicesOn devices);

@@ -7,6 +7,7 @@
 #include "model/CHeartChamber.h"
 #include "panels/ShortenText.h"
 #include "run/CQuorvanThread.h"
+#include "study/CycleWarnings.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -228,12 +229,31 @@ void CInfoBar::CheckCycle() {
         emit ParametersApplied(m_pDocument, model.LastAppliedAt());
     }
     if (const CQuorvanThread* thread = m_pDocument->Thread()) {
-        const QStringList belowZero = m_pInfoList->UpdateMeasuredRows(thread->LastMeasured());
+        const MeasuredFlows measured = thread->LastMeasured();
+        const QStringList belowZero = m_pInfoList->UpdateMeasuredRows(measured);
         if (!belowZero.isEmpty()) {
             emit ModelWarning(m_pDocument,
                               tr("Warning: the volume of %1 went below zero in the last cycle; "
                                  "its pressure and the indices built on it mean nothing")
                                   .arg(belowZero.join(QStringLiteral(", "))));
+            return;
+        }
+        // The devices as the worker ran them: it writes Active only under the edit lock.
+        DevicesOn devices{};
+        CCirculationModel& running = m_pDocument->Model();
+        running.EditParameters([&](const ModelParameters&) {
+            devices = {running.PumpOn(), running.ShuntOn(), running.DialysisOn()};
+        });
+        QStringList told;
+        if (measured.samples > 0) {
+            for (const CycleWarning& warning : DeviceWarnings(measured.Vmin, measured, devices)) {
+                told << QString::fromStdString(warning.text);
+            }
+        }
+        if (!told.isEmpty()) {
+            emit ModelWarning(
+                m_pDocument,
+                tr("Warning: %1 in the last cycle").arg(told.join(QStringLiteral("; "))));
         }
     }
 }

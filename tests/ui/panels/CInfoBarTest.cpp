@@ -80,6 +80,7 @@ private slots:
     void refreshParametersSetsTheFlagsTheModelApplies();
     void rowsSayWhatTheyAreAndEditsStayBoldUntilApplied();
     void measuredFlowsFillAndAVolumeBelowZeroIsMarkedAndTold();
+    void aPumpThatDrawsItsInletEmptyOrRunsBackwardsIsTold();
     void tabSwitchesKeepExpansionAndScrolling();
     void closingTheShownPatientLeavesOtherMessagesHarmless();
     void heartRateEditedInTheBarChangesLaterIndices();
@@ -575,6 +576,33 @@ void CInfoBarTest::measuredFlowsFillAndAVolumeBelowZeroIsMarkedAndTold() {
     QVERIFY(marked >= 0);
     Reveal(Info(), Info().VolumeRow(marked));
     SaveScreenshot(*m_pBar, QStringLiteral("infobar-warning"));
+}
+
+void CInfoBarTest::aPumpThatDrawsItsInletEmptyOrRunsBackwardsIsTold() {
+    const struct {
+        int speed;
+        const char* says;
+    } cases[] = {
+        {2500, "Warning: the volume of the Input RP went below zero (-"},
+        {1500, "the rotary pump ran backwards over the cycle: its mean flow was -"},
+    };
+    for (const auto& c : cases) {
+        auto doc = Patient();
+        doc->Model().EditParameters([&](ModelParameters& p) {
+            p.Activate[0] = 1;
+            p.Speed = c.speed;
+        });
+        doc->Patient().TakeEditedParameters();
+        m_pBar->SetDocument(doc.get());
+        QSignalSpy warnings(m_pBar, &CInfoBar::ModelWarning);
+        doc->Resume();
+        QTRY_VERIFY_WITH_TIMEOUT(warnings.count() > 0, kWait);
+        doc->Pause();
+        const QString text = warnings.first().at(1).toString();
+        QVERIFY2(text.contains(QLatin1String(c.says)), qPrintable(text));
+        QVERIFY2(text.endsWith(QStringLiteral(" in the last cycle")), qPrintable(text));
+        m_pBar->SetDocument(m_pDoc.get());
+    }
 }
 
 void CInfoBarTest::refreshParametersSetsTheFlagsTheModelApplies() {
