@@ -48,6 +48,11 @@ REST=(
     emscripten         # make web: the core compiled to WebAssembly
     nodejs             # make web: the page's build (npm installs its packages), its tests
     chromium           # the page's tests and benchmark, in headless Chromium
+    xvfb               # scripts/manual-screenshots.sh: the manual's pictures of the real program
+    openbox            # ... its window manager
+    xdotool            # ... its mouse and keys
+    x11-utils          # ... xdpyinfo, to wait for the screen
+    imagemagick        # ... import, the pictures
 )
 
 case "${1:-all}" in

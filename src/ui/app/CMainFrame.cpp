@@ -5,6 +5,7 @@
 #include "CDataFrame.h"
 #include "DocManager.h"
 #include "GraphCommand.h"
+#include "HelpWindow.h"
 #include "ScenarioDialog.h"
 #include "ShellDialogs.h"
 #include "StatusTimeField.h"
@@ -206,6 +207,12 @@ void CMainFrame::CreateActions() {
     m_pTile = Command(this, QStringLiteral("&Tile"));
     m_pAbout = Command(this, QStringLiteral("&About Quorvan..."));
     m_pAbout->setIcon(ToolbarIcon(ToolbarPicture::About));
+    m_pManual = Command(this, QStringLiteral("&User Manual"), QKeySequence(Qt::Key_F1));
+    m_pManual->setStatusTip(QStringLiteral("Read how to do a teacher's tasks with the program"));
+    m_pShortcuts = Command(this, QStringLiteral("&Keyboard Shortcuts"));
+    m_pShortcuts->setStatusTip(QStringLiteral("List the keys of the commands"));
+    // At hand with no patient window open too.
+    addAction(m_pManual);
     m_pUndo = DisabledCommand(
         this, QStringLiteral("Undo"),
         {QKeySequence(Qt::CTRL | Qt::Key_Z), QKeySequence(Qt::ALT | Qt::Key_Backspace)});
@@ -248,6 +255,8 @@ void CMainFrame::CreateActions() {
     connect(m_pCascade, &QAction::triggered, this, [this] { CascadeInside(*m_pArea); });
     connect(m_pTile, &QAction::triggered, this, [this] { TileInside(*m_pArea); });
     connect(m_pAbout, &QAction::triggered, this, &CMainFrame::OnAbout);
+    connect(m_pManual, &QAction::triggered, this, &CMainFrame::OnManual);
+    connect(m_pShortcuts, &QAction::triggered, this, &CMainFrame::OnShortcuts);
 }
 
 void CMainFrame::CreateToolbar() {
@@ -262,9 +271,18 @@ void CMainFrame::CreateToolbar() {
     m_pToolbar->addAction(m_pCopy);
     m_pToolbar->addAction(m_pPaste);
     m_pToolbar->addSeparator();
-    m_pToolbar->addAction(m_pPrint);
-    m_pToolbar->addSeparator();
+    // The print button only while there is printing to do; the menus keep their entry,
+    // disabled. The button is an action of its own, so that hiding it hides no entry.
+    m_pPrintButton = m_pToolbar->addAction(m_pPrint->icon(), m_pPrint->text());
+    connect(m_pPrintButton, &QAction::triggered, m_pPrint, &QAction::trigger);
+    m_pPrintSeparator = m_pToolbar->addSeparator();
     m_pToolbar->addAction(m_pAbout);
+    const auto showPrint = [this] {
+        m_pPrintButton->setVisible(m_pPrint->isEnabled());
+        m_pPrintSeparator->setVisible(m_pPrint->isEnabled());
+    };
+    connect(m_pPrint, &QAction::changed, this, showPrint);
+    showPrint();
     addToolBar(Qt::TopToolBarArea, m_pToolbar);
     m_pToolbarToggle = m_pToolbar->toggleViewAction();
     m_pToolbarToggle->setText(QStringLiteral("&Toolbar"));
@@ -338,6 +356,9 @@ void CMainFrame::CreateMenus() {
     connect(m_pWindowMenu, &QMenu::aboutToShow, this, &CMainFrame::UpdateWindowMenu);
     UpdateWindowMenu();
     m_pHelpMenu = new QMenu(QStringLiteral("&Help"), this);
+    m_pHelpMenu->addAction(m_pManual);
+    m_pHelpMenu->addAction(m_pShortcuts);
+    m_pHelpMenu->addSeparator();
     m_pHelpMenu->addAction(m_pAbout);
     m_bPatientMenus = true; // so the first update builds the bar
 }
@@ -517,6 +538,23 @@ void CMainFrame::OnSettings() {
 void CMainFrame::OnPrintSetup() {
     static QPrinter printer;
     QPageSetupDialog dialog(&printer, this);
+    dialog.exec();
+}
+
+void CMainFrame::OnManual() {
+    if (m_pHelpWindow == nullptr) {
+        m_pHelpWindow = new HelpWindow(this);
+        m_pHelpWindow->ShowPage();
+    }
+    m_pHelpWindow->show();
+    m_pHelpWindow->raise();
+    m_pHelpWindow->activateWindow();
+}
+
+void CMainFrame::OnShortcuts() {
+    QList<QAction*> commands{m_pNew,  m_pOpen, m_pSave, m_pPrint, m_pManual,
+                             m_pUndo, m_pCut,  m_pCopy, m_pPaste};
+    ShortcutsDialog dialog(commands, this);
     dialog.exec();
 }
 

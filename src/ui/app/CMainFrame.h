@@ -10,6 +10,7 @@
 #include <memory>
 
 class DocManager;
+class HelpWindow;
 class CInfoBar;
 class CPacientDoc;
 class QAction;
@@ -55,6 +56,13 @@ public:
     QAction* CascadeAction() const { return m_pCascade; }
     QAction* TileAction() const { return m_pTile; }
     QAction* AboutAction() const { return m_pAbout; }
+    QAction* ManualAction() const { return m_pManual; }
+    QAction* ShortcutsAction() const { return m_pShortcuts; }
+    QToolBar* Toolbar() const { return m_pToolbar; }
+    // The toolbar's print button, shown while printing is possible.
+    QAction* PrintButton() const { return m_pPrintButton; }
+    // The user manual's window once Help > User Manual has opened it.
+    HelpWindow* Manual() const { return m_pHelpWindow; }
     QAction* RecentFileAction(int index) const {
         return m_recentActions[static_cast<size_t>(index)];
     }
@@ -89,6 +97,8 @@ private:
     void OnSettings();
     void OnPrintSetup();
     void OnAbout();
+    void OnManual();
+    void OnShortcuts();
 
     QMdiArea* m_pArea = nullptr;
     CInfoBar* m_pInfoBar = nullptr;
@@ -130,6 +140,11 @@ private:
     QAction* m_pCascade = nullptr;
     QAction* m_pTile = nullptr;
     QAction* m_pAbout = nullptr;
+    QAction* m_pManual = nullptr;
+    QAction* m_pShortcuts = nullptr;
+    QAction* m_pPrintSeparator = nullptr;
+    QAction* m_pPrintButton = nullptr;
+    HelpWindow* m_pHelpWindow = nullptr;
     QAction* m_pUndo = nullptr;
     QAction* m_pCut = nullptr;
     QAction* m_pCopy = nullptr;

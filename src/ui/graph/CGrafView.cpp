@@ -865,20 +865,21 @@ void CGrafView::focusInEvent(QFocusEvent* event) {
 }
 
 QMenu* CGrafView::CreateContextMenu() {
+    // Each entry with its letter, for the keyboard.
     auto* menu = new QMenu(this);
     const bool values = !m_record.LastWhole().empty();
-    menu->addAction(QStringLiteral("Fit to Curves"), this, &CGrafView::FitToCurves)
+    menu->addAction(QStringLiteral("&Fit to Curves"), this, &CGrafView::FitToCurves)
         ->setEnabled(values);
-    menu->addAction(QStringLiteral("Reset Zoom"), this, &CGrafView::ResetZoom)
+    menu->addAction(QStringLiteral("&Reset Zoom"), this, &CGrafView::ResetZoom)
         ->setEnabled(!m_zoomHistory.empty());
     menu->addSeparator();
-    menu->addAction(QStringLiteral("Keep as Reference"), this, &CGrafView::KeepReference)
+    menu->addAction(QStringLiteral("&Keep as Reference"), this, &CGrafView::KeepReference)
         ->setEnabled(values);
-    menu->addAction(QStringLiteral("Clear Reference"), this, &CGrafView::ClearReference)
+    menu->addAction(QStringLiteral("&Clear Reference"), this, &CGrafView::ClearReference)
         ->setEnabled(!m_reference.empty());
     menu->addSeparator();
-    menu->addAction(QStringLiteral("Save Image..."), this, &CGrafView::OnSaveImage);
-    menu->addAction(QStringLiteral("Save Data..."), this, &CGrafView::OnSaveData)
+    menu->addAction(QStringLiteral("Save &Image..."), this, &CGrafView::OnSaveImage);
+    menu->addAction(QStringLiteral("Save &Data..."), this, &CGrafView::OnSaveData)
         ->setEnabled(m_record.HasWholeSweep());
     return menu;
 }

@@ -13,6 +13,7 @@
 #include "app/CPersonalDataPage.h"
 #include "app/CQuorvanApp.h"
 #include "app/DocManager.h"
+#include "app/HelpWindow.h"
 #include "app/ScenarioDialog.h"
 #include "app/StatusTimeField.h"
 #include "app/WindowFit.h"
@@ -38,6 +39,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSettings>
 #include <QSplitter>
@@ -45,6 +47,8 @@
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTextBrowser>
+#include <QTimer>
+#include <QToolBar>
 #include <QUrl>
 
 #if QUORVAN_GRAPH_WINDOWS
@@ -165,6 +169,7 @@ private slots:
     void closingTheShownPatientShowsTheNextOrNone();
     void windowsFitTheScreen_data();
     void windowsFitTheScreen();
+    void helpOpensTheManualAndTheShortcuts();
 #if QUORVAN_GRAPH_WINDOWS
     void cascadeKeepsUsableSizesAndTheWindowMenuListsTheWindows();
 #endif
@@ -832,6 +837,73 @@ void QuorvanAppTest::windowsFitTheScreen() {
         }
         QVERIFY2(!area.horizontalScrollBar()->isVisible(), pastTopLeft ? "top left" : "");
         QVERIFY2(!area.verticalScrollBar()->isVisible(), pastTopLeft ? "top left" : "");
+    }
+}
+
+void QuorvanAppTest::helpOpensTheManualAndTheShortcuts() {
+    QCOMPARE(MenuEntries(*Frame().menuBar(), 2),
+             QStringList({QStringLiteral("&User Manual\tF1"), QStringLiteral("&Keyboard Shortcuts"),
+                          QStringLiteral("-"), QStringLiteral("&About Quorvan...")}));
+    // Printing is not there: the toolbar shows no print button, the menu its entry disabled.
+    QVERIFY(!Frame().PrintAction()->isEnabled());
+    QVERIFY(!Frame().PrintButton()->isVisible());
+    QWidget* printButton = Frame().Toolbar()->widgetForAction(Frame().PrintButton());
+    QVERIFY(printButton == nullptr || !printButton->isVisible());
+    QVERIFY(!Frame().Toolbar()->actions().contains(Frame().PrintAction()));
+    QVERIFY(Frame().Toolbar()->widgetForAction(Frame().SaveAction())->isVisible());
+
+    // F1: the manual's first page, with a page for each of a teacher's tasks.
+    QTest::keyClick(&Frame(), Qt::Key_F1);
+    QTRY_VERIFY_WITH_TIMEOUT(Frame().Manual() != nullptr && Frame().Manual()->isVisible(), kWait);
+    QTextBrowser* browser = Frame().Manual()->Browser();
+    QVERIFY(browser->toPlainText().contains(QStringLiteral("Quorvan User Manual")));
+    const QStringList pages{QStringLiteral("open-a-scenario.md"),
+                            QStringLiteral("read-the-loop.md"),
+                            QStringLiteral("compare-with-a-reference.md"),
+                            QStringLiteral("change-a-parameter.md"),
+                            QStringLiteral("save-a-lesson.md"),
+                            QStringLiteral("export-a-figure.md")};
+    const QString index = browser->toHtml();
+    for (const QString& page : pages) {
+        QVERIFY2(index.contains(page), qPrintable(page));
+    }
+    // Each page opens from its link, and its pictures load.
+    for (const QString& page : pages) {
+        browser->setSource(QUrl(page));
+        QTRY_VERIFY_WITH_TIMEOUT(browser->source().fileName() == page, kWait);
+        QVERIFY2(browser->toPlainText().size() > 300, qPrintable(page));
+        const QString html = browser->toHtml();
+        const QRegularExpression image(QStringLiteral("<img src=\"([^\"]+)\""));
+        int images = 0;
+        for (auto match = image.globalMatch(html); match.hasNext();) {
+            const QString name = match.next().captured(1);
+            const QVariant loaded =
+                browser->document()->resource(QTextDocument::ImageResource, QUrl(name));
+            QVERIFY2(!loaded.value<QImage>().isNull() || !loaded.value<QPixmap>().isNull(),
+                     qPrintable(page + QStringLiteral(": ") + name));
+            ++images;
+        }
+        QVERIFY2(images >= 1, qPrintable(page));
+    }
+    Frame().Manual()->close();
+
+    // Help > Keyboard Shortcuts: the keys of the commands.
+    QTimer look;
+    QString listed;
+    connect(&look, &QTimer::timeout, this, [&listed] {
+        if (auto* dialog = qobject_cast<ShortcutsDialog*>(QApplication::activeModalWidget())) {
+            listed = dialog->Text()->toPlainText();
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        }
+    });
+    look.start(20);
+    ClickMenuCommand(*Frame().menuBar(), QStringLiteral("&Help"), Frame().ShortcutsAction());
+    QTRY_VERIFY_WITH_TIMEOUT(!listed.isEmpty(), kWait);
+    look.stop();
+    for (const QString& entry :
+         {QStringLiteral("Ctrl+N"), QStringLiteral("Ctrl+O"), QStringLiteral("Ctrl+S"),
+          QStringLiteral("F1"), QStringLiteral("Enter")}) {
+        QVERIFY2(listed.contains(entry), qPrintable(entry));
     }
 }
 

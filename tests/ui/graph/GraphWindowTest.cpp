@@ -149,7 +149,7 @@ void ChooseFromContextMenu(CGrafView& view, const QString& text) {
     QTRY_VERIFY((menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr);
     QAction* chosen = nullptr;
     for (QAction* action : menu->actions()) {
-        if (action->text() == text) {
+        if (action->text().remove(QLatin1Char('&')) == text) {
             chosen = action;
         }
     }
@@ -753,11 +753,13 @@ void GraphWindowTest::whiteTimePlotAndItsSavedImage() {
     QStringList texts;
     for (const QAction* action : menu->actions()) {
         texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        // The entry's letter: what the keyboard chooses it by.
     }
-    QCOMPARE(texts, QStringList({QStringLiteral("Fit to Curves"), QStringLiteral("Reset Zoom"),
-                                 QStringLiteral("-"), QStringLiteral("Keep as Reference"),
-                                 QStringLiteral("Clear Reference"), QStringLiteral("-"),
-                                 QStringLiteral("Save Image..."), QStringLiteral("Save Data...")}));
+    QCOMPARE(texts,
+             QStringList({QStringLiteral("&Fit to Curves"), QStringLiteral("&Reset Zoom"),
+                          QStringLiteral("-"), QStringLiteral("&Keep as Reference"),
+                          QStringLiteral("&Clear Reference"), QStringLiteral("-"),
+                          QStringLiteral("Save &Image..."), QStringLiteral("Save &Data...")}));
     delete menu;
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("graph.png"));
@@ -1207,7 +1209,7 @@ void GraphWindowTest::saveDataHoldsTheModelsValuesOfTheLastSweep() {
     QVERIFY(!view.SaveData(csv));
     const auto saveDataEnabled = [&view] {
         std::unique_ptr<QMenu> menu(view.CreateContextMenu());
-        return menu->actions().last()->text() == QStringLiteral("Save Data...") &&
+        return menu->actions().last()->text() == QStringLiteral("Save &Data...") &&
                menu->actions().last()->isEnabled();
     };
     QVERIFY(!saveDataEnabled());
