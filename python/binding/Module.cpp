@@ -493,8 +493,11 @@ stopped.)");
             const char* type = kind.type == ParameterType::Real      ? "real"
                                : kind.type == ParameterType::Integer ? "integer"
                                                                      : "switch";
+            const std::string allowed = entry.limit.Text(kind.type != ParameterType::Real);
             rows.append(py::make_tuple(entry.name, entry.label(), entry.meaning, entry.unit(),
-                                       entry.defaultValue, kind.lowest, kind.highest, type));
+                                       entry.defaultValue, kind.lowest, kind.highest, type,
+                                       allowed.empty() ? py::object(py::none())
+                                                       : py::object(py::str(allowed))));
         }
         return rows;
     });

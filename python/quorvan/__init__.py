@@ -99,9 +99,12 @@ def parameters() -> list[dict]:
     --list-parameters: ``name`` (as ``patient[name]`` and --set take it), ``label`` (the
     parameter tree's), ``meaning``, ``unit`` (of the value as the model holds it),
     ``default`` (the built-in patient's), ``lowest`` and ``highest`` (the range in which
-    the model's laws are meant to work; NaN where they set no bound) and ``type`` (real,
-    integer or switch). ``frame(parameters())`` gives them as a DataFrame."""
-    keys = ("name", "label", "meaning", "unit", "default", "lowest", "highest", "type")
+    the model's laws are meant to work; NaN where they set no bound), ``type`` (real,
+    integer or switch) and ``allowed`` (what the parameter can hold at all, as "above 0"
+    or "0 to 1"; None where any value can: a value outside it is refused with ValueError).
+    ``frame(parameters())`` gives them as a DataFrame."""
+    keys = ("name", "label", "meaning", "unit", "default", "lowest", "highest", "type",
+            "allowed")
     return [dict(zip(keys, row)) for row in _quorvan._parameter_table()]
 
 

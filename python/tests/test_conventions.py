@@ -31,10 +31,14 @@ def test_parameters_are_the_runners_table(sim):
     assert [p["name"] for p in table] == [row["name"] for row in listed]
     assert quorvan.parameter_names() == [p["name"] for p in table]
     patient = quorvan.Patient()
-    for entry in table:
+    for entry, row in zip(table, listed):
         assert set(entry) == {"name", "label", "meaning", "unit", "default", "lowest",
-                              "highest", "type"}
+                              "highest", "type", "allowed"}
         assert patient[entry["name"]] == entry["default"], entry["name"]
+        assert entry["allowed"] == row["allowed"], entry["name"]
+    allowed = {p["name"]: p["allowed"] for p in table}
+    assert allowed["R[9]"] == "above 0" and allowed["Incompetence[3]"] == "0 to 1"
+    assert allowed["Activate[0]"] == "0 or 1" and allowed["Speed"] is None
     df = quorvan.frame(table)
     assert df.index.name == "name" and list(df.index) == quorvan.parameter_names()
 
