@@ -75,6 +75,7 @@ class Page {
   private inputs = new Map<string, HTMLInputElement>();
   private rows = new Map<string, HTMLElement>();
   private shown = new Map<string, string>(); // the text each value field shows
+  private shownMarks = ''; // the edited and waiting rows last marked
   private frameAsked = false;
   private shownCycle = -1;
 
@@ -123,6 +124,7 @@ class Page {
     }
     this.active = patient;
     this.restorePlot();
+    this.shownMarks = '';
     this.renderTabs();
     void this.refreshValues();
     this.shownCycle = -1;
@@ -325,6 +327,7 @@ class Page {
       this.frameAsked = true;
       requestAnimationFrame(() => {
         this.frameAsked = false;
+        this.showBatches();
         this.drawNow();
       });
     }
@@ -350,11 +353,15 @@ class Page {
     }
   }
 
+  // Batches come a hundred times a second: what they change is shown once a frame.
   private batchArrived(patient: Patient): void {
-    if (patient !== this.active) {
-      return;
+    if (patient === this.active) {
+      this.requestFrame();
     }
-    this.requestFrame();
+  }
+
+  private showBatches(): void {
+    const patient = this.active;
     this.renderState();
     const report = patient.lastReport();
     if (report && report.cycle !== this.shownCycle) {
@@ -364,12 +371,20 @@ class Page {
     }
   }
 
+  // What changed since the last batch only: the page's thread stays free for drawing and
+  // input while batches arrive a hundred times a second.
   private renderState(): void {
     const s = this.active.state;
-    $('run').textContent = s.running ? 'Pause' : 'Start';
+    const set = (id: string, text: string) => {
+      const e = $(id);
+      if (e.textContent !== text) {
+        e.textContent = text;
+      }
+    };
+    set('run', s.running ? 'Pause' : 'Start');
     $('run').setAttribute('aria-pressed', String(s.running));
     const speedText = s.running ? `, ${s.rate.toFixed(1)}× real time` : ', paused';
-    $('clock').textContent = `t = ${s.time.toFixed(1)} s${speedText} · cycle ${s.cyclesRun}`;
+    set('clock', `t = ${s.time.toFixed(1)} s${speedText} · cycle ${s.cyclesRun}`);
     if (s.error) {
       this.say(s.error, true);
     }
@@ -378,21 +393,29 @@ class Page {
     const apply = $('apply') as HTMLButtonElement;
     apply.disabled = editsWaiting === 0;
     const state = $('edit-state');
+    let mark: string;
     if (handed > 0) {
-      state.textContent = `Waiting for the next beat: ${handed} ${handed === 1 ? 'edit' : 'edits'} handed to the model.`;
-      state.dataset.state = 'waiting';
+      set('edit-state', `Waiting for the next beat: ${handed} ${handed === 1 ? 'edit' : 'edits'} handed to the model.`);
+      mark = 'waiting';
     } else if (editsWaiting > 0) {
-      state.textContent = `${editsWaiting} ${editsWaiting === 1 ? 'edit' : 'edits'} not applied yet: Apply hands them to the model at the next beat.`;
-      state.dataset.state = 'edited';
+      set('edit-state', `${editsWaiting} ${editsWaiting === 1 ? 'edit' : 'edits'} not applied yet: Apply hands them to the model at the next beat.`);
+      mark = 'edited';
     } else if (this.active.appliedAt !== null) {
-      state.textContent = `Parameters applied at t = ${this.active.appliedAt.toFixed(1)} s.`;
-      state.dataset.state = 'applied';
+      set('edit-state', `Parameters applied at t = ${this.active.appliedAt.toFixed(1)} s.`);
+      mark = 'applied';
     } else {
-      state.textContent = 'Edits are taken at the next beat after Apply.';
-      state.dataset.state = 'none';
+      set('edit-state', 'Edits are taken at the next beat after Apply.');
+      mark = 'none';
     }
-    for (const [name, row] of this.rows) {
-      row.dataset.state = this.active.waiting.has(name) ? 'waiting' : this.active.edited.has(name) ? 'edited' : '';
+    if (state.dataset.state !== mark) {
+      state.dataset.state = mark;
+    }
+    const marks = `${[...this.active.edited.keys()]}|${[...this.active.waiting]}`;
+    if (marks !== this.shownMarks) {
+      this.shownMarks = marks;
+      for (const [name, row] of this.rows) {
+        row.dataset.state = this.active.waiting.has(name) ? 'waiting' : this.active.edited.has(name) ? 'edited' : '';
+      }
     }
   }
 
