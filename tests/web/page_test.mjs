@@ -4,7 +4,7 @@
 // programs read and reproduce.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
@@ -21,8 +21,8 @@ function inspect() {
 }
 
 // Waits until check(state) holds for the page's state, at most 30 s.
-async function until(what, check) {
-  const end = Date.now() + kWait.timeout;
+async function until(what, check, timeout = kWait.timeout) {
+  const end = Date.now() + timeout;
   for (;;) {
     const state = await inspect();
     if (check(state)) {
@@ -53,6 +53,12 @@ test('heart failure: the loop inside the axes, less contractility lowers the eje
   await page.selectOption('#scenario', 'heart-failure');
   await page.waitForFunction(() => document.querySelector('#scenario-title').textContent === 'Systolic heart failure', null, kWait);
   assert.match(await page.textContent('#scenario-text'), /contracts weakly/);
+  // It settles first, as fast as it goes, into the cycle its paragraph describes.
+  const settled = await until('the settled cycle', (s) => s.state.settle.state === 2, 120000);
+  const ef = settled.lastReport.indices.EF[7];
+  assert.ok(ef >= 20 && ef <= 35, `settled EF ${ef} %`);
+  assert.ok(settled.lastReport.V.max[7] * 1e6 >= 150, 'the end-diastolic volume of the scenario');
+  assert.match(await page.textContent('#settle-state'), /^Settled after \d+ cycles\.$/);
   // The left ventricle's loop, chosen by its key, fitted after the first whole cycle.
   await page.focus('#plot');
   await page.keyboard.press('2');
@@ -99,6 +105,10 @@ test('heart failure: the loop inside the axes, less contractility lowers the eje
   const weaker = await until('three cycles with the weaker ventricle', (s) => s.lastReport.cycle >= cycle + 3);
   const after = weaker.lastReport.indices.EF[7];
   assert.ok(after < before - 2, `EF ${before} % before, ${after} % after`);
+  // The loop before the change stays as the dashed reference.
+  assert.match(await page.evaluate(() => window.quorvan.plot.reference?.label ?? ''), /^before, cycle \d+$/);
+  mkdirSync(join(root, 'build/web-screenshots'), { recursive: true });
+  await page.screenshot({ path: join(root, 'build/web-screenshots/page-heart-failure-lv-loop.png') });
 });
 
 test('the saved patient is read by the native runner with the same parameters and state', async () => {

@@ -93,6 +93,19 @@ EMSCRIPTEN_KEEPALIVE int qv_pending() {
     return g_patient->EditsPending() ? 1 : 0;
 }
 
+EMSCRIPTEN_KEEPALIVE void qv_settle(double tolerance, int limit) {
+    g_patient->StartSettling(tolerance, limit);
+}
+
+// 0 not watching, 1 watching, 2 settled, 3 not settled within the limit.
+EMSCRIPTEN_KEEPALIVE int qv_settle_state() {
+    return g_patient->SettleState();
+}
+
+EMSCRIPTEN_KEEPALIVE int qv_settled_after() {
+    return g_patient->SettledAfter();
+}
+
 // count pairs of (plot type, index).
 EMSCRIPTEN_KEEPALIVE void qv_channels(const int32_t* pairs, int count, int every) {
     std::vector<SampleChannel> channels;

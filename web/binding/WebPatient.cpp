@@ -247,6 +247,20 @@ void WebPatient::CycleEnded() {
     m_cycleStart = patient.Model.State.CycleStartTime;
     m_lastCycleRows.swap(m_valueRows);
     m_valueRows.clear();
+    if (m_settleState == 1) {
+        m_settle->AddCycle(patient.Model.State);
+        if (m_settle->Settled()) {
+            m_settleState = 2;
+        } else if (m_settle->Cycles() >= m_settleLimit || !finite) {
+            m_settleState = 3;
+        }
+    }
+}
+
+void WebPatient::StartSettling(double tolerance, int limit) {
+    m_settle = std::make_unique<SettleDetector>(tolerance);
+    m_settleLimit = limit;
+    m_settleState = 1;
 }
 
 std::string WebPatient::TakeCycles() {
@@ -330,7 +344,8 @@ std::string WebPatient::ScenariosJson() {
         for (const ScenarioSetting& setting : scenario.settings) {
             json.Next().String(setting.name + "=" + setting.value);
         }
-        json.Raw("]").Key("targets").Raw("[");
+        json.Raw("]").Key("settleTolerance").Number(scenario.settleTolerance);
+        json.Key("settleLimit").Number(scenario.settleLimit).Key("targets").Raw("[");
         for (const ScenarioTarget& target : scenario.targets) {
             json.Next().String(target.text);
         }

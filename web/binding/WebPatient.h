@@ -7,6 +7,7 @@
 
 #include "document/CPacientDoc.h"
 #include "run/SimulationRun.h"
+#include "study/SettleDetector.h"
 
 #include <cstdint>
 #include <memory>
@@ -43,6 +44,13 @@ public:
     // Runs at most `passes` passes, fewer when stopAtCycleEnd and a cycle ends; returns
     // the passes run. Empty error unless the patient cannot run (its heart rate).
     int64_t Run(int64_t passes, bool stopAtCycleEnd, std::string& error);
+
+    // Watches the cycles from the next one on until the run repeats within tolerance
+    // (the batch runner's --until-settled), giving up after limit cycles.
+    void StartSettling(double tolerance, int limit);
+    // 0 not watching, 1 watching, 2 settled, 3 not settled within the limit.
+    int SettleState() const { return m_settleState; }
+    int SettledAfter() const { return m_settle ? m_settle->SettledAfter() : 0; }
 
     // Time and the channels' values of every `every`-th pass since the last Take.
     std::vector<double>& Samples() { return m_samples; }
@@ -90,4 +98,7 @@ private:
     std::vector<double> m_valueRows;
     std::vector<double> m_lastCycleRows;
     std::string m_openWarning;
+    std::unique_ptr<SettleDetector> m_settle;
+    int m_settleLimit = 0;
+    int m_settleState = 0;
 };

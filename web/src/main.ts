@@ -68,7 +68,7 @@ class Page {
   private library!: Library;
   private patients: Patient[] = [];
   private active!: Patient;
-  private plot!: Plot;
+  plot!: Plot; // read by the page's tests
   private preset: Preset = kPresets[0];
   private speed = 1;
   private dark = false;
@@ -80,7 +80,7 @@ class Page {
   private shownCycle = -1;
 
   async start(): Promise<void> {
-    const first = new Patient('Patient 1');
+    const first = new Patient('healthy');
     this.library = (await first.ask({ kind: 'library' }, 'library')).library;
     $('version').textContent = `version ${this.library.version}`;
     this.plot = new Plot($('plot') as HTMLCanvasElement, this.preset, this.library.quantities);
@@ -107,11 +107,16 @@ class Page {
     if (!this.patients.includes(patient)) {
       this.patients.push(patient);
     }
+    patient.scenario = scenario;
     patient.onBatch = () => this.batchArrived(patient);
     patient.send({ kind: 'speed', factor: this.speed });
     this.activate(patient);
     this.showScenario(scenario);
     patient.send({ kind: 'run', on: true });
+    // A scenario's paragraph describes its settled cycle: it gets there first.
+    if (scenario) {
+      this.settle();
+    }
     if (warning) {
       this.say(`${patient.name}: ${warning}`, true);
     }
@@ -149,6 +154,7 @@ class Page {
     $('new-patient').addEventListener('click', () => void this.newPatient());
     $('run').addEventListener('click', () => this.toggleRun());
     $('beat').addEventListener('click', () => this.oneBeat());
+    $('settle').addEventListener('click', () => this.settle());
     const speed = $('speed') as HTMLSelectElement;
     speed.addEventListener('change', () => {
       this.speed = Number(speed.value);
@@ -212,6 +218,13 @@ class Page {
   private oneBeat(): void {
     this.active.state.running = true;
     this.active.send({ kind: 'beat' });
+    this.renderState();
+  }
+
+  private settle(): void {
+    const scenario = this.library.scenarios.find((s) => s.name === this.active.scenario);
+    this.active.state.running = true;
+    this.active.send({ kind: 'settle', tolerance: scenario?.settleTolerance ?? 1e-4, limit: scenario?.settleLimit ?? 1000 });
     this.renderState();
   }
 
@@ -388,6 +401,8 @@ class Page {
     if (s.error) {
       this.say(s.error, true);
     }
+    const settle = ['', `Settling: cycle ${s.cyclesRun}, as fast as it goes…`, `Settled after ${s.settle.after} cycles.`, `Not settled within ${s.cyclesRun} cycles.`];
+    set('settle-state', settle[s.settle.state] ?? '');
     const editsWaiting = this.active.edited.size;
     const handed = this.active.waiting.size;
     const apply = $('apply') as HTMLButtonElement;
@@ -533,7 +548,27 @@ class Page {
       const haystack = `${p.name} ${p.label} ${p.meaning} ${p.node} ${p.link} ${p.group}`.toLowerCase();
       this.rows.get(p.name)!.hidden = !words.every((w) => haystack.includes(w));
     }
+    // A node's heading and a group show while any of their rows does.
     for (const details of document.querySelectorAll<HTMLDetailsElement>('#parameters details')) {
+      let heading: HTMLElement | null = null;
+      let headingRows = 0;
+      let rows = 0;
+      for (const child of details.children) {
+        if (child.tagName === 'H4') {
+          if (heading) {
+            heading.hidden = headingRows === 0;
+          }
+          heading = child as HTMLElement;
+          headingRows = 0;
+        } else if (child.classList.contains('param') && !(child as HTMLElement).hidden) {
+          ++headingRows;
+          ++rows;
+        }
+      }
+      if (heading) {
+        heading.hidden = headingRows === 0;
+      }
+      details.hidden = rows === 0;
       if (words.length) {
         details.open = true;
       }
@@ -632,6 +667,8 @@ class Page {
         this.toggleRun();
       } else if (e.key === 'b') {
         this.oneBeat();
+      } else if (e.key === 's') {
+        this.settle();
       } else if (e.key === 'f') {
         this.fit();
       } else if (e.key === 'r') {

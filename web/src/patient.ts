@@ -16,6 +16,7 @@ export interface PatientState {
   running: boolean;
   pending: boolean;
   rate: number;
+  settle: { state: number; after: number };
   error: string;
 }
 
@@ -23,12 +24,13 @@ export class Patient {
   readonly worker: Worker;
   readonly trace = new Trace(kChannels.length + 1, kTraceRows);
   readonly reports: CycleReport[] = [];
-  readonly state: PatientState = { time: 0, cyclesRun: 0, running: false, pending: false, rate: 0, error: '' };
+  readonly state: PatientState = { time: 0, cyclesRun: 0, running: false, pending: false, rate: 0, settle: { state: 0, after: 0 }, error: '' };
   // Parameters edited (accepted by the core) and not yet handed to the model.
   readonly edited = new Map<string, number>();
   // Handed to the model, waiting for the next beat.
   readonly waiting = new Set<string>();
   appliedAt: number | null = null;
+  scenario: string | null = null; // the library's name of the scenario it was opened from
   axes = new Map<string, Axes>();
   references = new Map<string, Reference>();
   fitted = new Set<string>(); // presets the user fitted: they keep their axes
@@ -63,7 +65,7 @@ export class Patient {
     ++this.epoch;
     this.trace.clear();
     this.reports.length = 0;
-    Object.assign(this.state, { time: 0, cyclesRun: 0, pending: false, rate: 0, error: '' });
+    Object.assign(this.state, { time: 0, cyclesRun: 0, pending: false, rate: 0, settle: { state: 0, after: 0 }, error: '' });
     const reply = await this.ask({ kind: 'open', epoch: this.epoch, ...source }, 'opened', transfer);
     return { error: reply.error, warning: reply.warning };
   }
@@ -92,6 +94,7 @@ export class Patient {
         running: message.running,
         pending: message.pending,
         rate: message.rate,
+        settle: message.settle,
         error: message.error,
       });
       if (wasPending && !message.pending && this.waiting.size) {

@@ -22,6 +22,8 @@ export interface ScenarioInfo {
   title: string;
   text: string;
   settings: string[];
+  settleTolerance: number;
+  settleLimit: number;
   targets: string[];
 }
 
@@ -72,7 +74,8 @@ export type ToWorker =
   | { kind: 'apply'; restore: boolean }
   | { kind: 'values'; names: string[] }
   | { kind: 'save' }
-  | { kind: 'csv' };
+  | { kind: 'csv' }
+  | { kind: 'settle'; tolerance: number; limit: number }; // as fast as it goes until the cycle repeats
 
 export type FromWorker =
   | { kind: 'library'; library: Library }
@@ -88,6 +91,7 @@ export type FromWorker =
       pending: boolean; // an apply waits for the next cycle start
       running: boolean;
       rate: number; // simulated s per wall-clock s over the last second
+      settle: { state: number; after: number }; // 1 settling, 2 settled, 3 gave up
       error: string;
     }
   | { kind: 'edited'; name: string; error: string; edited: number; active: number }

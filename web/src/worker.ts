@@ -44,6 +44,7 @@ let paceSim = 0;
 let passesPerMs = 20; // measured as it runs
 const rateWindow: Array<[wall: number, sim: number]> = [];
 let lastError = '';
+let settleWasOn = false;
 
 function text(pointer: number): string {
   return core!.UTF8ToString(pointer);
@@ -102,7 +103,7 @@ function slice(): void {
   const begin = performance.now();
   if (running || beatPending) {
     let budget = Math.max(100, Math.round(passesPerMs * kSliceMs));
-    if (running && !beatPending && speed > 0) {
+    if (running && !beatPending && speed > 0 && !settling()) {
       const due = paceSim + ((begin - paceWall) / 1000) * speed - m._qv_time();
       budget = Math.min(budget, Math.max(0, Math.ceil(due / kStep)));
     }
@@ -131,8 +132,16 @@ function slice(): void {
   schedule();
 }
 
+function settling(): boolean {
+  return open && core!._qv_settle_state() === 1;
+}
+
 function post(): void {
   const m = core!;
+  if (settleWasOn && !settling()) {
+    restartPace(); // real speed again from where the settling ended
+  }
+  settleWasOn = settling();
   const count = m._qv_sample_count();
   const samples = new Float64Array(count);
   samples.set(new Float64Array(m.HEAPU8.buffer, m._qv_samples(), count));
@@ -151,6 +160,7 @@ function post(): void {
       pending: m._qv_pending() !== 0,
       running: running || beatPending,
       rate: rate(performance.now(), time),
+      settle: { state: m._qv_settle_state(), after: m._qv_settled_after() },
       error: lastError,
     },
     [samples.buffer],
@@ -163,7 +173,7 @@ wake.port1.onmessage = () => slice();
 let timer = 0;
 function schedule(): void {
   clearTimeout(timer);
-  const busy = beatPending || (running && speed === 0);
+  const busy = beatPending || (running && (speed === 0 || settling()));
   if (busy) {
     wake.port2.postMessage(0);
   } else {
@@ -255,6 +265,10 @@ async function handle(message: ToWorker): Promise<void> {
       scope.postMessage({ kind: 'saved', bytes: bytes.buffer }, [bytes.buffer]);
       return;
     }
+    case 'settle':
+      m._qv_settle(message.tolerance, message.limit);
+      running = true;
+      break;
     case 'csv':
       scope.postMessage({ kind: 'csv', text: text(m._qv_csv()), cycle: m._qv_cycles_run() });
       return;
