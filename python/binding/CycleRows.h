@@ -13,6 +13,8 @@ struct CycleRow {
     int64_t cycle; // counted from 1 over the patient's life in this process
     double start;  // s
     int64_t steps;
+    std::array<char32_t, 8> valves;             // "sealed" or "step-end", as NumPy's <U8
+    double step;                                // s
     std::array<double, kCompartmentCount> Pmin; // Pa
     std::array<double, kCompartmentCount> Pmax;
     std::array<double, kCompartmentCount> Vmin; // m3
@@ -31,16 +33,21 @@ struct CycleRow {
     std::array<double, kCompartmentCount> endV; // m3
     std::array<double, kConnectionCount> endF;  // m3/s
     // The measured flows of the cycle, in the report's clinical units.
-    std::array<double, kConnectionCount> Fmean;  // l/min
-    std::array<double, kCompartmentCount> Pmean; // mmHg
-    std::array<double, kValveCount> backward;    // ml per beat
-    double forwardCO;                            // l/min
+    std::array<double, kConnectionCount> Fmean;          // l/min
+    std::array<double, kCompartmentCount> Pmean;         // mmHg
+    std::array<double, kValveCount> backward;            // ml per beat
+    std::array<double, kValveCount> forward;             // ml per beat
+    std::array<double, kValveCount> regurgitantFraction; // %
+    double forwardCO;                                    // l/min
+    std::array<double, 2> forwardSV;                     // ml per beat, RV and LV
+    std::array<double, 2> forwardOutput;                 // l/min
+    std::array<double, 2> forwardVR;                     // dyn s/cm5, pulmonary and systemic
 };
 
 // Every field is eight bytes wide: the record has no padding.
-inline constexpr int kCycleRowFields = 3 + 4 * kCompartmentCount + 1 + 5 * kCompartmentCount + 4 +
-                                       4 * 2 + kCompartmentCount + kConnectionCount +
-                                       kConnectionCount + kCompartmentCount + kValveCount + 1;
+inline constexpr int kCycleRowFields =
+    3 + 4 + 1 + 4 * kCompartmentCount + 1 + 5 * kCompartmentCount + 4 + 4 * 2 + kCompartmentCount +
+    kConnectionCount + kConnectionCount + kCompartmentCount + 3 * kValveCount + 1 + 3 * 2;
 static_assert(sizeof(CycleRow) == 8 * kCycleRowFields);
 
 // The record of a completed cycle; cycleOffset is the cycles the patient ran before.

@@ -164,6 +164,23 @@ PointRun UntilSettled(double tol, int maxCycles) {
     return run;
 }
 
+// The valve scheme of its name, or BadValue naming the two there are.
+ValveScheme ValveSchemeOf(const std::string& name) {
+    const std::optional<ValveScheme> scheme = ValveSchemeFromName(name);
+    if (!scheme) {
+        throw BadValue("valves must be \"sealed\" or \"step-end\", not \"" + name + "\"");
+    }
+    return *scheme;
+}
+
+// A step length a run may take, or BadValue saying the range.
+double StepOf(double step) {
+    if (const std::string problem = StepLengthProblem(step); !problem.empty()) {
+        throw BadValue(problem);
+    }
+    return step;
+}
+
 // A whole number from lo to hi, or BadValue saying the range (also for numbers too large
 // for any integer type); TypeError for what is not an integer.
 int CountOf(const py::object& number, const char* what, int lo, int hi) {
@@ -310,7 +327,18 @@ Parameters are read and written by the names quorvan-sim --set takes
 (patient["Frequency"] = 60, patient["LV.kChem"], patient["R[9]"]), in SI units; a
 change is taken at the start of the next run. Runs continue from where the last one
 stopped.)");
-    patient.def(py::init<>(), Release())
+    patient
+        .def(py::init([](const std::string& valves, double step) {
+                 const RunNumerics numerics{ValveSchemeOf(valves), StepOf(step)};
+                 py::gil_scoped_release release;
+                 auto made = std::make_unique<PatientSession>();
+                 made->SetNumerics(numerics);
+                 return made;
+             }),
+             py::arg("valves") = "sealed", py::arg("step") = kDefaultStepLength,
+             "The built-in default patient. valves: \"sealed\" (a closed outflow valve "
+             "passes no blood) or \"step-end\" (the flow scaled at each step's end, as in "
+             "earlier results); step: the time step in s.")
         .def_static("open", &PatientSession::Open, py::arg("path"), Release(),
                     "The patient of a .ptn file; OSError when it cannot be read.")
         .def("_save", &PatientSession::Save, py::arg("path"), Release(),
@@ -372,6 +400,27 @@ stopped.)");
             py::arg("cycles"), py::arg("every"), py::arg("dt"), py::arg("signals"),
             py::arg("scales"))
         .def("_out_of_limits_warning", &PatientSession::OutOfLimitsWarning, py::arg("file"))
+        .def_property(
+            "valves",
+            [](PatientSession& self) {
+                return std::string(ValveSchemeName(self.Numerics().valves));
+            },
+            [](PatientSession& self, const std::string& valves) {
+                RunNumerics numerics = self.Numerics();
+                numerics.valves = ValveSchemeOf(valves);
+                self.SetNumerics(numerics);
+            },
+            "How the outflow valves act: \"sealed\" (default; a closed valve passes no blood) "
+            "or \"step-end\" (the flow scaled at each step's end, as in earlier results); "
+            "taken by the next run.")
+        .def_property(
+            "step", [](PatientSession& self) { return self.Numerics().step; },
+            [](PatientSession& self, double step) {
+                RunNumerics numerics = self.Numerics();
+                numerics.step = StepOf(step);
+                self.SetNumerics(numerics);
+            },
+            "The time step in s (1e-07 to 3e-05, default 3e-05); taken by the next run.")
         .def_property_readonly("cycles_run", &PatientSession::CyclesRun,
                                "Cycles run since the patient was made or opened.")
         .def_property_readonly("last_run", &PatientSession::LastOutcome,
@@ -434,7 +483,9 @@ stopped.)");
     py::class_<PointSweep>(m, "_Sweep", "A study running on worker threads.")
         .def(py::init([](int baseKind, const std::filesystem::path& file, const py::bytes& bytes,
                          std::vector<PointEdits> points, const py::object& cycles,
-                         std::optional<double> tol, const py::object& jobs, bool keepLast) {
+                         std::optional<double> tol, const py::object& jobs, bool keepLast,
+                         const std::string& valves, double step) {
+                 const RunNumerics numerics{ValveSchemeOf(valves), StepOf(step)};
                  PatientSource base;
                  base.kind = static_cast<PatientSource::Kind>(baseKind);
                  base.file = file;
@@ -445,11 +496,12 @@ stopped.)");
                  const int threads = jobs.is_none() ? std::min(UsableCores(), kMaxJobs)
                                                     : CountOf(jobs, "jobs", 1, kMaxJobs);
                  py::gil_scoped_release release;
-                 return std::make_unique<PointSweep>(base, std::move(points), run, threads,
-                                                     keepLast);
+                 return std::make_unique<PointSweep>(base, std::move(points), run, numerics,
+                                                     threads, keepLast);
              }),
              py::arg("base_kind"), py::arg("file"), py::arg("data"), py::arg("points"),
-             py::arg("cycles"), py::arg("tol"), py::arg("jobs"), py::arg("keep_last"))
+             py::arg("cycles"), py::arg("tol"), py::arg("jobs"), py::arg("keep_last"),
+             py::arg("valves") = "sealed", py::arg("step") = kDefaultStepLength)
         .def("take", &TakeWatched, py::arg("seconds"),
              "The points finished since the last take, waiting up to `seconds` for one: "
              "[(index, reports, outcome, refusal)].")

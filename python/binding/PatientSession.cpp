@@ -432,6 +432,16 @@ std::string PatientSession::OutOfLimitsWarning(const std::string& file) {
     return ::OutOfLimitsWarning(*m_doc, file);
 }
 
+RunNumerics PatientSession::Numerics() {
+    const auto hold = Hold();
+    return m_doc->Patient().Numerics;
+}
+
+void PatientSession::SetNumerics(const RunNumerics& numerics) {
+    const auto hold = Hold();
+    m_doc->Patient().Numerics = numerics;
+}
+
 int64_t PatientSession::CyclesRun() {
     const auto hold = Hold();
     return m_counters.cyclesRun;

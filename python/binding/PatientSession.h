@@ -105,6 +105,10 @@ public:
     std::string OutOfLimitsWarning(const std::string& file);
     PointOutcome LastOutcome();
 
+    // How the next runs integrate the patient (valve scheme, step length).
+    RunNumerics Numerics();
+    void SetNumerics(const RunNumerics& numerics);
+
 private:
     explicit PatientSession(std::unique_ptr<CPacientDoc> doc);
     std::unique_lock<std::mutex> Hold();

@@ -19,8 +19,9 @@ std::unique_ptr<PatientSession> PatientSource::Make() const {
 }
 
 PointSweep::PointSweep(const PatientSource& base, std::vector<PointEdits> points,
-                       const PointRun& run, int jobs, bool keepLast)
-    : m_base(base), m_points(std::move(points)), m_run(run), m_keepLast(keepLast) {
+                       const PointRun& run, const RunNumerics& numerics, int jobs, bool keepLast)
+    : m_base(base), m_points(std::move(points)), m_run(run), m_numerics(numerics),
+      m_keepLast(keepLast) {
     CheckCycleCount(run.maxCycles, "cycles");
     if (jobs < 1 || jobs > kMaxJobs) {
         throw BadValue("jobs must be 1 to " + std::to_string(kMaxJobs) + ", not " +
@@ -71,6 +72,7 @@ PointSweep::~PointSweep() {
 
 PointResult PointSweep::RunPoint(uint64_t index) {
     std::unique_ptr<PatientSession> patient = m_base.Make();
+    patient->SetNumerics(m_numerics);
     PointResult result;
     RunControl control;
     control.stop = [this] { return m_stop.load(std::memory_order_relaxed); };

@@ -44,9 +44,10 @@ class PointSweep {
 public:
     // Refuses a bad name or value of any point (UnknownName, BadValue) and a base that
     // cannot be read before anything runs; jobs is 1 to kMaxJobs. Then the points run,
-    // in their order, on as many of the jobs threads as can be started.
+    // in their order, on as many of the jobs threads as can be started, each with the
+    // numerics given, whatever the base patient's were.
     PointSweep(const PatientSource& base, std::vector<PointEdits> points, const PointRun& run,
-               int jobs, bool keepLast);
+               const RunNumerics& numerics, int jobs, bool keepLast);
     PointSweep(const PointSweep&) = delete;
     PointSweep& operator=(const PointSweep&) = delete;
     // Stops as Stop does.
@@ -71,6 +72,7 @@ private:
     PatientSource m_base;
     std::vector<PointEdits> m_points;
     PointRun m_run;
+    RunNumerics m_numerics;
     bool m_keepLast;
 
     std::atomic<bool> m_stop{false};

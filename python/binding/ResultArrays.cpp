@@ -25,6 +25,8 @@ py::dtype MakeCycleDtype() {
     fields.append(Field("cycle", 1, "<i8"));
     fields.append(Field("start"));
     fields.append(Field("steps", 1, "<i8"));
+    fields.append(Field("valves", 1, "<U8"));
+    fields.append(Field("step"));
     fields.append(Group("P", {Field("min", n), Field("max", n)}));
     fields.append(Group("V", {Field("min", n), Field("max", n)}));
     fields.append(
@@ -32,8 +34,11 @@ py::dtype MakeCycleDtype() {
                           Field("SVI", n), Field("COI", n), Field("MeanP", 4), Field("VR", 2),
                           Field("SW", 2), Field("SWI", 2), Field("VRI", 2)}));
     fields.append(Group("end", {Field("V", n), Field("F", kConnectionCount)}));
-    fields.append(Group("measured", {Field("Fmean", kConnectionCount), Field("Pmean", n),
-                                     Field("backward", kValveCount), Field("forwardCO")}));
+    fields.append(Group("measured",
+                        {Field("Fmean", kConnectionCount), Field("Pmean", n),
+                         Field("backward", kValveCount), Field("forward", kValveCount),
+                         Field("regurgitantFraction", kValveCount), Field("forwardCO"),
+                         Field("forwardSV", 2), Field("forwardOutput", 2), Field("forwardVR", 2)}));
     py::dtype dtype = py::dtype::from_args(fields);
     if (dtype.itemsize() != static_cast<py::ssize_t>(sizeof(CycleRow))) {
         throw std::logic_error("the cycle report's NumPy type does not match its record");

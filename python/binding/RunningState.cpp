@@ -40,7 +40,9 @@ template <class Patient, class Counters, class Visit>
 void VisitState(Patient& patient, Counters& counters, Visit& visit) {
     auto& model = patient.Model;
     // The stage increments are scratch every step writes before it reads them.
+    visit(patient.Numerics);
     visit(model.Dt);
+    visit(model.Valves);
     visit(model.ValveOpen);
     visit(model.ValveDirection);
     visit(model.Active);

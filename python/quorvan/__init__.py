@@ -261,9 +261,15 @@ def _points_of(points) -> list[dict]:
 class _Study:
     """A study started on the engine's worker threads."""
 
-    def __init__(self, points, cycles, until_settled, tol, jobs, patient, keep, progress):
+    def __init__(self, points, cycles, until_settled, tol, jobs, patient, keep, progress,
+                 valves=None, step=None):
         if keep not in ("all", "last"):
             raise ValueError(f'keep must be "all" or "last", not {keep!r}')
+        # How every point is integrated: as told, else as a Patient given as the base is.
+        if valves is None:
+            valves = patient.valves if isinstance(patient, Patient) else "sealed"
+        if step is None:
+            step = patient.step if isinstance(patient, Patient) else STEP_LENGTH
         self.points = _points_of(points)
         kind, file, data, base = _base(patient)
         edits = [[(str(name), _number(str(name), value)) for name, value in point.items()]
@@ -272,7 +278,7 @@ class _Study:
         self.points = [dict(edit) for edit in edits]
         tolerance = float(tol) if until_settled else None
         self.native = _quorvan._Sweep(kind, file, data, edits, cycles, tolerance, jobs,
-                                      keep == "last")
+                                      keep == "last", str(valves), float(step))
         self.until_settled = until_settled
         # Every parameter of the base (and each spelling the points use), so that a
         # frame of results from several studies (run_point on a cluster) finds them all.
@@ -374,6 +380,8 @@ def sweep_iter(
     patient: PatientLike = None,
     progress: bool = False,
     keep: str = "all",
+    valves: Optional[str] = None,
+    step: Optional[float] = None,
 ) -> SweepIterator:
     """Runs a study as sweep does and yields each point's PointResult as soon as it has
     finished, in the order they finish (``result.index`` is its place in the points):
@@ -382,7 +390,7 @@ def sweep_iter(
     Ctrl-C stops the study with KeyboardInterrupt; its ``partial`` holds the points that
     finished and were not yielded yet."""
     return SweepIterator(_Study(points, cycles, until_settled, tol, jobs, patient, keep,
-                                progress))
+                                progress, valves, step))
 
 
 def sweep(
@@ -395,6 +403,8 @@ def sweep(
     progress: bool = False,
     keep: str = "all",
     as_completed: bool = False,
+    valves: Optional[str] = None,
+    step: Optional[float] = None,
 ):
     """Runs every point on the base patient (the defaults, a .ptn path, a Patient as its
     file would store it, or a file's bytes): ``cycles`` cycles, or until settled within
@@ -408,13 +418,16 @@ def sweep(
     only each point's last cycle. Bad names and values raise before anything runs; a
     point that cannot run or fails is reported in its result. ``progress=True`` shows
     the points done (a tqdm bar where tqdm is installed, a plain line on stderr
-    otherwise).
+    otherwise). ``valves`` ("sealed" or "step-end") and ``step`` (s) say how every point
+    is integrated; by default those of a Patient given as the base, else "sealed" and
+    3e-5.
 
     Ctrl-C stops the study within a tenth of a second with KeyboardInterrupt; its
     ``partial`` holds every point that finished (in point order, each with its
     ``index``); the points still running are dropped."""
     results = sweep_iter(points, cycles=cycles, until_settled=until_settled, tol=tol,
-                         jobs=jobs, patient=patient, progress=progress, keep=keep)
+                         jobs=jobs, patient=patient, progress=progress, keep=keep,
+                         valves=valves, step=step)
     if as_completed:
         return results
     done: list[PointResult] = []
@@ -472,8 +485,11 @@ def run_point(
     tol: float = 1e-6,
     patient: PatientLike = None,
     keep: str = "all",
+    valves: Optional[str] = None,
+    step: Optional[float] = None,
 ) -> PointResult:
     """One point of a study, as sweep runs it: the unit of work to spread over a Dask
-    cluster, ``client.map(quorvan.run_point, points, cycles=20, patient=base)``."""
+    cluster, ``client.map(quorvan.run_point, points, cycles=20, patient=base)``;
+    ``valves`` and ``step`` as for sweep."""
     return sweep([point], cycles=cycles, until_settled=until_settled, tol=tol, jobs=1,
-                 patient=patient, keep=keep)[0]
+                 patient=patient, keep=keep, valves=valves, step=step)[0]

@@ -39,7 +39,9 @@ class Patient:
     address_line3: str
     comments: str
     date_of_investigation: datetime.datetime
-    def __init__(self) -> None: ...
+    valves: str
+    step: float
+    def __init__(self, valves: str = 'sealed', step: float = 3e-05) -> None: ...
     @staticmethod
     def open(path: Union[str, os.PathLike[str]]) -> Patient: ...
     @staticmethod
@@ -120,6 +122,8 @@ def sweep(
     progress: bool = False,
     keep: str = "all",
     as_completed: bool = False,
+    valves: Optional[str] = None,
+    step: Optional[float] = None,
 ) -> Union[list[PointResult], SweepIterator]: ...
 def sweep_iter(
     points: Points,
@@ -130,6 +134,8 @@ def sweep_iter(
     patient: PatientLike = None,
     progress: bool = False,
     keep: str = "all",
+    valves: Optional[str] = None,
+    step: Optional[float] = None,
 ) -> SweepIterator: ...
 def run_point(
     point: Mapping[str, float],
@@ -138,4 +144,6 @@ def run_point(
     tol: float = 1e-06,
     patient: PatientLike = None,
     keep: str = "all",
+    valves: Optional[str] = None,
+    step: Optional[float] = None,
 ) -> PointResult: ...

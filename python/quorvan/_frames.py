@@ -43,7 +43,12 @@ _CYCLE_GROUPS = (
     ("Fmean", ("measured", "Fmean"), CONNECTIONS, "l/min"),
     ("Pmean", ("measured", "Pmean"), COMPARTMENTS, "mmHg"),
     ("backward", ("measured", "backward"), _VALVES, "ml"),
+    ("forward", ("measured", "forward"), _VALVES, "ml"),
+    ("regurgitantFraction", ("measured", "regurgitantFraction"), _VALVES, "%"),
     ("forwardCO", ("measured", "forwardCO"), None, "l/min"),
+    ("forwardSV", ("measured", "forwardSV"), _VENTRICLES, "ml"),
+    ("forwardOutput", ("measured", "forwardOutput"), _VENTRICLES, "l/min"),
+    ("forwardVR", ("measured", "forwardVR"), _CIRCUITS, "dyn s/cm5"),
 )
 # A study row's own columns before the last cycle's.
 _POINT_COLUMNS = ("point", "status", "cycles", "settled", "period", "message")
@@ -51,8 +56,9 @@ _POINT_COLUMNS = ("point", "status", "cycles", "settled", "period", "message")
 
 def _cycle_columns(reports: np.ndarray, units: str) -> tuple[dict[str, np.ndarray], dict[str, str]]:
     columns: dict[str, np.ndarray] = {"cycle": reports["cycle"],
-                                      "start [s]": reports["start"], "steps": reports["steps"]}
-    unit_of = {"cycle": "", "start [s]": "s", "steps": ""}
+                                      "start [s]": reports["start"], "steps": reports["steps"],
+                                      "valves": reports["valves"], "step [s]": reports["step"]}
+    unit_of = {"cycle": "", "start [s]": "s", "steps": "", "valves": "", "step [s]": "s"}
     for prefix, (group, field), slots, model_unit in _CYCLE_GROUPS:
         unit, factor = convert(model_unit, units)
         values = reports[group][field]
@@ -131,7 +137,10 @@ def frame(data: Any, units: str = "model"):
       ``Vmin. [m3]``, ``Vmax.``, ``BSA [m2]``, ``SV. [ml]``, ``EF. [%]``, ``CO. [l/min]``,
       ``SVI.``, ``COI.``, ``MeanP.<RA|LA|Ao|Pa> [mmHg]``, ``VR.<pulmonary|systemic>``,
       ``SW.<RV|LV>``, ``SWI.``, ``VRI.``, ``Vend.``, ``Fend.<connection> [m3/s]``, and the
-      measured ``Fmean.``, ``Pmean.``, ``backward.<valve>``, ``forwardCO``;
+      measured ``Fmean.``, ``Pmean.``, ``backward.<valve>``, ``forward.<valve>``,
+      ``regurgitantFraction.<valve>``, ``forwardCO``, ``forwardSV.<RV|LV>``,
+      ``forwardOutput.<RV|LV>``, ``forwardVR.<pulmonary|systemic>``, and ``valves`` and
+      ``step [s]``, how the cycle was integrated;
     * the results of ``sweep`` or ``sweep_iter`` (any points: a baseline ``{}``, points
       that set different parameters): one row per point, indexed by every parameter any
       point sets (a point that does not set one has the base patient's value), with the

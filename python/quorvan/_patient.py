@@ -185,5 +185,10 @@ for _name, _function in (("open", _open), ("from_bytes", _from_bytes), ("scenari
     _function.__name__ = _name
     _function.__qualname__ = "Patient." + _name
     setattr(Patient, _name, staticmethod(_function))
-# Patient() takes no arguments: the built-in default patient.
-Patient.__signature__ = inspect.Signature()
+# Patient(valves="sealed", step=3e-05): the built-in default patient, run with the numerics
+# given.
+Patient.__signature__ = inspect.Signature([
+    inspect.Parameter("valves", inspect.Parameter.POSITIONAL_OR_KEYWORD, default="sealed"),
+    inspect.Parameter("step", inspect.Parameter.POSITIONAL_OR_KEYWORD,
+                      default=_quorvan.STEP_LENGTH),
+])

@@ -78,6 +78,13 @@ def test_frame_columns_and_units():
          None),
         ("backward.aortic", reports["measured"]["backward"][:, 3], "ml", None),
         ("forwardCO", reports["measured"]["forwardCO"], "l/min", None),
+        ("forward.mitral", reports["measured"]["forward"][:, 2], "ml", None),
+        ("regurgitantFraction.aortic", reports["measured"]["regurgitantFraction"][:, 3], "%",
+         None),
+        ("forwardSV.LV", reports["measured"]["forwardSV"][:, 1], "ml", None),
+        ("forwardOutput.RV", reports["measured"]["forwardOutput"][:, 0], "l/min", None),
+        ("forwardVR.systemic", reports["measured"]["forwardVR"][:, 1], "dyn s/cm5", None),
+        ("step", reports["step"], "s", None),
     ):
         name = f"{column} [{unit}]"
         assert np.array_equal(df[name].to_numpy(), values), column
@@ -85,7 +92,9 @@ def test_frame_columns_and_units():
         to_unit, factor = in_clinical or (unit, 1.0)
         assert np.array_equal(clinical[f"{column} [{to_unit}]"].to_numpy(), values * factor)
         assert clinical.attrs["units"][f"{column} [{to_unit}]"] == to_unit
-    assert all(df[c].dtype == np.float64 for c in df.columns if c not in ("cycle", "steps"))
+    assert all(df[c].dtype == np.float64 for c in df.columns
+               if c not in ("cycle", "steps", "valves"))
+    assert (df["valves"] == "sealed").all() and (df["step [s]"] == 3e-5).all()
     # The units go with the columns through arithmetic, which drops attrs.
     assert "Vmax.LV [ml]" in (clinical * 1).columns and "Vmax.LV [m3]" in (df * 1).columns
     assert (clinical["Vmax.LV [ml]"].round(3) > 50).all()
@@ -121,7 +130,7 @@ def test_reprs_are_short():
 
 
 @pytest.mark.parametrize("function,parameters", [
-    (quorvan.Patient, ""),
+    (quorvan.Patient, "valves='sealed', step=3e-05"),
     (quorvan.Patient.save, "self, path"),
     (quorvan.Patient.to_bytes, "self"),
     (quorvan.Patient.run, "self, cycles=10"),

@@ -1,6 +1,7 @@
 """A module run is quorvan-sim's run: the same patient and edits give the same numbers."""
 
 import math
+import pickle
 
 import numpy as np
 import pytest
@@ -24,6 +25,8 @@ def assert_equals_jsonl(report, obj, path="report"):
             assert_equals_jsonl(values[i], value, f"{path}[{i}]")
     elif obj is None:
         assert not math.isfinite(report), path
+    elif isinstance(obj, str):
+        assert str(report) == obj, (path, report, obj)
     else:
         # repr of a double reads back to the same bits; so does the runner's %.17g.
         assert float(report) == obj and type(obj)(report) == obj, (path, float(report), obj)
@@ -89,7 +92,7 @@ def test_edits_between_runs_take_effect_at_the_next_run():
 
 
 def test_run_until_settled_stops_once_periodic():
-    patient = quorvan.Patient()
+    patient = quorvan.Patient(valves="step-end")  # settles within a few cycles
     reports = patient.run_until_settled(tol=1e-4, max_cycles=50)
     outcome = patient.last_run
     assert outcome.settled and outcome.period >= 1
@@ -112,11 +115,46 @@ def test_zero_cycles_give_an_empty_report():
 
 
 def test_a_cycle_that_is_no_longer_finite_ends_the_run_as_the_runner_reports_it(sim_jsonl):
-    patient = quorvan.Patient()
+    # 2000 beats a minute overflow within a cycle where the closed valves leak in the steps.
+    patient = quorvan.Patient(valves="step-end")
     patient["Frequency"] = 2000
     with pytest.warns(RuntimeWarning, match="cycle 1 ended with values that are not finite"):
         reports = patient.run(3)
     assert len(reports) == 1 and patient.last_run.first_nonfinite_cycle == 1
     assert_equals_jsonl(reports[0], sim_jsonl("--cycles", 1, "--set", "Frequency=2000",
-                                                   status=4)[0])
+                                              "--valves", "step-end", status=4)[0])
     assert np.isnan(reports["indices"]["SV"]).all() and np.isnan(reports["P"]["max"]).all()
+
+
+@pytest.mark.parametrize("valves,step", [("step-end", 3e-5), ("sealed", 1.5e-5)])
+def test_valves_and_step_are_the_runners(sim_jsonl, valves, step):
+    patient = quorvan.Patient(valves=valves, step=step)
+    assert (patient.valves, patient.step) == (valves, step)
+    reports = patient.run(cycles=1)
+    expected = sim_jsonl("--cycles", 1, "--valves", valves, "--step", repr(step))
+    assert_equals_jsonl(reports[0], expected[0])
+    assert reports["valves"][0] == valves and reports["step"][0] == step
+    # A pickled patient keeps them; a sweep on it takes them unless told otherwise.
+    again = pickle.loads(pickle.dumps(patient))
+    assert (again.valves, again.step) == (valves, step)
+    point = quorvan.run_point({"Frequency": 75}, cycles=1, patient=patient)
+    assert point.reports["valves"][0] == valves and point.reports["step"][0] == step
+    other = quorvan.run_point({"Frequency": 75}, cycles=1, valves="sealed", step=3e-5)
+    assert other.reports["valves"][0] == "sealed"
+
+
+@pytest.mark.parametrize("arguments,message", [
+    ({"valves": "open"}, 'valves must be "sealed" or "step-end"'),
+    ({"step": 0.0}, "the step must be 1e-07 to 3e-05 s"),
+    ({"step": 4e-5}, "the step must be 1e-07 to 3e-05 s"),
+    ({"step": float("nan")}, "the step must be"),
+])
+def test_bad_valves_or_step_are_refused(arguments, message):
+    with pytest.raises(ValueError, match=message):
+        quorvan.Patient(**arguments)
+    patient = quorvan.Patient()
+    with pytest.raises(ValueError, match=message):
+        for name, value in arguments.items():
+            setattr(patient, name, value)
+    with pytest.raises(ValueError, match=message):
+        quorvan.sweep([{"Frequency": 75}], cycles=1, **arguments)

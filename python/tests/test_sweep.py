@@ -9,8 +9,9 @@ import pytest
 import quorvan
 
 
-def run_alone(point, cycles, base=None, until_settled=False, tol=1e-6):
-    patient = quorvan.Patient() if base is None else quorvan.Patient.open(base)
+def run_alone(point, cycles, base=None, until_settled=False, tol=1e-6, valves="sealed"):
+    patient = quorvan.Patient(valves=valves) if base is None else quorvan.Patient.open(base)
+    patient.valves = valves
     for name, value in point.items():
         patient[name] = value
     if until_settled:
@@ -46,10 +47,12 @@ def test_sweep_points_equal_runs_alone_on_any_number_of_threads(tmp_path):
 
 
 def test_sweep_until_settled_equals_run_until_settled():
+    # Step-end valves, with which the defaults are at rest from the start.
     points = [{"Frequency": 75}, {"Frequency": 80}]
-    results = quorvan.sweep(points, cycles=12, until_settled=True, tol=1e-4, jobs=2)
+    results = quorvan.sweep(points, cycles=12, until_settled=True, tol=1e-4, jobs=2,
+                            valves="step-end")
     for point, result in zip(points, results):
-        reports, outcome = run_alone(point, 12, until_settled=True, tol=1e-4)
+        reports, outcome = run_alone(point, 12, until_settled=True, tol=1e-4, valves="step-end")
         assert (result.settled, result.period) == (outcome.settled, outcome.period)
         assert result.reports.tobytes() == reports.tobytes()
         assert result.failed == (not result.settled)

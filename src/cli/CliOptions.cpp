@@ -25,9 +25,9 @@ bool ParseCycles(const std::string& text, int& cycles) {
 // "--option=value" as the two arguments "--option" "value", for the options that take a
 // value; --until-settled keeps its own "=TOL".
 std::vector<std::string> SplitInlineValues(const std::vector<std::string>& arguments) {
-    static const char* const kValueOptions[] = {"--cycles", "--set",   "--format",
-                                                "--record", "--save",  "--sweep",
-                                                "--jobs",   "--shard", "--scenario"};
+    static const char* const kValueOptions[] = {"--cycles",   "--set",    "--format", "--record",
+                                                "--save",     "--sweep",  "--jobs",   "--shard",
+                                                "--scenario", "--valves", "--step"};
     std::vector<std::string> split;
     split.reserve(arguments.size());
     for (const std::string& argument : arguments) {
@@ -65,6 +65,7 @@ std::string Echoed(const std::string& text) {
 const char* UsageText() {
     return "usage: quorvan-sim [PATIENT.ptn | --scenario NAME] [--cycles N] [--set NAME=VALUE]...\n"
            "                   [--format table|csv|jsonl] [--record DIR] [--save FILE]\n"
+           "                   [--valves sealed|step-end] [--step SECONDS]\n"
            "       quorvan-sim --list-parameters | --list-scenarios [--format table|csv|jsonl]\n"
            "\n"
            "Runs the patient of PATIENT.ptn, or the built-in default patient, and reports\n"
@@ -79,6 +80,11 @@ const char* UsageText() {
            "                      made if missing\n"
            "  --save FILE         store the patient into FILE after the run, with the\n"
            "                      state where the next cycle would start\n"
+           "  --valves SCHEME     sealed (default): a closed outflow valve passes no blood;\n"
+           "                      step-end: its flow is scaled at each step's end, as in\n"
+           "                      earlier results\n"
+           "  --step SECONDS      the time step (1e-07 to 3e-05, default 3e-05): a shorter one\n"
+           "                      shows that a result does not depend on it\n"
            "  --until-settled[=TOL]\n"
            "                      run until the cycle repeats to within TOL (default 1e-6),\n"
            "                      --cycles being the limit (default 1000); one row per run\n"
@@ -106,6 +112,8 @@ CliParse ParseCommandLine(const std::vector<std::string>& given) {
     bool recordGiven = false;
     bool saveGiven = false;
     bool jobsGiven = false;
+    bool valvesGiven = false;
+    bool stepGiven = false;
     // An option that takes one value, given again: the last would win unseen.
     auto again = [&fail](bool& given, const char* option) {
         const bool twice = given;
@@ -198,6 +206,34 @@ CliParse ParseCommandLine(const std::vector<std::string>& given) {
                             "name starts with \"--\" as ./--NAME)");
             }
             options.saveFile = text;
+        } else if (argument == "--valves") {
+            if (again(valvesGiven, "--valves")) {
+                return parse;
+            }
+            if (!value(text)) {
+                return fail("--valves needs sealed or step-end");
+            }
+            const std::optional<ValveScheme> scheme = ValveSchemeFromName(text);
+            if (!scheme) {
+                return fail("--valves " + Echoed(text) + " is unknown; use sealed or step-end");
+            }
+            options.numerics.valves = *scheme;
+        } else if (argument == "--step") {
+            if (again(stepGiven, "--step")) {
+                return parse;
+            }
+            if (!value(text)) {
+                return fail("--step needs the step length in seconds, e.g. 3e-5");
+            }
+            double step = 0;
+            if (!ParseFiniteNumber(text, step)) {
+                return fail("--step " + Echoed(text) +
+                            " is not a decimal number of seconds, e.g. 3e-5");
+            }
+            if (const std::string problem = StepLengthProblem(step); !problem.empty()) {
+                return fail("--step " + Echoed(text) + " is not allowed: " + problem);
+            }
+            options.numerics.step = step;
         } else if (argument == "--until-settled" || argument.rfind("--until-settled=", 0) == 0) {
             double tolerance = kDefaultSettleTolerance;
             if (argument.size() > 15) {

@@ -1,6 +1,7 @@
 #pragma once
 // The command line of the batch runner.
 
+#include "model/RunNumerics.h"
 #include "study/SweepSpec.h"
 #include "study/UsableCores.h"
 
@@ -26,6 +27,7 @@ struct CliOptions {
     std::string scenario;     // --scenario NAME: the built-in patient changed as it says
     std::string comments;     // the scenario's paragraph, the comments of a saved patient
     std::string saveFile;     // --save FILE: where the patient is stored after the run
+    RunNumerics numerics;     // --valves sealed|step-end, --step SECONDS
     bool help = false;
     bool version = false;
     bool listParameters = false; // --list-parameters: the parameter table instead of a run

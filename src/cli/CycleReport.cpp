@@ -113,8 +113,10 @@ public:
         const HemodynamicIndices& h = m.Indices;
         std::fprintf(out_, "{\"cycle\": %d, \"start\": ", record.cycle);
         Number(record.start);
+        // How the cycle was integrated, so that a row says which scheme and step made it.
         std::fprintf(out_,
-                     ", \"steps\": %lld, \"P\": {\"min\": ", static_cast<long long>(record.steps));
+                     ", \"steps\": %lld, \"valves\": \"%s\", \"step\": %.17g, \"P\": {\"min\": ",
+                     static_cast<long long>(record.steps), ValveSchemeName(m.Valves), m.Dt);
         // A cycle that gave no numbers has no extremes and no indices: all null.
         finite_ = record.finite;
         Array(m.State.Pmin);
@@ -144,8 +146,13 @@ public:
         Array(measured.Fmean);
         Key("Pmean", measured.Pmean);
         Key("backward", measured.backward);
+        Key("forward", measured.forward);
+        Key("regurgitantFraction", measured.regurgitantFraction);
         std::fputs(", \"forwardCO\": ", out_);
         Number(measured.forwardCO);
+        Key("forwardSV", measured.forwardSV);
+        Key("forwardOutput", measured.forwardOutput);
+        Key("forwardVR", measured.forwardVR);
         finite_ = true;
         std::fputc('}', out_);
         // Only where the cycle left what the model can represent.

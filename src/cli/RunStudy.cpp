@@ -108,6 +108,7 @@ PointResult RunPoint(const CliOptions& options, const BasePatient& base,
     row.values =
         options.sweeps.empty() ? std::vector<double>{} : PointValues(options.sweeps, index);
     row.untilSettled = options.settleTolerance.has_value();
+    row.numerics = options.numerics;
     const std::unique_ptr<CPacientDoc> doc = base.Make();
     PatientModel& patient = doc->Patient();
     EditFault fault = EditFault::None;
@@ -121,6 +122,7 @@ PointResult RunPoint(const CliOptions& options, const BasePatient& base,
         throw std::runtime_error(error);
     }
     patient.TakeEditedParameters();
+    patient.Numerics = options.numerics;
     PointRun run{options.cycles, options.settleTolerance, {}};
     // A run until settled alone may record and be saved, as a run of fixed length may.
     if (!options.recordFolder.empty()) {

@@ -127,6 +127,8 @@ void WriteJsonRow(std::FILE* out, const std::vector<SweepAxis>& axes, const Stud
     // Which build made the row, for rows gathered from many runs.
     std::fputs(", \"version\": ", out);
     JsonString(out, kQuorvanVersion);
+    std::fprintf(out, ", \"valves\": \"%s\", \"step\": ", ValveSchemeName(row.numerics.valves));
+    JsonNumber(out, row.numerics.step);
     std::fputs(", \"last\": ", out);
     if (row.last != nullptr) {
         WriteCycleJson(out, *row.last);

@@ -16,6 +16,7 @@ struct StudyRow {
     std::vector<double> values; // one per axis
     PointOutcome outcome;
     bool untilSettled = false;
+    RunNumerics numerics;              // how the point was integrated
     const CycleRecord* last = nullptr; // the last cycle run; none when nothing ran
     // The table's width of each value column (TableValueWidths); none: the narrowest.
     const std::vector<int>* valueWidths = nullptr;

@@ -140,6 +140,7 @@ int main(int argc, char** argv) {
         return Refuse(error);
     }
     patient.TakeEditedParameters();
+    patient.Numerics = options.numerics;
     if (const std::string error = CheckHeartRate(patient); !error.empty()) {
         const std::string from =
             options.patientFile.empty() ? std::string() : "\"" + options.patientFile + "\": ";

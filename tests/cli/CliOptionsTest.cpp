@@ -20,6 +20,36 @@ TEST(CliOptions, DefaultsAndEveryOption) {
     EXPECT_EQ(parse.options.recordFolder, "");
 
     EXPECT_EQ(ParseCommandLine({"--record", "out/values"}).options.recordFolder, "out/values");
+
+    EXPECT_EQ(defaults.options.numerics, RunNumerics{});
+    EXPECT_EQ(defaults.options.numerics.valves, ValveScheme::Sealed);
+    const CliParse numerics = ParseCommandLine({"--valves", "step-end", "--step", "1.875e-6"});
+    ASSERT_TRUE(numerics.error.empty()) << numerics.error;
+    EXPECT_EQ(numerics.options.numerics.valves, ValveScheme::StepEnd);
+    EXPECT_EQ(numerics.options.numerics.step, 1.875e-6);
+    EXPECT_EQ(ParseCommandLine({"--valves=sealed", "--step=3e-5"}).options.numerics, RunNumerics{});
+}
+
+TEST(CliOptions, RefusesAValveSchemeOrStepItDoesNotKnow) {
+    const struct {
+        std::vector<std::string> arguments;
+        const char* error;
+    } cases[] = {
+        {{"--valves", "open"}, "--valves \"open\" is unknown; use sealed or step-end"},
+        {{"--valves"}, "--valves needs sealed or step-end"},
+        {{"--valves", "sealed", "--valves", "sealed"}, "--valves is given twice; give it once"},
+        {{"--step", "0"}, "--step \"0\" is not allowed: the step must be 1e-07 to 3e-05 s, not 0"},
+        {{"--step", "-3e-5"}, "--step \"-3e-5\" is not allowed: the step must be 1e-07 to 3e-05 s"},
+        {{"--step", "6e-5"}, "--step \"6e-5\" is not allowed: the step must be 1e-07 to 3e-05 s"},
+        {{"--step", "1e-8"}, "--step \"1e-8\" is not allowed"},
+        {{"--step", "inf"}, "--step \"inf\" is not a decimal number of seconds"},
+        {{"--step", "nan"}, "--step \"nan\" is not a decimal number of seconds"},
+        {{"--step"}, "--step needs the step length in seconds"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ParseCommandLine(c.arguments).error.rfind(c.error, 0), 0u)
+            << ParseCommandLine(c.arguments).error;
+    }
 }
 
 TEST(CliOptions, AnInlineValueIsTheSameAsTheNextArgument) {

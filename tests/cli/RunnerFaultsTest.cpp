@@ -160,14 +160,14 @@ TEST_F(RunnerFaults, AFileHoldingAValueItsParameterCannotHoldOpensWithAWarningNa
 
 TEST_F(RunnerFaults, AModelThatIsNoLongerFinitePrintsNoTrackerStartValuesAndEndsWithStatus4) {
     for (const char* format : {"table", "csv", "jsonl"}) {
-        const SimRun run = Sim(std::string("--set 'C[4]=5e-10' --cycles 3 --format ") + format);
+        const SimRun run = Sim(std::string("--set 'C[4]=2e-10' --cycles 3 --format ") + format);
         EXPECT_EQ(run.status, 4) << format;
         // Warned before the run, and the stop names the cause.
         const std::string cause =
             "the step of 3e-05 s is too long for the stiffest part of the model, the Aorta "
-            "(C[4] = 5e-10 m3/Pa with its wall viscosity ViscosityCoef[1] = 0.18 s, acting on "
+            "(C[4] = 2e-10 m3/Pa with its wall viscosity ViscosityCoef[1] = 0.18 s, acting on "
             "the inertial flows through L[2], L[3], L[4]): the Runge-Kutta step is stable there "
-            "only below about 2.44e-05 s";
+            "only below about 9.75e-06 s";
         EXPECT_EQ(run.err, "quorvan-sim: warning: " + cause +
                                "\nquorvan-sim: the model is no longer finite from cycle 1 on: " +
                                cause + "\n");
@@ -209,8 +209,9 @@ TEST_F(RunnerFaults, ARunThatStopsBeingFiniteSaysWhy) {
          "the rotary pump at 2700 rot/min has no stable operating point: no head stops it (its "
          "flow never falls below 4.53 l/min) and above 287 mmHg its flow rises with the head, "
          "so the pump turns into a negative resistance that empties its inlet"},
-        // The pulmonary artery's wall viscosity against its two inertances.
-        {"--set 'C[0]=3.5e-9' --cycles 1", 1,
+        // The pulmonary artery's wall viscosity against its two inertances; the closed
+        // pulmonary valve holds its flow through the first cycle's diastole.
+        {"--set 'C[0]=3.5e-9' --cycles 2", 2,
          "the step of 3e-05 s is too long for the stiffest part of the model, the Pulmonary "
          "Artery (C[0] = 3.5e-09 m3/Pa with its wall viscosity ViscosityCoef[0] = 0.18 s, "
          "acting on the inertial flows through L[0], L[1]): the Runge-Kutta step is stable "
@@ -331,7 +332,7 @@ TEST_F(RunnerFaults, APatientThatIsNoLongerFiniteIsNotSaved) {
         {Path("new.ptn"), "was not written"},
     };
     for (const auto& c : cases) {
-        const SimRun run = Sim("--set 'C[4]=5e-10' --cycles 2 --save " + c.target);
+        const SimRun run = Sim("--set 'C[4]=2e-10' --cycles 2 --save " + c.target);
         EXPECT_EQ(run.status, 1) << run.err;
         const std::vector<std::string> said = Lines(run.err);
         ASSERT_EQ(said.size(), 3u) << run.err; // the warning, the stop, the save

@@ -189,7 +189,7 @@ TEST(StudyTest, AFailingPointIsReportedAndTheOthersComplete) {
 TEST(StudyTest, EveryFailureIsNamedOnStderrAndInItsRow) {
     // Point 0 and 2 cannot run, 1 goes non-finite, 3 does not settle in 3 cycles.
     const std::string study =
-        "--sweep C[4]=5e-10,3e-8 --sweep Frequency=0,70 --cycles 3 --until-settled";
+        "--sweep C[4]=2e-10,3e-8 --sweep Frequency=0,70 --cycles 3 --until-settled";
     const RunResult csv = RunSim(study + " --format csv");
     EXPECT_EQ(csv.status, 4); // the lowest of the causes
     const std::vector<std::string> err = Lines(csv.err);
@@ -197,9 +197,9 @@ TEST(StudyTest, EveryFailureIsNamedOnStderrAndInItsRow) {
     EXPECT_EQ(err[0],
               "quorvan-sim: some points are no longer finite (1 of 4: point 1, from cycle 1 "
               "on: the step of 3e-05 s is too long for the stiffest part of the model, the "
-              "Aorta (C[4] = 5e-10 m3/Pa with its wall viscosity ViscosityCoef[1] = 0.18 s, "
+              "Aorta (C[4] = 2e-10 m3/Pa with its wall viscosity ViscosityCoef[1] = 0.18 s, "
               "acting on the inertial flows through L[2], L[3], L[4]): the Runge-Kutta step is "
-              "stable there only below about 2.44e-05 s): see their rows");
+              "stable there only below about 9.75e-06 s): see their rows");
     EXPECT_EQ(
         err[1],
         "quorvan-sim: some runs did not settle within 3 cycles (1 of 4: point 3): see their rows");
@@ -210,7 +210,7 @@ TEST(StudyTest, EveryFailureIsNamedOnStderrAndInItsRow) {
     const std::vector<std::string> rows = Lines(csv.out);
     ASSERT_EQ(rows.size(), 5u);
     EXPECT_EQ(rows[1],
-              "0;5.0000000000000003e-10;0;0;no;0;\"refused: " + heartRate + "\";;;;;;;;;;;");
+              "0;2.0000000000000001e-10;0;0;no;0;\"refused: " + heartRate + "\";;;;;;;;;;;");
     EXPECT_NE(rows[2].find(";not finite;"), std::string::npos) << rows[2];
     EXPECT_NE(rows[4].find(";not settled;"), std::string::npos) << rows[4];
     const RunResult table = RunSim(study);

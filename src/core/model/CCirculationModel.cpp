@@ -220,12 +220,32 @@ void CCirculationModel::MoveValve(int v, double dP) {
 }
 
 void CCirculationModel::UpdateOutflowValves() {
-    // The outflow valves move once per step, on the step's final state, and scale the
-    // flow of their outflow tract by their opening.
+    // The outflow valves move once per step, on the step's final state. Step-end valves
+    // then scale the flow of their outflow tract by their opening; sealed ones have let
+    // their opening act in the stages already (Laws::InertialRate) and only hold a shut
+    // valve's flow at 0.
     MoveValve(valve::RV_Pa, State.P[RV] - State.P[Pa]);
-    State.F[connection::RV_Pa] *= ValveOpen[valve::RV_Pa];
+    if (Valves == ValveScheme::StepEnd) {
+        State.F[connection::RV_Pa] *= ValveOpen[valve::RV_Pa];
+    }
     MoveValve(valve::LV_Ao, State.P[LV] - State.P[Ao]);
-    State.F[connection::LV_Ao] *= ValveOpen[valve::LV_Ao];
+    if (Valves == ValveScheme::StepEnd) {
+        State.F[connection::LV_Ao] *= ValveOpen[valve::LV_Ao];
+    } else {
+        SealShutOutflowValves();
+    }
+}
+
+void CCirculationModel::SealShutOutflowValves() {
+    // A valve that has just shut stops the blood that was still moving through it; from
+    // then on its stages drive nothing (0 times the pressure difference) and the flow
+    // stays exactly 0.
+    if (ValveOpen[valve::RV_Pa] == 0) {
+        State.F[connection::RV_Pa] = 0;
+    }
+    if (ValveOpen[valve::LV_Ao] == 0) {
+        State.F[connection::LV_Ao] = 0;
+    }
 }
 
 void CCirculationModel::BeginStep() {
@@ -238,6 +258,11 @@ void CCirculationModel::BeginStep() {
         CopyIntegrated(State, CycleStart);
         if (m_applyPending.load(std::memory_order_acquire) != 0) {
             ApplyEditedParameters();
+        }
+        // A cycle start puts the outflow valves at their rest opening (an apply, a load):
+        // one that is shut there holds its flow at 0 from the first stage on.
+        if (Valves == ValveScheme::Sealed) {
+            SealShutOutflowValves();
         }
     }
 }

@@ -5,6 +5,7 @@
 
 #include "HemodynamicIndices.h"
 #include "ModelParameters.h"
+#include "RunNumerics.h"
 #include "RungeKutta.h"
 #include "Topology.h"
 
@@ -99,6 +100,8 @@ public:
     double VolumeRate(int i, const ModelState& X) const;
     double InertialRate(int k, const ModelState& X) const;
     void UpdateOutflowValves();
+    // Sealed valves: the flow of a shut outflow valve (opening 0) is 0.
+    void SealShutOutflowValves();
     // One move of valve v (valve::) under the pressure difference dP (upstream minus
     // downstream).
     void MoveValve(int v, double dP);
@@ -124,6 +127,8 @@ public:
     const StageFlows& StageF() const { return stageF; }
 
     double Dt;
+    // How the outflow valves act on their flows (RunNumerics.h); the run sets it with Dt.
+    ValveScheme Valves = ValveScheme::Sealed;
     std::array<double, kValveCount> ValveOpen{};      // opening, between Incompetence and 1
     std::array<double, kValveCount> ValveDirection{}; // +1 opens next, -1 closes next
 

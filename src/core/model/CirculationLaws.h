@@ -60,7 +60,19 @@ class Laws {
 public:
     explicit Laws(const CCirculationModel& m)
         : m_model(m), m_active(m.Active), m_pump(m.PumpOn()), m_shunt(m.ShuntOn()),
-          m_dialysis(m.DialysisOn()) {}
+          m_dialysis(m.DialysisOn()), m_opening{OutflowOpening(m, outflow::RV_Pa),
+                                                OutflowOpening(m, outflow::LV_Ao)} {}
+
+    // What outflow tract c's valve lets act of its drive: sealed valves their opening,
+    // step-end valves all of it (their opening scales the flow at the step's end). The
+    // valves move only between steps, so the value holds for every stage of a step.
+    static double OutflowOpening(const CCirculationModel& m, int c) {
+        if (m.Valves == ValveScheme::StepEnd) {
+            return 1;
+        }
+        return m.ValveOpen[c == outflow::RV_Pa ? valve::RV_Pa : valve::LV_Ao];
+    }
+    double Opening(int c) const { return m_opening[c]; }
 
     bool Pump() const { return m_pump; }
     bool Shunt() const { return m_shunt; }
@@ -248,7 +260,15 @@ public:
     }
 
     // dF/dt of inertial connection k: L dF/dt = dP - R F, the outflow tracts with the
-    // share of dP their inertia keeps, the cannulas with their Bernoulli loss.
+    // share of dP their inertia keeps, the cannulas with their Bernoulli loss. An outflow
+    // tract's valve, of opening s (Incompetence <= s <= 1), acts on the drive:
+    //
+    //   L dF/dt = ((1 - a) dP) s - R F
+    //
+    // so that a valve passes blood as its opening does, in time and not per step: the
+    // steady flow (1 - a) dP s / R has the conductance s / R, the law of the inflow
+    // valves (F = dP s / R), and a shut valve (s = 0) drives nothing. With step-end valves
+    // s is 1 here and the step's end scales the flow instead (UpdateOutflowValves).
     template <class S>
     [[gnu::always_inline]] double InertialRate(int k, const S& X) const {
         using namespace compartment;
@@ -260,12 +280,16 @@ public:
         const auto& L = a.L;
         switch (k) {
         case RV_Pa:
-            return ((1 - InertiaLoss(outflow::RV_Pa)) * (P[RV] - P[Pa]) - R[RV_Pa] * F[RV_Pa]) /
+            return ((1 - InertiaLoss(outflow::RV_Pa)) * (P[RV] - P[Pa]) *
+                        m_opening[outflow::RV_Pa] -
+                    R[RV_Pa] * F[RV_Pa]) /
                    L[inertial::RV_Pa];
         case Pa_Paa:
             return (P[Pa] - P[Paa] - R[Pa_Paa] * F[Pa_Paa]) / L[inertial::Pa_Paa];
         case LV_Ao:
-            return ((1 - InertiaLoss(outflow::LV_Ao)) * (P[LV] - P[Ao]) - R[LV_Ao] * F[LV_Ao]) /
+            return ((1 - InertiaLoss(outflow::LV_Ao)) * (P[LV] - P[Ao]) *
+                        m_opening[outflow::LV_Ao] -
+                    R[LV_Ao] * F[LV_Ao]) /
                    L[inertial::LV_Ao];
         case Ao_Saa:
             return (P[Ao] - P[Saa] - R[Ao_Saa] * F[Ao_Saa]) / L[inertial::Ao_Saa];
@@ -298,6 +322,7 @@ private:
     const bool m_pump;
     const bool m_shunt;
     const bool m_dialysis;
+    const double m_opening[2]; // OutflowOpening of the two outflow tracts
 };
 
 // The algebraic connections in the order of their evaluation.

@@ -5,6 +5,7 @@
 
 #include "CCirculationModel.h"
 #include "CHeartChamber.h"
+#include "RunNumerics.h"
 
 #include <array>
 
@@ -29,6 +30,10 @@ public:
     // state ("Refresh Parameters"). The model's request is stored last, so a cycle start
     // that sees it sees the chambers' too.
     void RequestApplyEdits(bool restoreInitialValues);
+
+    // How a run integrates this patient; EnterRunLoop puts it into the model and the
+    // chambers. Not kept by the patient file.
+    RunNumerics Numerics;
 
     CCirculationModel Model;
     CHeartChamber RA;

@@ -1,10 +1,11 @@
 #include "RunPass.h"
 
 void EnterRunLoop(PatientModel& patient) {
-    patient.Model.Dt = kRunStepLength;
+    patient.Model.Dt = patient.Numerics.step;
+    patient.Model.Valves = patient.Numerics.valves;
     patient.Model.State.StepInCycle = 0;
     for (CHeartChamber* chamber : patient.StepOrder()) {
         chamber->State.StepInCycle = 0;
-        chamber->Dt = kRunStepLength;
+        chamber->Dt = patient.Numerics.step;
     }
 }

@@ -6,10 +6,11 @@
 #include "ChamberStep.h"
 #include "PatientModel.h"
 
-// The run's fixed step length in s.
-inline constexpr double kRunStepLength = 3e-5;
+// The run's step length in s unless the patient's numerics say otherwise.
+inline constexpr double kRunStepLength = kDefaultStepLength;
 
-// Loop entry: sets the step length and puts the model and every chamber at a cycle start.
+// Loop entry: sets the step length and the valve scheme of the patient's numerics and
+// puts the model and every chamber at a cycle start.
 void EnterRunLoop(PatientModel& patient);
 
 struct ModelPassResult {

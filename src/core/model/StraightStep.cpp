@@ -34,6 +34,8 @@ public:
         }
         m_keep[outflow::RV_Pa] = 1 - m_laws.InertiaLoss(outflow::RV_Pa);
         m_keep[outflow::LV_Ao] = 1 - m_laws.InertiaLoss(outflow::LV_Ao);
+        m_opening[outflow::RV_Pa] = m_laws.Opening(outflow::RV_Pa);
+        m_opening[outflow::LV_Ao] = m_laws.Opening(outflow::LV_Ao);
     }
 
     // The pressures, then the algebraic flows, of X.
@@ -152,7 +154,8 @@ public:
         }
         // The outflow tracts and the vessels after them in pairs (Laws::InertialRate).
         const Pair tracts =
-            (LoadPair<outflow::RV_Pa, outflow::LV_Ao>(m_keep) * Pair{P[RV] - P[Pa], P[LV] - P[Ao]} -
+            (LoadPair<outflow::RV_Pa, outflow::LV_Ao>(m_keep) * Pair{P[RV] - P[Pa], P[LV] - P[Ao]} *
+                 LoadPair<outflow::RV_Pa, outflow::LV_Ao>(m_opening) -
              Pair{R[RV_Pa], R[LV_Ao]} * Pair{F[RV_Pa], F[LV_Ao]}) /
             Pair{L[inertial::RV_Pa], L[inertial::LV_Ao]} * dt;
         const Pair vessels = (Pair{P[Pa], P[Ao]} - Pair{P[Paa], P[Saa]} -
@@ -230,6 +233,7 @@ private:
     double m_vref[4];
     bool m_lengthActivation = false; // in any chamber
     double m_keep[2];                // 1 - inertia loss of the two outflow tracts
+    double m_opening[2]; // what their valves let act of the drive (Laws::OutflowOpening)
 };
 
 // The straight-line step stage by stage, so that the chambers' step can run the model's

@@ -45,6 +45,7 @@ void FlowMeter::AddStep(const ModelState& next, DevicesOn on, double dt) {
     for (int v = 0; v < kValveCount; ++v) {
         const double through = f[kValveConnections[v]];
         m_backwardSum[v] += through < 0 ? through : 0;
+        m_forwardSum[v] += through > 0 ? through : 0;
     }
     ++m_steps;
 }
@@ -86,13 +87,25 @@ MeasuredFlows FlowMeter::Finish(double dt) {
         for (int v = 0; v < kValveCount; ++v) {
             // No backward flow is 0 ml, not -0.
             result.backward[v] = m_backwardSum[v] == 0 ? 0 : -m_backwardSum[v] * perBeat;
+            result.forward[v] = m_forwardSum[v] * perBeat;
+            result.regurgitantFraction[v] = result.backward[v] / result.forward[v] * 100;
+        }
+        for (const int side : {0, 1}) {
+            const int v = side == 0 ? valve::RV_Pa : valve::LV_Ao;
+            result.forwardSV[side] = result.forward[v] - result.backward[v];
+            result.forwardOutput[side] = result.Fmean[kValveConnections[v]];
         }
     }
     result.forwardCO = result.Fmean[cn::Ao_Saa] + result.Fmean[cn::Ao_Haa];
+    // torr min/l times 80 gives dyn s/cm5, as the indices' resistances.
+    const auto& P = result.Pmean;
+    result.forwardVR = {(P[Pa] - P[LA]) * 80 / result.forwardOutput[0],
+                        (P[Ao] - P[RA]) * 80 / result.forwardCO};
     m_flowSum = {};
     m_balancedSum = {};
     m_pressureSum = {};
     m_backwardSum = {};
+    m_forwardSum = {};
     m_samples = 0;
     m_steps = 0;
     return result;

@@ -1,7 +1,9 @@
 #pragma once
 // What a heart cycle measured beyond the indices: the time averages of every flow and
-// pressure, the blood each heart valve let back, and the forward cardiac output, taken in
-// the run loop from the state after every step, so the model's state is never touched.
+// pressure, the blood each heart valve let through forward and back, what each ventricle
+// moved forward, and the resistances of the two circulations from the forward flows,
+// taken in the run loop from the state after every step, so the model's state is never
+// touched.
 //
 // The indices come from the extremes of the chambers' volumes (the stroke volume is the
 // LV's volume swing); these say where the blood went. A flow's value at the end of a step
@@ -27,7 +29,18 @@ struct MeasuredFlows {
     std::array<double, kConnectionCount> Fmean{};  // l/min, time average over the cycle
     std::array<double, kCompartmentCount> Pmean{}; // mmHg
     std::array<double, kValveCount> backward{};    // ml per beat through valves 0..3
+    std::array<double, kValveCount> forward{};     // ml per beat, the other way
+    // backward / forward of each valve, %: the regurgitant fraction.
+    std::array<double, kValveCount> regurgitantFraction{};
     double forwardCO = 0; // l/min: the mean flow from the aorta into the systemic and head arteries
+    // RV, LV: the blood a ventricle moved into its artery and kept there (forward less
+    // backward through its outflow valve), ml per beat and l/min.
+    std::array<double, 2> forwardSV{};
+    std::array<double, 2> forwardOutput{};
+    // Pulmonary, systemic, dyn s/cm5: the mean pressure drop over the flow through the
+    // circulation, (Pa - LA) over the RV's forward output and (Ao - RA) over forwardCO,
+    // with the time averages of the pressures.
+    std::array<double, 2> forwardVR{};
     std::array<double, kCompartmentCount> Vmin{}; // m3, each volume's smallest of the cycle
     int64_t samples = 0; // steps of the cycle; 0 before the first cycle has ended
 };
@@ -58,6 +71,7 @@ private:
     std::array<double, kConnectionCount> m_balancedSum{}; // of the balanced step flows
     std::array<double, kCompartmentCount> m_pressureSum{};
     std::array<double, kValveCount> m_backwardSum{}; // m3/s, the negative part
+    std::array<double, kValveCount> m_forwardSum{};  // m3/s, the positive part
     int64_t m_samples = 0;
     int64_t m_steps = 0;
     std::array<double, kConnectionCount> m_previousF{};

@@ -13,8 +13,8 @@ namespace {
 // Rows of a cycle buffer: trunc(period / Dt) + 3. A cycle length the model let run to
 // infinity or NaN (a heart rate of 0 or not a number) has no row count of its own: it
 // gets the most rows there can be, or none.
-int32_t CycleRows(double period) {
-    const double steps = std::trunc(period / kRunStepLength);
+int32_t CycleRows(double period, double step) {
+    const double steps = std::trunc(period / step);
     constexpr double kMostSteps = std::numeric_limits<int32_t>::max() - 3;
     if (steps >= kMostSteps) {
         return std::numeric_limits<int32_t>::max();
@@ -33,11 +33,11 @@ struct SimulationRun::Hooks : NoPassHooks {
     void BeforeStep(double period, bool cycleStart) {
         run.m_period.store(period, std::memory_order_relaxed);
         run.m_source.cyclePeriod = period;
-        run.m_nRows = CycleRows(period);
+        run.m_nRows = CycleRows(period, run.m_patient.Model.Dt);
         const ModelState& state = run.m_patient.Model.State;
         const bool store = run.StoreValues();
         if (store && cycleStart) {
-            run.m_recorder.CycleStart(run.m_nRows, state.CycleStartTime);
+            run.m_recorder.CycleStart(run.m_nRows, state.CycleStartTime, run.m_patient.Model.Dt);
         }
         run.GraphPass();
         if (store) {

@@ -463,7 +463,7 @@ std::string LeftAsItIs(const std::filesystem::path& path, const std::string& why
 } // namespace
 
 std::string AppendValueFile(const std::filesystem::path& path, std::string_view header, int columns,
-                            const double* rows, int32_t n, double t0, TextBuffer& text,
+                            const double* rows, int32_t n, double t0, double dt, TextBuffer& text,
                             std::string* mended) {
     LockedValueFile file(path);
     if (file.Error() != 0) {
@@ -503,7 +503,7 @@ std::string AppendValueFile(const std::filesystem::path& path, std::string_view 
     for (int32_t line = 0; line < lines; ++line) {
         const double* row = rows + static_cast<std::ptrdiff_t>(line) * columns;
         const int32_t i = line * stride;
-        p = FormatValue(t0 + i * kRunStepLength, p);
+        p = FormatValue(t0 + i * dt, p);
         for (int c = 0; c < columns; ++c) {
             *p++ = ';';
             p = FormatValue(row[c], p);

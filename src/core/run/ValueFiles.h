@@ -66,10 +66,10 @@ std::mutex& ValueFilesLock();
 // given). A file that is not a value file as this program writes one (another program's,
 // or one whose line ends were converted) is left as it is and reported. rows holds the
 // ValueLineCount(n) rows that are written, `columns` values each; the time of line i is
-// t0 + i * stride * Dt. text is room kept by the caller. Returns an empty text, or what
+// t0 + i * stride * dt. text is room kept by the caller. Returns an empty text, or what
 // went wrong.
 std::string AppendValueFile(const std::filesystem::path& path, std::string_view header, int columns,
-                            const double* rows, int32_t n, double t0, TextBuffer& text,
+                            const double* rows, int32_t n, double t0, double dt, TextBuffer& text,
                             std::string* mended = nullptr);
 
 // A value file whose end is what a run killed as it appended leaves (a torn cycle, marked

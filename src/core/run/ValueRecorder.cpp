@@ -17,9 +17,9 @@ void CopyChamberValues(const std::array<const CHeartChamber*, 4>& chambers,
 
 } // namespace
 
-ValueBuffers::ValueBuffers(int32_t rows, double cycleStartTime)
+ValueBuffers::ValueBuffers(int32_t rows, double cycleStartTime, double stepLength)
     : n(std::max(rows, int32_t{0})), s(ValueStride(n)), lines(ValueLineCount(n)),
-      t0(cycleStartTime), columns(kColumns) {
+      t0(cycleStartTime), dt(stepLength), columns(kColumns) {
     std::ptrdiff_t at = 0;
     for (int a = 0; a < kValueArrayCount; ++a) {
         offset[a] = at;
@@ -41,7 +41,8 @@ std::string WriteValueFiles(const ValueBuffers& buffers, const std::filesystem::
         std::string what;
         const std::string failure =
             AppendValueFile(folder / file.fileName, ValueFileHeader(file.array), file.columns,
-                            buffers.Array(file.array), buffers.n, buffers.t0, text, &what);
+                            buffers.Array(file.array), buffers.n, buffers.t0, buffers.dt, text,
+                            &what);
         if (!failure.empty()) {
             report += report.empty() ? failure : "; " + failure;
         }
@@ -54,10 +55,10 @@ std::string WriteValueFiles(const ValueBuffers& buffers, const std::filesystem::
 
 ValueRecorder::ValueRecorder(std::filesystem::path folder) : m_folder(std::move(folder)) {}
 
-std::string ValueRecorder::CycleStart(int32_t n, double cycleStartTime) {
+std::string ValueRecorder::CycleStart(int32_t n, double cycleStartTime, double stepLength) {
     std::string report = Append();
     m_buffers.reset();
-    m_buffers = std::make_unique<ValueBuffers>(n, cycleStartTime);
+    m_buffers = std::make_unique<ValueBuffers>(n, cycleStartTime, stepLength);
     return report;
 }
 

@@ -17,7 +17,7 @@
 // 20 volumes and seven values of each chamber. Only the rows that reach the files are
 // kept: rows 0, s, 2s, ... of n (s = ValueStride(n)), zero until their step is recorded.
 struct ValueBuffers {
-    ValueBuffers(int32_t rows, double cycleStartTime);
+    ValueBuffers(int32_t rows, double cycleStartTime, double stepLength = kDefaultStepLength);
 
     // Where array a's row `line` (the step line * s) begins.
     double* Row(ValueArray a, int32_t line) {
@@ -30,6 +30,7 @@ struct ValueBuffers {
     int32_t s;            // stride
     int32_t lines;        // rows kept
     double t0;            // CycleStartTime of the cycle
+    double dt;            // the step length the cycle ran with
     bool complete = true; // recording stayed on through the cycle
     int32_t nextStep = 0; // the next step whose values are kept
     std::array<int, kValueArrayCount> columns{};
@@ -57,8 +58,10 @@ public:
     explicit ValueRecorder(std::filesystem::path folder = kValueFolder);
 
     // Cycle-start hook: appends the cycle in hand if it was recorded throughout, then
-    // starts a new one of n rows at cycleStartTime. Returns the report of the append.
-    std::string CycleStart(int32_t n, double cycleStartTime);
+    // starts a new one of n rows at cycleStartTime, stepped by stepLength. Returns the
+    // report of the append.
+    std::string CycleStart(int32_t n, double cycleStartTime,
+                           double stepLength = kDefaultStepLength);
 
     // Step hook: copies the values of the step stepInCycle into the cycle in hand.
     void Step(const PatientModel& patient, int32_t stepInCycle) {

@@ -69,6 +69,19 @@ void SaveRunAtRealSpeed(bool on) {
     profile.setValue(kSettingsSection + QStringLiteral("/RunAtRealSpeed"), on);
 }
 
+ValveScheme LoadValveScheme() {
+    const QString name =
+        Profile().value(kSettingsSection + QStringLiteral("/Valves"), QString()).toString();
+    // A name this version does not know (or none) is the default.
+    return ValveSchemeFromName(name.toStdString()).value_or(ValveScheme::Sealed);
+}
+
+void SaveValveScheme(ValveScheme valves) {
+    QSettings profile = Profile();
+    profile.setValue(kSettingsSection + QStringLiteral("/Valves"),
+                     QString::fromLatin1(ValveSchemeName(valves)));
+}
+
 bool LoadClassroomDisplay() {
     return Profile().value(kSettingsSection + QStringLiteral("/ClassroomDisplay"), false).toBool();
 }

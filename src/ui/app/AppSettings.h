@@ -3,6 +3,8 @@
 // application title: the recent-file list, the bar layout, the real-speed switch, the
 // classroom display and the width the user gave the info list's Name column.
 
+#include "model/RunNumerics.h"
+
 #include <QByteArray>
 #include <QStringList>
 
@@ -25,6 +27,10 @@ void SaveBarState(const BarState& bars);
 
 bool LoadRunAtRealSpeed();
 void SaveRunAtRealSpeed(bool on);
+
+// How patients opened from now on let their outflow valves act; sealed unless chosen.
+ValveScheme LoadValveScheme();
+void SaveValveScheme(ValveScheme valves);
 
 // Graph windows with thick curves, large text and round ticks; off unless chosen.
 bool LoadClassroomDisplay();

@@ -96,6 +96,8 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
     m_bRealSpeed = LoadRunAtRealSpeed();
     m_bClassroom = LoadClassroomDisplay();
     m_pDocuments->SetRunAtRealSpeed(m_bRealSpeed);
+    m_valves = LoadValveScheme();
+    m_pDocuments->SetValveScheme(m_valves);
 
     m_pInfoBarToggle = m_pInfoBar->toggleViewAction();
     m_pInfoBarToggle->setText(QStringLiteral("&Info Bar"));
@@ -515,7 +517,7 @@ void CMainFrame::OnNewFromScenario() {
 }
 
 void CMainFrame::OnSettings() {
-    CSettingsDlg dialog(m_bBlackBackground, m_bRealSpeed, m_bClassroom, this);
+    CSettingsDlg dialog(m_bBlackBackground, m_bRealSpeed, m_bClassroom, m_valves, this);
     if (dialog.exec() != QDialog::Accepted) {
         return;
     }
@@ -532,6 +534,12 @@ void CMainFrame::OnSettings() {
         m_bRealSpeed = dialog.RunAtRealSpeed();
         SaveRunAtRealSpeed(m_bRealSpeed);
         m_pDocuments->SetRunAtRealSpeed(m_bRealSpeed);
+    }
+    if (dialog.Valves() != m_valves) {
+        // For patients opened from now on: a running patient keeps how it began.
+        m_valves = dialog.Valves();
+        SaveValveScheme(m_valves);
+        m_pDocuments->SetValveScheme(m_valves);
     }
 }
 

@@ -4,6 +4,8 @@
 // simulated time of the active patient, and the docked info bar. It owns the document
 // manager, so at its end every patient goes before the info bar.
 
+#include "model/RunNumerics.h"
+
 #include <QMainWindow>
 
 #include <array>
@@ -107,6 +109,7 @@ private:
     std::unique_ptr<DocManager> m_pDocuments;
     bool m_bBlackBackground = true; // for one run only, like the program always did
     bool m_bRealSpeed = false;
+    ValveScheme m_valves = ValveScheme::Sealed;
     bool m_bClassroom = false;
     bool m_bClosed = false;
     bool m_bFrameFitted = false;

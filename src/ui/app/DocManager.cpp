@@ -82,6 +82,8 @@ DocManager::~DocManager() {
 
 CPacientDoc* DocManager::Adopt(std::unique_ptr<CPacientDoc> doc) {
     doc->SetInfoBar(m_infoBar);
+    // Before its worker first starts, which takes the numerics into the model.
+    doc->Patient().Numerics.valves = m_valves;
     if (doc->Thread() != nullptr) {
         doc->Thread()->SetRealSpeed(m_realSpeed);
     }

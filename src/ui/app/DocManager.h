@@ -4,6 +4,7 @@
 // windows and the info bar at once; the document itself goes once its worker has ended,
 // so a close never waits for a worker that may not get a processor for a while.
 
+#include "model/RunNumerics.h"
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -69,6 +70,9 @@ public:
 
     // Every worker, of the patients open and of those opened later.
     void SetRunAtRealSpeed(bool on);
+    // The valve scheme of the patients opened or made from now on.
+    void SetValveScheme(ValveScheme valves) { m_valves = valves; }
+    ValveScheme Valves() const { return m_valves; }
 
     QStringList RecentFiles() const { return m_recent; }
 
@@ -116,6 +120,7 @@ private:
     QTimer m_reaper;
     int m_untitledCount = 0;
     bool m_realSpeed = false;
+    ValveScheme m_valves = ValveScheme::Sealed;
     QStringList m_recent;
     QPointer<QMdiSubWindow> m_lastActive;
     FileChooser m_chooseFile;

@@ -49,12 +49,22 @@ QString StatusTimeField::Text(double simulatedSeconds, bool running, double spee
     return QString::fromLatin1(time) + QString::fromLatin1(rate) + QStringLiteral("× real time");
 }
 
+QString StatusTimeField::NumericsText(const RunNumerics& numerics) {
+    char text[96];
+    std::snprintf(text, sizeof text, "Valves: %s, step %g s", ValveSchemeName(numerics.valves),
+                  numerics.step);
+    return QString::fromLatin1(text);
+}
+
 void StatusTimeField::Refresh() {
     const CQuorvanThread* thread = m_doc != nullptr ? m_doc->Thread() : nullptr;
     if (thread == nullptr) {
         setText(QString());
+        setToolTip(QString());
         return;
     }
+    // Written only before the patient's worker first starts, on this thread.
+    setToolTip(NumericsText(m_doc->Patient().Numerics));
     const Sample now{static_cast<double>(m_clock.nsecsElapsed()) * 1e-9, thread->SimulatedTime()};
     const bool running = thread->IsRunning();
     if (!running) {

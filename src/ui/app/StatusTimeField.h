@@ -3,6 +3,8 @@
 // against the clock, for example "t = 12.8 s, 11.9× real time". Read from what the
 // worker publishes, a few times a second.
 
+#include "model/RunNumerics.h"
+
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QTimer>
@@ -24,6 +26,8 @@ public:
 
     // "t = 12.8 s, 11.9× real time"; "t = 12.8 s, stopped" while paused.
     static QString Text(double simulatedSeconds, bool running, double speed);
+    // The tool tip: how the patient is integrated, "Valves: sealed, step 3e-05 s".
+    static QString NumericsText(const RunNumerics& numerics);
 
 private:
     struct Sample {

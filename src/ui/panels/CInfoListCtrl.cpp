@@ -99,36 +99,80 @@ namespace {
 struct MeasuredRow {
     const char* label;
     const char* meaning; // the tool tip
-    double (*value)(const MeasuredFlows&);
+    double (*value)(const MeasuredFlows&, const HemodynamicIndices&);
 };
 
 namespace cn = connection;
 
-// Short labels, to fit the list's first column; the tool tips say them in full.
+// Short labels, to fit the list's first column; the tool tips say them in full. The two
+// outputs first, named so that the index and the blood that went forward are told apart.
 const MeasuredRow kMeasuredRows[] = {
-    {"Forward CO [l/min]",
-     "Forward cardiac output: the mean flow from the aorta into the systemic and head arteries",
-     [](const MeasuredFlows& m) { return m.forwardCO; }},
-    {"Aortic Flow [l/min]", "Mean flow through the aortic valve",
-     [](const MeasuredFlows& m) { return m.Fmean[cn::LV_Ao]; }},
+    {"Cardiac Output (stroke volume x rate) [l/min]",
+     "The index: the left ventricle's volume swing times the heart rate. It counts the blood "
+     "that goes back through a leaking valve as output",
+     [](const MeasuredFlows&, const HemodynamicIndices& h) { return h.CO[LV]; }},
+    {"Forward Cardiac Output [l/min]",
+     "The blood that reached the body: the mean flow from the aorta into the systemic and "
+     "head arteries, with what leaked back left out",
+     [](const MeasuredFlows& m, const HemodynamicIndices&) { return m.forwardCO; }},
+    {"Forward SV LV [ml]",
+     "Forward stroke volume of the left ventricle: what went out through the aortic valve in "
+     "the beat less what came back through it",
+     [](const MeasuredFlows& m, const HemodynamicIndices&) { return m.forwardSV[1]; }},
+    {"Forward SV RV [ml]",
+     "Forward stroke volume of the right ventricle: what went out through the pulmonary valve "
+     "in the beat less what came back through it",
+     [](const MeasuredFlows& m, const HemodynamicIndices&) { return m.forwardSV[0]; }},
+    {"Forward Output RV [l/min]",
+     "Forward output of the right ventricle: the mean flow through the pulmonary valve",
+     [](const MeasuredFlows& m, const HemodynamicIndices&) { return m.forwardOutput[0]; }},
+    {"Aortic Flow [l/min]",
+     "Forward output of the left ventricle: the mean flow through the aortic valve",
+     [](const MeasuredFlows& m, const HemodynamicIndices&) { return m.Fmean[cn::LV_Ao]; }},
     {"Back Tricuspid [ml]", "Blood let back through the tricuspid valve in the beat",
-     [](const MeasuredFlows& m) { return m.backward[0]; }},
+     [](const MeasuredFlows& m, const HemodynamicIndices&) { return m.backward[0]; }},
     {"Back Pulmonary [ml]", "Blood let back through the pulmonary valve in the beat",
-     [](const MeasuredFlows& m) { return m.backward[1]; }},
+     [](const MeasuredFlows& m, const HemodynamicIndices&) { return m.backward[1]; }},
     {"Back Mitral [ml]", "Blood let back through the mitral valve in the beat",
-     [](const MeasuredFlows& m) { return m.backward[2]; }},
+     [](const MeasuredFlows& m, const HemodynamicIndices&) { return m.backward[2]; }},
     {"Back Aortic [ml]", "Blood let back through the aortic valve in the beat",
-     [](const MeasuredFlows& m) { return m.backward[3]; }},
+     [](const MeasuredFlows& m, const HemodynamicIndices&) { return m.backward[3]; }},
+    {"RF Tricuspid [%]",
+     "Regurgitant fraction of the tricuspid valve: the blood let back over the blood let "
+     "through forward in the beat",
+     [](const MeasuredFlows& m, const HemodynamicIndices&) { return m.regurgitantFraction[0]; }},
+    {"RF Pulmonary [%]",
+     "Regurgitant fraction of the pulmonary valve: the blood let back over the blood let "
+     "through forward in the beat",
+     [](const MeasuredFlows& m, const HemodynamicIndices&) { return m.regurgitantFraction[1]; }},
+    {"RF Mitral [%]",
+     "Regurgitant fraction of the mitral valve: the blood let back over the blood let through "
+     "forward in the beat",
+     [](const MeasuredFlows& m, const HemodynamicIndices&) { return m.regurgitantFraction[2]; }},
+    {"RF Aortic [%]",
+     "Regurgitant fraction of the aortic valve: the blood let back over the blood let through "
+     "forward in the beat",
+     [](const MeasuredFlows& m, const HemodynamicIndices&) { return m.regurgitantFraction[3]; }},
+    {"Forward SVR [dyn s/cm5]",
+     "Systemic vascular resistance from the forward flow: (mean aortic - mean right atrial "
+     "pressure) over the forward cardiac output",
+     [](const MeasuredFlows& m, const HemodynamicIndices&) { return m.forwardVR[1]; }},
+    {"Forward PVR [dyn s/cm5]",
+     "Pulmonary vascular resistance from the forward flow: (mean pulmonary arterial - mean "
+     "left atrial pressure) over the right ventricle's forward output",
+     [](const MeasuredFlows& m, const HemodynamicIndices&) { return m.forwardVR[0]; }},
     {"Mean P Aorta [mmHg]", "Mean aortic pressure over the cycle",
-     [](const MeasuredFlows& m) { return m.Pmean[Ao]; }},
+     [](const MeasuredFlows& m, const HemodynamicIndices&) { return m.Pmean[Ao]; }},
     {"Mean P LA [mmHg]", "Mean left atrial pressure over the cycle",
-     [](const MeasuredFlows& m) { return m.Pmean[LA]; }},
+     [](const MeasuredFlows& m, const HemodynamicIndices&) { return m.Pmean[LA]; }},
     {"Mean P RA [mmHg]", "Mean right atrial pressure over the cycle",
-     [](const MeasuredFlows& m) { return m.Pmean[RA]; }},
+     [](const MeasuredFlows& m, const HemodynamicIndices&) { return m.Pmean[RA]; }},
     {"Pump Flow [l/min]", "Mean flow of the rotary blood pump",
-     [](const MeasuredFlows& m) { return m.Fmean[cn::LV_IRP]; }},
+     [](const MeasuredFlows& m, const HemodynamicIndices&) { return m.Fmean[cn::LV_IRP]; }},
     {"Dialysis Flow [l/min]", "Mean flow into the dialysis circuit",
-     [](const MeasuredFlows& m) { return m.Fmean[cn::Saa_DialysisPump]; }},
+     [](const MeasuredFlows& m, const HemodynamicIndices&) {
+         return m.Fmean[cn::Saa_DialysisPump];
+     }},
 };
 
 } // namespace
@@ -191,7 +235,9 @@ void CInfoListCtrl::BuildInfoTree() {
         InsertRoot(item(tr("Measured Flows"), kMeasuredRoot, icon::DevicePanel));
     for (size_t r = 0; r < std::size(kMeasuredRows); ++r) {
         auto row = item(tr(kMeasuredRows[r].label), 1000 + static_cast<int>(r), icon::TealBall);
-        row->SetToolTip(tr(kMeasuredRows[r].meaning));
+        // The label in full first: a narrow column cuts it.
+        row->SetToolTip(tr(kMeasuredRows[r].label) + QLatin1Char('\n') +
+                        tr(kMeasuredRows[r].meaning));
         row->SetCellKind(1, CELL_READONLY);
         InsertChild(measured, std::move(row));
     }
@@ -215,12 +261,13 @@ QStringList CInfoListCtrl::UpdateMeasuredRows(const MeasuredFlows& measured) {
         return belowZero;
     }
     const bool measuredYet = measured.samples > 0;
+    const HemodynamicIndices indices = m_pDocument->Model().ReadCycleSnapshot().indices;
     for (const auto& child : root->GetChildren()) {
         const MeasuredRow& row =
             kMeasuredRows[static_cast<size_t>(child->GetItem().GetCode() - 1000)];
-        SetValueText(*child, measuredYet
-                                 ? QString::fromStdString(FormatGeneral(row.value(measured)))
-                                 : QString());
+        SetValueText(*child, measuredYet ? QString::fromStdString(
+                                               FormatGeneral(row.value(measured, indices)))
+                                         : QString());
     }
     for (int c = 0; c < kCompartmentCount; ++c) {
         CTreeListNode* volume = VolumeRow(c);

@@ -29,6 +29,7 @@ TEST(Circulation, DefaultRunIsPeriodicWithTheReferenceExtremes) {
         {"LA P", LA, false, 5.8, 7.0},    {"RA P", RA, false, 2.0, 2.5},
     };
     PatientModel patient;
+    patient.Numerics.valves = ValveScheme::StepEnd; // the scheme the reference figures come from
     EnterRunLoop(patient);
     for (int cycle = 1; cycle <= 3; ++cycle) {
         SCOPED_TRACE(cycle);

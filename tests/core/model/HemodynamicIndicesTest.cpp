@@ -57,6 +57,7 @@ TEST(HemodynamicIndices, FirstComputationOfANewModelIsMeaninglessNotAnError) {
 TEST(HemodynamicIndices, DegenerateInputsPropagateWithoutClamping) {
     PatientModel patient;
     CCirculationModel& m = patient.Model;
+    patient.Numerics.valves = ValveScheme::StepEnd; // the reference figures' scheme
     EnterRunLoop(patient);
     RunCycle(patient);
     m.ComputeHemodynamicIndices();

@@ -24,10 +24,12 @@ void WithCodePath(ModelCodePath path, Fn&& fn) {
     SetModelCodePath(before);
 }
 
-std::vector<uint64_t> RunOn(ModelCodePath path, const run_scenarios::Scenario& scenario) {
+std::vector<uint64_t> RunOn(ModelCodePath path, const run_scenarios::Scenario& scenario,
+                            ValveScheme valves = ValveScheme::Sealed) {
     std::vector<uint64_t> digests;
     WithCodePath(path, [&] {
         auto patient = std::make_unique<PatientModel>();
+        patient->Numerics.valves = valves;
         EnterRunLoop(*patient);
         scenario.run(*patient, digests);
     });
@@ -60,13 +62,16 @@ TEST(VectorPath, EveryScenarioMatchesThePlainPathBitForBit) {
     if (!ProcessorHasVectorPath()) {
         GTEST_SKIP() << "no AVX2 and FMA: the plain path is the only one";
     }
-    for (const run_scenarios::Scenario& scenario : run_scenarios::AllScenarios(3)) {
-        const std::vector<uint64_t> plain = RunOn(ModelCodePath::PlainFused, scenario);
-        const std::vector<uint64_t> vector = RunOn(ModelCodePath::Vector, scenario);
-        ASSERT_EQ(plain.size(), 3u) << scenario.name;
-        for (size_t cycle = 0; cycle < plain.size(); ++cycle) {
-            EXPECT_EQ(vector[cycle], plain[cycle])
-                << scenario.name << ": every value of cycle " << cycle;
+    for (const ValveScheme valves : {ValveScheme::Sealed, ValveScheme::StepEnd}) {
+        for (const run_scenarios::Scenario& scenario : run_scenarios::AllScenarios(3)) {
+            const std::vector<uint64_t> plain = RunOn(ModelCodePath::PlainFused, scenario, valves);
+            const std::vector<uint64_t> vector = RunOn(ModelCodePath::Vector, scenario, valves);
+            ASSERT_EQ(plain.size(), 3u) << scenario.name;
+            for (size_t cycle = 0; cycle < plain.size(); ++cycle) {
+                EXPECT_EQ(vector[cycle], plain[cycle])
+                    << scenario.name << " (" << ValveSchemeName(valves)
+                    << "): every value of cycle " << cycle;
+            }
         }
     }
 }

@@ -31,8 +31,9 @@ struct CycleRun {
 };
 
 template <class Edit>
-CycleRun RunCycles(int cycles, Edit&& edit) {
+CycleRun RunCycles(int cycles, Edit&& edit, ValveScheme valves = ValveScheme::Sealed) {
     PatientModel patient;
+    patient.Numerics.valves = valves;
     patient.Model.EditParameters(edit);
     patient.TakeEditedParameters();
     SimulationRun run(patient, {});
@@ -68,31 +69,43 @@ constexpr double kLitresPerMinute = 60000;
 } // namespace
 
 TEST(MeasuredFlows, AveragesAreThoseOfTheStepsSamplesAndValvesKeepTheBooks) {
-    const CycleRun r = RunCycles(3, [](ModelParameters&) {});
-    const MeasuredFlows& m = r.measured;
-    ASSERT_EQ(m.samples, r.sums.samples);
-    const double n = static_cast<double>(r.sums.samples);
-    for (int i = 0; i < kCompartmentCount; ++i) {
-        EXPECT_EQ(m.Pmean[i], r.sums.P[i] / n * 0.0075) << i;
+    // Step-end outflow valves let blood back within the steps while closed; sealed ones
+    // hardly (what passes as a valve closes); the inflow valves hardly under either.
+    const struct {
+        ValveScheme valves;
+        double aorticBackLeast, aorticBackMost, pulmonaryBackMost;
+    } schemes[] = {{ValveScheme::StepEnd, 5, 30, 30}, {ValveScheme::Sealed, 0, 0.5, 0.5}};
+    for (const auto& scheme : schemes) {
+        SCOPED_TRACE(ValveSchemeName(scheme.valves));
+        const CycleRun r = RunCycles(
+            3, [](ModelParameters&) {}, scheme.valves);
+        const MeasuredFlows& m = r.measured;
+        ASSERT_EQ(m.samples, r.sums.samples);
+        const double n = static_cast<double>(r.sums.samples);
+        for (int i = 0; i < kCompartmentCount; ++i) {
+            EXPECT_EQ(m.Pmean[i], r.sums.P[i] / n * 0.0075) << i;
+        }
+        for (const int k : {cn::Paa_Pc, cn::Pc_PV, cn::PV_LA, cn::Saa_Sc, cn::Sc_Sv, cn::Sv_RA}) {
+            EXPECT_EQ(m.Fmean[k], r.sums.F[k] / n * kLitresPerMinute) << k;
+        }
+        // Through the heart: what enters a chamber less what it kept, over the cycle.
+        const auto kept = [&](int i) {
+            return (r.endV[i] - r.startV[i]) / r.length * kLitresPerMinute;
+        };
+        const double tolerance = 1e-9;
+        EXPECT_NEAR(m.Fmean[cn::RA_RV], m.Fmean[cn::Sv_RA] - kept(RA),
+                    1e-4); // trapezoid vs samples
+        EXPECT_NEAR(m.Fmean[cn::RV_Pa], m.Fmean[cn::RA_RV] - kept(RV), tolerance);
+        EXPECT_NEAR(m.Fmean[cn::LV_Ao], m.Fmean[cn::LA_LV] - kept(LV), tolerance);
+        // The aorta: inflow less outflow is what it kept.
+        EXPECT_NEAR(m.Fmean[cn::LV_Ao] - m.Fmean[cn::Ao_Saa] - m.Fmean[cn::Ao_Haa], kept(Ao), 1e-6);
+        EXPECT_EQ(m.forwardCO, m.Fmean[cn::Ao_Saa] + m.Fmean[cn::Ao_Haa]);
+        EXPECT_GE(m.backward[3], scheme.aorticBackLeast);
+        EXPECT_LT(m.backward[3], scheme.aorticBackMost);
+        EXPECT_LT(m.backward[1], scheme.pulmonaryBackMost);
+        EXPECT_LT(m.backward[0], 0.1);
+        EXPECT_LT(m.backward[2], 0.1);
     }
-    for (const int k : {cn::Paa_Pc, cn::Pc_PV, cn::PV_LA, cn::Saa_Sc, cn::Sc_Sv, cn::Sv_RA}) {
-        EXPECT_EQ(m.Fmean[k], r.sums.F[k] / n * kLitresPerMinute) << k;
-    }
-    // Through the heart: what enters a chamber less what it kept, over the cycle.
-    const auto kept = [&](int i) {
-        return (r.endV[i] - r.startV[i]) / r.length * kLitresPerMinute;
-    };
-    const double tolerance = 1e-9;
-    EXPECT_NEAR(m.Fmean[cn::RA_RV], m.Fmean[cn::Sv_RA] - kept(RA), 1e-4); // trapezoid vs samples
-    EXPECT_NEAR(m.Fmean[cn::RV_Pa], m.Fmean[cn::RA_RV] - kept(RV), tolerance);
-    EXPECT_NEAR(m.Fmean[cn::LV_Ao], m.Fmean[cn::LA_LV] - kept(LV), tolerance);
-    // The aorta: inflow less outflow is what it kept.
-    EXPECT_NEAR(m.Fmean[cn::LV_Ao] - m.Fmean[cn::Ao_Saa] - m.Fmean[cn::Ao_Haa], kept(Ao), 1e-6);
-    EXPECT_EQ(m.forwardCO, m.Fmean[cn::Ao_Saa] + m.Fmean[cn::Ao_Haa]);
-    // The closed outflow valves let blood back within the steps; the inflow valves hardly.
-    EXPECT_GT(m.backward[3], 5);
-    EXPECT_LT(m.backward[0], 0.1);
-    EXPECT_LT(m.backward[2], 0.1);
 }
 
 TEST(MeasuredFlows, ASettledCycleLetsOutOfTheAortaWhatItTakesIn) {
@@ -119,7 +132,28 @@ TEST(MeasuredFlows, ASettledCycleLetsOutOfTheAortaWhatItTakesIn) {
         EXPECT_NEAR(out / in, 1, 1e-3) << c.name;
         // Around the loop: what returns to the right atrium is what the aorta sends on.
         EXPECT_NEAR(m.Fmean[cn::Sv_RA] / out, 1, 1e-3) << c.name;
+        // Each ventricle's forward stroke volume, per beat (of 26668 steps), is its forward
+        // output per minute; over a settled cycle the right heart sends on what the aorta
+        // does (the pump's share bypasses the left ventricle).
+        const double beatsPerMinute = 60 / (static_cast<double>(m.samples) * 3e-5);
+        for (const int side : {0, 1}) {
+            EXPECT_NEAR(m.forwardSV[side] * beatsPerMinute / 1000, m.forwardOutput[side], 1e-9)
+                << c.name;
+        }
+        EXPECT_NEAR(m.forwardOutput[0] / out, 1, 1e-3) << c.name;
+        // The resistances of the flow that went through each circulation.
+        EXPECT_NEAR(m.forwardVR[1], (m.Pmean[Ao] - m.Pmean[RA]) * 80 / out, 1e-9 * m.forwardVR[1]);
+        EXPECT_NEAR(m.forwardVR[0], (m.Pmean[Pa] - m.Pmean[LA]) * 80 / m.Fmean[cn::RV_Pa],
+                    1e-9 * m.forwardVR[0]);
     }
-    const CycleRun leak = RunCycles(3, [](ModelParameters& p) { p.Incompetence[2] = 0.05; });
-    EXPECT_GT(leak.measured.backward[2], 1) << "a leaking mitral valve lets blood back";
+    // A leaking mitral valve: of the blood it lets into the ventricle, the regurgitant
+    // fraction comes back; the competent valves let none back.
+    const CycleRun leak = RunCycles(20, [](ModelParameters& p) { p.Incompetence[2] = 0.05; });
+    const MeasuredFlows& m = leak.measured;
+    EXPECT_GT(m.backward[2], 1) << "a leaking mitral valve lets blood back";
+    EXPECT_NEAR(m.regurgitantFraction[2], m.backward[2] / m.forward[2] * 100, 1e-12);
+    EXPECT_GT(m.regurgitantFraction[2], 10);
+    EXPECT_LT(m.regurgitantFraction[3], 0.5);
+    // The ventricle ejects its forward volume and what goes back to the atrium.
+    EXPECT_NEAR(m.forwardSV[1] + m.backward[2], m.forward[2], 0.5);
 }

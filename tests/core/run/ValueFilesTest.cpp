@@ -31,7 +31,8 @@ const char* const kFileNames[] = {"flow.dat", "volume.dat", "pressure.dat", "INa
 std::string Append(const std::filesystem::path& path, const std::vector<double>& rows, int columns,
                    int32_t n, double t0) {
     TextBuffer scratch;
-    return AppendValueFile(path, "time;a;b", columns, rows.data(), n, t0, scratch);
+    return AppendValueFile(path, "time;a;b", columns, rows.data(), n, t0, kDefaultStepLength,
+                           scratch);
 }
 
 // text less its last `lines` lines.

@@ -132,7 +132,8 @@ TEST(RunHazards, ARunThatStopsBeingFiniteNamesItsCause) {
 
     PatientModel stiff;
     With(stiff, {{"C[4]", 5e-10}});
-    EXPECT_EQ(FirstNonFiniteCycle(stiff, 3), 1);
+    // Sealed valves carry it through its first cycle; step-end ones do not.
+    EXPECT_EQ(FirstNonFiniteCycle(stiff, 3), 2);
     // A value no parameter can hold, as a file may bring it, is named too.
     PatientModel file;
     file.Model.Edited.R[9] = 0;

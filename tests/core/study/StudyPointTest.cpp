@@ -19,18 +19,28 @@ std::unique_ptr<PatientModel> Patient(void (*edit)(ModelParameters&) = nullptr) 
 }
 
 TEST(StudyPointTest, TheDefaultsSettleWithPeriodOne) {
-    // The defaults approach their cycle slowly (the right ventricle's lowest pressure by
-    // some 8% of the remaining difference a cycle): a few cycles to 1e-4, some fifty to
-    // the default 1e-6.
-    auto patient = Patient();
-    int seen = 0;
-    const PointOutcome outcome = RunStudyPoint(
-        *patient, {50, 1e-4, {}}, [&](const CycleRecord& r) { EXPECT_EQ(r.cycle, ++seen); });
-    EXPECT_TRUE(outcome.settled);
-    EXPECT_EQ(outcome.period, 1);
-    EXPECT_LE(outcome.cyclesRun, 10);
-    EXPECT_EQ(outcome.cyclesRun, seen);
-    EXPECT_FALSE(outcome.Failed(true));
+    // The defaults approach their cycle slowly (with step-end valves the right
+    // ventricle's lowest pressure by some 8% of the remaining difference a cycle): a few
+    // cycles to 1e-4, some fifty to the default 1e-6. With sealed valves the built-in
+    // initial state, which lies on the step-end cycle, is farther from the cycle: some
+    // ninety cycles to 1e-4.
+    const struct {
+        ValveScheme valves;
+        int most;
+    } cases[] = {{ValveScheme::StepEnd, 10}, {ValveScheme::Sealed, 90}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(ValveSchemeName(c.valves));
+        auto patient = Patient();
+        patient->Numerics.valves = c.valves;
+        int seen = 0;
+        const PointOutcome outcome = RunStudyPoint(
+            *patient, {200, 1e-4, {}}, [&](const CycleRecord& r) { EXPECT_EQ(r.cycle, ++seen); });
+        EXPECT_TRUE(outcome.settled);
+        EXPECT_EQ(outcome.period, 1);
+        EXPECT_LE(outcome.cyclesRun, c.most);
+        EXPECT_EQ(outcome.cyclesRun, seen);
+        EXPECT_FALSE(outcome.Failed(true));
+    }
 }
 
 TEST(StudyPointTest, AStopAskedEndsTheRunWhereItIsAsked) {

@@ -25,6 +25,7 @@
 #include "run/CQuorvanThread.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
@@ -178,6 +179,7 @@ private slots:
     void valueFilesFolderIsOfferedAndDeletionAsksFirst();
     void storeValuesRefusesAFileNotItsOwnAndSaysWhatItMended();
     void settingsKeepRealSpeedInTheProfile();
+    void settingsValvesAreRememberedAndTakenByNewPatients();
     void graphCommandOpensATimePlotThatFillsWhileRunning();
     void graphWindowsFollowSaveAsAndGoWithTheirPatient();
     void droppedLocalFilesAreOpened();
@@ -1105,8 +1107,10 @@ void QuorvanAppTest::settingsKeepRealSpeedInTheProfile() {
         // The classroom display is off until chosen.
         QCOMPARE(boxes[2]->text(), QStringLiteral("Classroom display"));
         QVERIFY(!boxes[2]->isChecked());
-        QTest::mouseClick(boxes[1], Qt::LeftButton);
-        QTest::mouseClick(boxes[2], Qt::LeftButton);
+        // On the box itself: a check box wider than its text takes no click beyond it.
+        const auto onBox = [](QCheckBox* box) { return QPoint(8, box->height() / 2); };
+        QTest::mouseClick(boxes[1], Qt::LeftButton, {}, onBox(boxes[1]));
+        QTest::mouseClick(boxes[2], Qt::LeftButton, {}, onBox(boxes[2]));
         QTest::keyClick(dialog, Qt::Key_Return);
     });
     Frame().SettingsAction()->trigger();
@@ -1119,6 +1123,43 @@ void QuorvanAppTest::settingsKeepRealSpeedInTheProfile() {
     QVERIFY(Frame().RunAtRealSpeed());
     QVERIFY(Frame().Classroom());
     QVERIFY(NewPatient()->Thread()->RealSpeed());
+}
+
+void QuorvanAppTest::settingsValvesAreRememberedAndTakenByNewPatients() {
+    CPacientDoc* before = NewPatient();
+    QVERIFY(before);
+    QCOMPARE(before->Patient().Numerics.valves, ValveScheme::Sealed);
+    QCOMPARE(Frame().TimeField()->toolTip(), QStringLiteral("Valves: sealed, step 3e-05 s"));
+    QTimer::singleShot(0, this, [] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        auto* valves = dialog->findChild<QComboBox*>();
+        QVERIFY(valves);
+        QCOMPARE(valves->currentIndex(), 0);
+        QVERIFY(valves->currentText().startsWith(QStringLiteral("Sealed")));
+        SaveScreenshot(*dialog, QStringLiteral("app-settings-valves"));
+        // Chosen with the keyboard, as a user tabs to it.
+        valves->setFocus();
+        QTest::keyClick(valves, Qt::Key_Down);
+        QVERIFY(valves->currentText().startsWith(QStringLiteral("Step-end")));
+        QTest::keyClick(dialog, Qt::Key_Return);
+    });
+    Frame().SettingsAction()->trigger();
+    QCOMPARE(LoadValveScheme(), ValveScheme::StepEnd);
+    // A patient already open keeps how it began; the next ones take the choice.
+    QCOMPARE(before->Patient().Numerics.valves, ValveScheme::Sealed);
+    // The frame is the active window again once the dialog has gone.
+    Frame().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&Frame(), 5000));
+    CPacientDoc* after = NewPatient();
+    QVERIFY(after);
+    QCOMPARE(after->Patient().Numerics.valves, ValveScheme::StepEnd);
+    QTRY_COMPARE_WITH_TIMEOUT(Frame().TimeField()->toolTip(),
+                              QStringLiteral("Valves: step-end, step 3e-05 s"), 5000);
+    Restart();
+    CPacientDoc* restarted = NewPatient();
+    QVERIFY(restarted);
+    QCOMPARE(restarted->Patient().Numerics.valves, ValveScheme::StepEnd);
 }
 
 #if QUORVAN_GRAPH_WINDOWS

@@ -549,14 +549,24 @@ void CInfoBarTest::rowsSayWhatTheyAreAndEditsStayBoldUntilApplied() {
 }
 
 void CInfoBarTest::measuredFlowsFillAndAVolumeBelowZeroIsMarkedAndTold() {
-    CTreeListNode* forward = FindByLabels(Info(), {"Measured Flows", "Forward CO [l/min]"});
-    QVERIFY(forward != nullptr);
+    CTreeListNode* forward =
+        FindByLabels(Info(), {"Measured Flows", "Forward Cardiac Output [l/min]"});
+    CTreeListNode* index =
+        FindByLabels(Info(), {"Measured Flows", "Cardiac Output (stroke volume x rate) [l/min]"});
+    QVERIFY(forward != nullptr && index != nullptr);
+    // Each says what it measures.
+    QVERIFY(forward->GetItem().GetToolTip().contains(QStringLiteral("reached the body")));
+    QVERIFY(index->GetItem().GetToolTip().contains(QStringLiteral("volume swing")));
     QVERIFY(forward->GetItem().GetText(1).isEmpty()); // nothing measured before a cycle
     QSignalSpy warnings(m_pBar, &CInfoBar::ModelWarning);
     m_pDoc->Resume();
     QTRY_VERIFY_WITH_TIMEOUT(!forward->GetItem().GetText(1).isEmpty(), kWait);
     const double flow = forward->GetItem().GetText(1).toDouble();
     QVERIFY2(flow > 3 && flow < 6, qPrintable(forward->GetItem().GetText(1)));
+    for (const char* label : {"Forward SV LV [ml]", "RF Aortic [%]", "Forward SVR [dyn s/cm5]"}) {
+        CTreeListNode* row = FindByLabels(Info(), {"Measured Flows", label});
+        QVERIFY2(row != nullptr && !row->GetItem().GetText(1).isEmpty(), label);
+    }
     ClickTab(m_pBar->Tabs(), 1);
     Reveal(Info(), FindByLabels(Info(), {"Measured Flows", "Dialysis Flow [l/min]"}));
     SaveScreenshot(*m_pBar, QStringLiteral("infobar-measured"));
