@@ -218,8 +218,9 @@ def test_numbers_of_every_kind_are_taken(value, stored):
 @pytest.mark.parametrize(
     "edits,cycle,cause",
     [
-        # An aorta too stiff for the 30 us step: not finite in the first cycle.
-        ({"C[4]": 5e-10}, 1, "the step of 3e-05 s is too long for the stiffest part of the model,"
+        # An aorta too stiff for the 30 us step: not finite in the second cycle (with sealed
+        # valves it lasts through the first).
+        ({"C[4]": 5e-10}, 2, "the step of 3e-05 s is too long for the stiffest part of the model,"
                              " the Aorta"),
         # A pump speed no head stops: its inlet runs away.
         ({"Activate[0]": 1, "Speed": 2700}, 11, "the rotary pump at 2700 rot/min has no stable "

@@ -209,8 +209,8 @@ TEST_F(RunnerFaults, ARunThatStopsBeingFiniteSaysWhy) {
          "the rotary pump at 2700 rot/min has no stable operating point: no head stops it (its "
          "flow never falls below 4.53 l/min) and above 287 mmHg its flow rises with the head, "
          "so the pump turns into a negative resistance that empties its inlet"},
-        // The pulmonary artery's wall viscosity against its two inertances; the closed
-        // pulmonary valve holds its flow through the first cycle's diastole.
+        // The pulmonary artery's wall viscosity against its two inertances (with sealed
+        // valves the run lasts through its first cycle).
         {"--set 'C[0]=3.5e-9' --cycles 2", 2,
          "the step of 3e-05 s is too long for the stiffest part of the model, the Pulmonary "
          "Artery (C[0] = 3.5e-09 m3/Pa with its wall viscosity ViscosityCoef[0] = 0.18 s, "

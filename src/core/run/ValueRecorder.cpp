@@ -39,10 +39,9 @@ std::string WriteValueFiles(const ValueBuffers& buffers, const std::filesystem::
     std::string report;
     for (const ValueFile& file : kValueFiles) {
         std::string what;
-        const std::string failure =
-            AppendValueFile(folder / file.fileName, ValueFileHeader(file.array), file.columns,
-                            buffers.Array(file.array), buffers.n, buffers.t0, buffers.dt, text,
-                            &what);
+        const std::string failure = AppendValueFile(
+            folder / file.fileName, ValueFileHeader(file.array), file.columns,
+            buffers.Array(file.array), buffers.n, buffers.t0, buffers.dt, text, &what);
         if (!failure.empty()) {
             report += report.empty() ? failure : "; " + failure;
         }

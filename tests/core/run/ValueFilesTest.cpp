@@ -401,7 +401,8 @@ TEST(ValueFiles, FilesMoreThanACycleApartAreLeftAsTheyAreAndSaidSo) {
     const ValueBuffers more(2000, 3.0);
     for (int cycle = 0; cycle < 2; ++cycle) {
         ASSERT_EQ(AppendValueFile(volume, ValueFileHeader(ValueArray::Volume), 20,
-                                  more.Array(ValueArray::Volume), 2000, 3.0 + cycle, text),
+                                  more.Array(ValueArray::Volume), 2000, 3.0 + cycle,
+                                  kDefaultStepLength, text),
                   "");
     }
     const std::string volumeBefore = ReadFile(volume);
