@@ -44,6 +44,33 @@ void BM_DefaultCycle(benchmark::State& state) {
 }
 BENCHMARK(BM_DefaultCycle)->Arg(2)->Arg(1)->Arg(0)->ArgName("path")->Unit(benchmark::kMillisecond);
 
+// The default cycle on the fastest path with each valve scheme: 0 sealed, 1 step-end.
+// The two alternate within one run, a cycle at a time, so that a change of the machine's
+// speed meanwhile falls on both alike.
+void BM_DefaultCycleValves(benchmark::State& state) {
+    auto sealed = std::make_unique<PatientModel>();
+    auto stepEnd = std::make_unique<PatientModel>();
+    stepEnd->Numerics.valves = ValveScheme::StepEnd;
+    EnterRunLoop(*sealed);
+    EnterRunLoop(*stepEnd);
+    PatientModel& timed = state.range(0) == 0 ? *sealed : *stepEnd;
+    PatientModel& other = state.range(0) == 0 ? *stepEnd : *sealed;
+    double simulated = 0;
+    for (auto _ : state) {
+        simulated += timed.Model.State.CycleLength;
+        while (!RunModelPass(timed).cycleEnded) {
+        }
+        state.PauseTiming();
+        while (!RunModelPass(other).cycleEnded) {
+        }
+        state.ResumeTiming();
+    }
+    state.counters["realtime_factor"] = benchmark::Counter(simulated, benchmark::Counter::kIsRate);
+    state.SetLabel(std::string(ValveSchemeName(timed.Numerics.valves)) + ", LV Pmax " +
+                   std::to_string(timed.Model.State.Pmax[compartment::LV]));
+}
+BENCHMARK(BM_DefaultCycleValves)->Arg(0)->Arg(1)->ArgName("valves")->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 BENCHMARK_MAIN();
