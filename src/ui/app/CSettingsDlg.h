@@ -1,12 +1,11 @@
 #pragma once
-// The shell's two dialogs: Program Settings and About Quorvan.
+// Program Settings: the graph windows' looks, real speed and the valve scheme.
 
 #include "model/RunNumerics.h"
 
 #include <QDialog>
 
 class QCheckBox;
-
 class QComboBox;
 
 class CSettingsDlg final : public QDialog {
@@ -30,11 +29,4 @@ private:
     QCheckBox* m_pRealSpeed;
     QCheckBox* m_pClassroom;
     QComboBox* m_pValves;
-};
-
-class CAboutDlg final : public QDialog {
-    Q_OBJECT
-
-public:
-    explicit CAboutDlg(QWidget* parent = nullptr);
 };

@@ -1,6 +1,4 @@
-#include "ShellDialogs.h"
-
-#include "AppIcons.h"
+#include "CSettingsDlg.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -63,21 +61,4 @@ bool CSettingsDlg::Classroom() const {
 
 ValveScheme CSettingsDlg::Valves() const {
     return m_pValves->currentIndex() == 1 ? ValveScheme::StepEnd : ValveScheme::Sealed;
-}
-
-CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
-    setWindowTitle(QStringLiteral("About Quorvan"));
-    auto* icon = new QLabel(this);
-    icon->setPixmap(AppIcon().pixmap(48, 48));
-    auto* text = new QLabel(QStringLiteral("Cardiovascular system simulator Version 3.0"), this);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    auto* row = new QHBoxLayout;
-    row->addWidget(icon, 0, Qt::AlignTop);
-    row->addSpacing(12);
-    row->addWidget(text, 1, Qt::AlignVCenter);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(row);
-    layout->addWidget(buttons);
-    setFixedSize(sizeHint());
 }
