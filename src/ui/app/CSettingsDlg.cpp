@@ -4,8 +4,6 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QVBoxLayout>
 
 CSettingsDlg::CSettingsDlg(bool blackBackground, bool realSpeed, bool classroom, ValveScheme valves,
