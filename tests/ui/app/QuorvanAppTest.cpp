@@ -15,6 +15,7 @@
 #include "app/DocManager.h"
 #include "app/HelpWindow.h"
 #include "app/ScenarioDialog.h"
+#include "app/ShellDialogs.h"
 #include "app/StatusTimeField.h"
 #include "app/WindowFit.h"
 #include "document/CPacientDoc.h"
@@ -173,6 +174,7 @@ private slots:
     void helpOpensTheManualAndTheShortcuts();
 #if QUORVAN_GRAPH_WINDOWS
     void cascadeKeepsUsableSizesAndTheWindowMenuListsTheWindows();
+    void classroomDisplayTakesEffectOnOpenGraphWindows();
 #endif
     void aWidenedInfoNameColumnIsRemembered();
     void untrustedPathsAreNeitherBlockingNorMarkup();
@@ -991,6 +993,40 @@ void QuorvanAppTest::cascadeKeepsUsableSizesAndTheWindowMenuListsTheWindows() {
     QTest::keyClick(menu, Qt::Key_2);
     QTRY_VERIFY_WITH_TIMEOUT(!menu->isVisible(), kWait);
     QTRY_COMPARE_WITH_TIMEOUT(area.activeSubWindow(), windows[1], kWait);
+}
+void QuorvanAppTest::classroomDisplayTakesEffectOnOpenGraphWindows() {
+    CPacientDoc* doc = NewPatient();
+    QVERIFY(doc);
+    Frame().GraphPresetMenu()->actions().front()->trigger();
+    auto* graph = qobject_cast<CGrafFrame*>(Frame().Area()->subWindowList().last());
+    QVERIFY(graph);
+    QVERIFY(!graph->View()->Classroom());
+    const int thin = graph->View()->Colors().lineWidth;
+    // Program Settings, "Classroom display" ticked with a click and OK with Enter; then off.
+    for (const bool on : {true, false}) {
+        QTimer answer;
+        bool answered = false;
+        connect(&answer, &QTimer::timeout, this, [&answered] {
+            auto* dialog = qobject_cast<CSettingsDlg*>(QApplication::activeModalWidget());
+            if (dialog == nullptr || answered) {
+                return;
+            }
+            answered = true;
+            QTimer::singleShot(0, dialog, [dialog] {
+                QTest::mouseClick(dialog->ClassroomBox(), Qt::LeftButton, {},
+                                  QPoint(4, dialog->ClassroomBox()->height() / 2));
+                QTest::keyClick(dialog, Qt::Key_Return);
+            });
+        });
+        answer.start(20);
+        ClickMenuCommand(*Frame().menuBar(), QStringLiteral("&File"), Frame().SettingsAction());
+        QTRY_VERIFY_WITH_TIMEOUT(answered && QApplication::activeModalWidget() == nullptr, kWait);
+        // The open window at once: its display, its curves' width, its axes drawn anew.
+        QCOMPARE(Frame().Classroom(), on);
+        QCOMPARE(graph->View()->Classroom(), on);
+        QVERIFY(on ? graph->View()->Colors().lineWidth > thin
+                   : graph->View()->Colors().lineWidth == thin);
+    }
 }
 #endif
 
