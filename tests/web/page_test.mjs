@@ -56,7 +56,7 @@ test('heart failure: the loop inside the axes, less contractility lowers the eje
   // It settles first, as fast as it goes, into the cycle its paragraph describes.
   const settled = await until('the settled cycle', (s) => s.state.settle.state === 2, 120000);
   const ef = settled.lastReport.indices.EF[7];
-  assert.ok(ef >= 20 && ef <= 35, `settled EF ${ef} %`);
+  assert.ok(ef >= 18 && ef <= 35, `settled EF ${ef} %`); // the scenario's own targets
   assert.ok(settled.lastReport.V.max[7] * 1e6 >= 150, 'the end-diastolic volume of the scenario');
   assert.match(await page.textContent('#settle-state'), /^Settled after \d+ cycles\.$/);
   // The left ventricle's loop, chosen by its key, fitted after the first whole cycle.

@@ -3,6 +3,7 @@
 // figures do not depend on the step.
 
 #include "study/BatchRun.h"
+#include "study/HeartRateCheck.h"
 #include "study/StudyPoint.h"
 
 #include <gtest/gtest.h>
@@ -99,5 +100,28 @@ TEST(ValveScheme, SealedValvesDoNotDependOnTheStep) {
         ExpectClose(r.settled, r.other);
         EXPECT_NEAR(r.settled.aorticBack, r.other.aorticBack, 1);
         EXPECT_NEAR(r.settled.forwardSV, r.other.forwardSV, 1);
+    }
+}
+
+TEST(ValveScheme, AShorterStepRefusesARateWhoseCycleOverflowsTheStepCounter) {
+    const struct {
+        double rate, step;
+        bool runs;
+    } cases[] = {
+        {0.001, kDefaultStepLength, true}, // 2e9 steps
+        {1, 1e-7, true},                   // 6e8 steps
+        {0.1, 1e-7, false},                // 6e9 steps
+        {0.001, kDefaultStepLength / 2, false},
+    };
+    for (const auto& c : cases) {
+        PatientModel patient;
+        patient.Model.Edited.Frequency = c.rate;
+        patient.TakeEditedParameters();
+        patient.Numerics.step = c.step;
+        const std::string refusal = CheckHeartRate(patient);
+        EXPECT_EQ(refusal.empty(), c.runs) << c.rate << " " << c.step << ": " << refusal;
+        if (!c.runs) {
+            EXPECT_NE(refusal.find("more than 2^31 steps"), std::string::npos) << refusal;
+        }
     }
 }
