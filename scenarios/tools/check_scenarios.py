@@ -31,7 +31,7 @@ ML_PER_M3 = 1e6
 LPM_PER_M3S = 60000.0
 
 # Compartments and connections by the model's numbering.
-RA, RV, PA, LA, LV, AO, DIALYSIS_PUMP = 0, 1, 2, 6, 7, 8, 19
+RA, RV, PA, LA, LV, AO, IRP, ORP, RP, DIALYSIS_PUMP = 0, 1, 2, 6, 7, 8, 14, 15, 16, 19
 VESSEL_COUNT = 14  # the heart chambers and vessels: compartments 0..13
 VALVES = {"Tricuspid": 0, "Pulmonary": 1, "Mitral": 6, "Aortic": 7}
 F_LV_AO, F_AO_SAA, F_AO_HAA, F_ORP_AO, F_SAA_DIALYSIS = 7, 8, 12, 16, 23
@@ -187,9 +187,13 @@ def measure(sim, scenario, work):
     q["ForwardSV"] = per_beat(flow[:, F_AO_SAA] + flow[:, F_AO_HAA]) * ML_PER_M3
     q["ForwardCO"] = mean(flow[:, F_AO_SAA] + flow[:, F_AO_HAA]) * LPM_PER_M3S
     q["PumpFlow"] = mean(flow[:, F_ORP_AO]) * LPM_PER_M3S
+    q["PumpHead"] = mean(pressure[:, RP]) * MMHG_PER_PA
+    q["Pmean.IRP"] = mean(pressure[:, IRP]) * MMHG_PER_PA
     q["CircuitFlow"] = mean(flow[:, F_SAA_DIALYSIS]) * LPM_PER_M3S
     vmins = [min(c["V"]["min"][:VESSEL_COUNT]) * ML_PER_M3 for c in cycles]
     q["Vmin.All"] = float(min(vmins))
+    q["Vmin.Pump"] = float(min(min(c["V"]["min"][IRP], c["V"]["min"][ORP]) for c in cycles)
+                           * ML_PER_M3)
     q["Vmin.Which"] = int(np.argmin(cycles[np.argmin(vmins)]["V"]["min"][:VESSEL_COUNT]))
     q["Cycles"] = study["cycles"]
     q["Settled"] = study["settled"]

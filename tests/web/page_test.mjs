@@ -56,7 +56,7 @@ test('heart failure: the loop inside the axes, less contractility lowers the eje
   // It settles first, as fast as it goes, into the cycle its paragraph describes.
   const settled = await until('the settled cycle', (s) => s.state.settle.state === 2, 120000);
   const ef = settled.lastReport.indices.EF[7];
-  assert.ok(ef >= 18 && ef <= 35, `settled EF ${ef} %`); // the scenario's own targets
+  assert.ok(ef >= 15 && ef <= 30, `settled EF ${ef} %`); // the scenario's own targets
   assert.ok(settled.lastReport.V.max[7] * 1e6 >= 150, 'the end-diastolic volume of the scenario');
   assert.match(await page.textContent('#settle-state'), /^Settled after \d+ cycles\.$/);
   // The left ventricle's loop, chosen by its key, fitted after the first whole cycle.
@@ -89,7 +89,7 @@ test('heart failure: the loop inside the axes, less contractility lowers the eje
   await page.keyboard.press('Enter');
   await page.waitForFunction(() => /Please enter a number/.test(document.querySelector('[data-name="LV.kChem"] .error').textContent), null, kWait);
   await page.keyboard.press('Control+A');
-  await page.keyboard.type('1.0e8');
+  await page.keyboard.type('0.5e8');
   await page.keyboard.press('Enter');
   await until('the edit', (s) => s.edited.includes('LV.kChem'));
   await page.focus('#apply');
@@ -125,7 +125,7 @@ test('the saved patient is read by the native runner with the same parameters an
     ['-c', 'import sys, quorvan; p = quorvan.Patient.open(sys.argv[1]); print(repr(p["LV.kChem"]), repr(p["Frequency"]))', file],
     { env: { ...process.env, PYTHONPATH: join(root, 'build/release/python/package') }, encoding: 'utf8' },
   );
-  assert.equal(python.trim(), '100000000.0 90.0');
+  assert.equal(python.trim(), '50000000.0 90.0');
 });
 
 test('the exported cycle holds the values the native runner records for that cycle', async () => {
