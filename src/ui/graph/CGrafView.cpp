@@ -410,6 +410,7 @@ void CGrafView::OnGraphBatch() {
     }
     if (m_bFitPending && m_record.HasWholeSweep()) {
         m_bFitPending = false;
+        m_openingRanges.reset();
         FitToCurves();
         // The preset's ranges are where the window starts, not a zoom to go back from.
         m_zoomHistory.clear();
@@ -659,6 +660,33 @@ void CGrafView::paintEvent(QPaintEvent* event) {
     }
 }
 
+void CGrafView::FitAfterFirstSweep() {
+    m_bFitPending = true;
+    if (m_pPlot != nullptr) {
+        m_openingRanges = LockedShown().ranges;
+        RoundOpeningRanges();
+    }
+}
+
+void CGrafView::RoundOpeningRanges() {
+    if (!m_openingRanges || m_pPlot == nullptr || !m_zoomHistory.empty()) {
+        return;
+    }
+    const Shown shown = LockedShown();
+    const double fx = Factor(shown.xType);
+    const double fy = Factor(shown.yType);
+    const AxisRanges& a = *m_openingRanges;
+    const AxisRanges display =
+        RoundTicks(AxisRanges{a.xMin * fx, a.xMax * fx, a.yMin * fy, a.yMax * fy}, shown);
+    Remap([&](GraphPlot& plot) {
+        plot.xMin = display.xMin == a.xMin * fx ? a.xMin : display.xMin / fx;
+        plot.xMax = display.xMax == a.xMax * fx ? a.xMax : display.xMax / fx;
+        plot.yMin = display.yMin == a.yMin * fy ? a.yMin : display.yMin / fy;
+        plot.yMax = display.yMax == a.yMax * fy ? a.yMax : display.yMax / fy;
+    });
+    emit Zoomed(display.xMin, display.xMax, display.yMin, display.yMax);
+}
+
 void CGrafView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     const int w = width();
@@ -672,6 +700,8 @@ void CGrafView::resizeEvent(QResizeEvent* event) {
             plot.plotRect = rect;
         }
     });
+    // A preset's window waiting for its fit: round ticks at this size too.
+    RoundOpeningRanges();
 }
 
 QRect CGrafView::BandRect(const QPoint& corner) const {

@@ -21,6 +21,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class CQuorvanThread;
@@ -77,8 +78,9 @@ public:
     // The zooms and fits since the window opened or its zoom was reset, the ranges before
     // each in model units.
     const std::vector<AxisRanges>& ZoomHistory() const { return m_zoomHistory; }
-    // Fits the axes once the first whole sweep is in (a window opened from a preset).
-    void FitAfterFirstSweep() { m_bFitPending = true; }
+    // Fits the axes once the first whole sweep is in (a window opened from a preset); till
+    // then the ranges it opened with, widened at each size so that the ticks are round.
+    void FitAfterFirstSweep();
     // The legend's names and colours as it shows them, the reference last.
     struct LegendEntry {
         QString name;
@@ -133,6 +135,8 @@ private:
     // Changes the ranges (model units) as a zoom does and tells the form, the ranges
     // before kept for Reset Zoom.
     void ZoomTo(const AxisRanges& ranges, const Shown& before);
+    // The opening ranges of a preset's window rounded for the present size.
+    void RoundOpeningRanges();
     // Display ranges widened so that the axes' equal divisions end on round numbers.
     AxisRanges RoundTicks(const AxisRanges& display, const Shown& shown) const;
     void RecordBatch(int count, const Shown& shown);
@@ -192,6 +196,8 @@ private:
     bool m_bSweepFromEdge = false;
     double m_sweepStart = -1;
     bool m_bFitPending = false;
+    // The ranges a preset's window opened with, model units, while it waits for its fit.
+    std::optional<AxisRanges> m_openingRanges;
     std::vector<AxisRanges> m_zoomHistory;
     std::vector<CurveTrace> m_reference;
     std::vector<LegendEntry> m_shownLegend;

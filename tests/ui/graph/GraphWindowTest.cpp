@@ -878,9 +878,21 @@ void GraphWindowTest::presetOpensItsCurvesAndFitsToTheCycle() {
     QCOMPARE(frame->Plot().curves.size(), static_cast<size_t>(rows.size()));
     QVERIFY(frame->LiveLink() != nullptr);
 
+    // Till then its opening ranges, widened to round ticks at the window's size.
+    const GraphPlot& plot = frame->Plot();
+    {
+        PlotQuantity opening{};
+        GetPlotQuantity(plot.yType, opening);
+        const PixelRect area = PlotRectForClient(frame->View()->width(), frame->View()->height());
+        const ValueSpan round = RoundToDivisions(opening.defaultMin * opening.factor,
+                                                 opening.defaultMax * opening.factor,
+                                                 LayoutYAxis(area, 0, 1).divisions);
+        QCOMPARE(frame->Form()->Value(CInputView::YMinimum), round.min);
+        QCOMPARE(frame->Form()->Value(CInputView::YMaximum), round.max);
+        QCOMPARE(plot.yMax * opening.factor, round.max);
+    }
     // Once a whole cycle is drawn, the axes fit it: every value of the sweep inside the
     // ranges, and the ranges no wider than the values' span by more than its margins.
-    const GraphPlot& plot = frame->Plot();
     const double y0 = plot.yMin;
     const double y1 = plot.yMax;
     m_pDoc->Resume();
