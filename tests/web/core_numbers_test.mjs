@@ -1,11 +1,13 @@
 // The WebAssembly core against the native batch runner: the same patients, the same 20
 // cycles, every index within 1e-9 of the runner's (relative).
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, readFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { createRequire } from 'node:module';
 import { join } from 'node:path';
 import { test } from 'node:test';
-import { coreDir, largestDifference, nativeCycles } from './support.mjs';
+import { coreDir, largestDifference, nativeCycles, simulator } from './support.mjs';
 
 const createQuorvanCore = createRequire(import.meta.url)(join(coreDir, 'quorvan_core.js'));
 
@@ -50,4 +52,23 @@ test('an edit outside its limits is refused with the reason, one inside is taken
   // Outside the range its law is made for, but allowed: the run warns.
   assert.equal(edit('Speed', 5000), '');
   assert.equal(edit('LV.kChem', 1.2e8), '');
+});
+
+test('a scenario patient saved from the page is the file the native programs write, date aside', async () => {
+  const core = await createQuorvanCore({ wasmBinary: readFileSync(join(coreDir, 'quorvan_core.wasm')) });
+  assert.equal(core.ccall('qv_scenario', 'number', ['string'], ['heart-failure']), 1);
+  core._qv_run(1000, 0); // within the first cycle, whose start is the patient as made
+  const at = core._qv_save();
+  const web = Buffer.from(core.HEAPU8.slice(at, at + core._qv_file_size()));
+  const dir = mkdtempSync(join(tmpdir(), 'quorvan-web-file-'));
+  execFileSync(simulator, ['--scenario', 'heart-failure', '--cycles', '0', '--save', join(dir, 'native.ptn')]);
+  const native = readFileSync(join(dir, 'native.ptn'));
+  assert.equal(web.length, native.length);
+  const differ = [...web.keys()].filter((i) => web[i] !== native[i]);
+  // Only the date of investigation, the 32-bit seconds of "now" when each was made.
+  const now = Date.now() / 1000;
+  const dated = (start) =>
+    differ.every((i) => i >= start && i < start + 4) && [web, native].every((b) => Math.abs(b.readInt32LE(start) - now) < 3600);
+  const first = differ.length ? differ[0] : 0;
+  assert.ok(differ.length === 0 || [0, 1, 2, 3].some((back) => first - back >= 0 && dated(first - back)), `bytes ${differ} differ`);
 });

@@ -143,6 +143,8 @@ std::unique_ptr<WebPatient> WebPatient::FromScenario(std::string_view name, std:
     if (!error.empty()) {
         return nullptr;
     }
+    // As the desktop's New from Scenario: the paragraph is the patient's comments.
+    doc->Personal().Comments = ScenarioComments(*scenario);
     return std::unique_ptr<WebPatient>(new WebPatient(std::move(doc)));
 }
 
