@@ -8,7 +8,7 @@ import { mkdirSync, mkdtempSync, readFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
-import { launchBrowser, root, serve, simulator } from './support.mjs';
+import { largestDifference, launchBrowser, nativeCycles, root, serve, simulator } from './support.mjs';
 
 const kWait = { timeout: 30000 };
 let server;
@@ -53,11 +53,14 @@ test('heart failure: the loop inside the axes, less contractility lowers the eje
   await page.selectOption('#scenario', 'heart-failure');
   await page.waitForFunction(() => document.querySelector('#scenario-title').textContent === 'Systolic heart failure', null, kWait);
   assert.match(await page.textContent('#scenario-text'), /contracts weakly/);
-  // It settles first, as fast as it goes, into the cycle its paragraph describes.
+  // It settles first, as fast as it goes, into the cycle its paragraph describes: the
+  // cycle the batch runner's settle check stops at, with the same numbers.
   const settled = await until('the settled cycle', (s) => s.state.settle.state === 2, 120000);
-  const ef = settled.lastReport.indices.EF[7];
-  assert.ok(ef >= 15 && ef <= 30, `settled EF ${ef} %`); // the scenario's own targets
-  assert.ok(settled.lastReport.V.max[7] * 1e6 >= 150, 'the end-diastolic volume of the scenario');
+  const native = nativeCycles(['--scenario', 'heart-failure', '--until-settled=1e-4', '--cycles', '2000']);
+  assert.equal(settled.state.settle.after, native[0].cycles);
+  const report = await page.evaluate((n) => window.quorvan.reportOf(n), settled.state.settle.after);
+  const d = largestDifference(report.indices, native[0].last.indices);
+  assert.ok(d.relative <= 1e-9, `the settled cycle's ${d.path} differs by ${d.relative}`);
   assert.match(await page.textContent('#settle-state'), /^Settled after \d+ cycles\.$/);
   // The left ventricle's loop, chosen by its key, fitted after the first whole cycle.
   await page.focus('#plot');

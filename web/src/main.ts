@@ -688,6 +688,11 @@ class Page {
     line.dataset.problem = String(problem);
   }
 
+  // For the page's tests: the report of cycle n, while the page still keeps it.
+  reportOf(n: number): CycleReport | null {
+    return this.active.reports.find((r) => r.cycle === n) ?? null;
+  }
+
   // For the page's tests.
   inspect() {
     return {
