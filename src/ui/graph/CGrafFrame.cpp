@@ -59,6 +59,7 @@ CGrafFrame::CGrafFrame(CPacientDoc& doc, bool blackBackground, DocumentInfoBar* 
     connect(m_pView, &CGrafView::FocusEntered, this, &CGrafFrame::ShowInInfoBar);
     connect(m_pForm, &CInputView::RemapRequested, m_pView, &CGrafView::Remap);
     connect(m_pForm, &CInputView::FitRequested, m_pView, &CGrafView::FitToCurves);
+    connect(m_pForm, &CInputView::RangesSet, m_pView, &CGrafView::ForgetChosenRanges);
     connect(m_pForm, &CInputView::CollapsedChanged, this, &CGrafFrame::FitFormPane);
     setAttribute(Qt::WA_DeleteOnClose);
     // The form scrolls, its buttons in reach, where the window is smaller than it.

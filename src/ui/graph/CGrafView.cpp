@@ -138,8 +138,13 @@ void CGrafView::SetClassroom(bool on) {
     }
     SetLineWidth();
     m_colors.cursor = kCursorColor;
-    // Axes, legend and zero line anew; the curves go on from here in the new width.
-    Redraw();
+    // Axes, legend and zero line anew, ranges the program chose on the display's ticks;
+    // the curves go on from here in the new width.
+    if (m_chosenRanges) {
+        RoundChosenRanges();
+    } else {
+        Redraw();
+    }
 }
 
 PixelRect CGrafView::ImagePlotRect(int w, int h) const {
@@ -410,7 +415,6 @@ void CGrafView::OnGraphBatch() {
     }
     if (m_bFitPending && m_record.HasWholeSweep()) {
         m_bFitPending = false;
-        m_openingRanges.reset();
         FitToCurves();
         // The preset's ranges are where the window starts, not a zoom to go back from.
         m_zoomHistory.clear();
@@ -663,19 +667,23 @@ void CGrafView::paintEvent(QPaintEvent* event) {
 void CGrafView::FitAfterFirstSweep() {
     m_bFitPending = true;
     if (m_pPlot != nullptr) {
-        m_openingRanges = LockedShown().ranges;
-        RoundOpeningRanges();
+        m_chosenRanges = LockedShown().ranges;
+        RoundChosenRanges();
     }
 }
 
-void CGrafView::RoundOpeningRanges() {
-    if (!m_openingRanges || m_pPlot == nullptr || !m_zoomHistory.empty()) {
+void CGrafView::ForgetChosenRanges() {
+    m_chosenRanges.reset();
+}
+
+void CGrafView::RoundChosenRanges() {
+    if (!m_chosenRanges || m_pPlot == nullptr) {
         return;
     }
     const Shown shown = LockedShown();
     const double fx = Factor(shown.xType);
     const double fy = Factor(shown.yType);
-    const AxisRanges& a = *m_openingRanges;
+    const AxisRanges& a = *m_chosenRanges;
     const AxisRanges display =
         RoundTicks(AxisRanges{a.xMin * fx, a.xMax * fx, a.yMin * fy, a.yMax * fy}, shown);
     Remap([&](GraphPlot& plot) {
@@ -700,8 +708,8 @@ void CGrafView::resizeEvent(QResizeEvent* event) {
             plot.plotRect = rect;
         }
     });
-    // A preset's window waiting for its fit: round ticks at this size too.
-    RoundOpeningRanges();
+    // Ranges the program chose: round ticks at this size too.
+    RoundChosenRanges();
 }
 
 QRect CGrafView::BandRect(const QPoint& corner) const {
@@ -771,6 +779,8 @@ void CGrafView::mouseReleaseEvent(QMouseEvent* event) {
     if (!zoom) {
         return;
     }
+    // The user's own ranges: kept as they are at every size.
+    ForgetChosenRanges();
     m_zoomHistory.push_back(shown.ranges);
     Remap([&](GraphPlot& plot) {
         plot.xMin = zoom->xMin / fx;
@@ -817,6 +827,11 @@ void CGrafView::FitToCurves() {
     }
     const AxisRanges display = RoundTicks(AxisRanges{x->min, x->max, y->min, y->max}, shown);
     ZoomTo(display, shown);
+    m_chosenRanges = AxisRanges{x->min / fx, x->max / fx, y->min / fy, y->max / fy};
+    if (shown.xType == plot_type::Time) {
+        m_chosenRanges->xMin = shown.ranges.xMin;
+        m_chosenRanges->xMax = shown.ranges.xMax;
+    }
 }
 
 AxisRanges CGrafView::RoundTicks(const AxisRanges& display, const Shown& shown) const {
@@ -847,6 +862,7 @@ void CGrafView::ResetZoom() {
     }
     const AxisRanges before = m_zoomHistory.front();
     m_zoomHistory.clear();
+    m_chosenRanges = before;
     const Shown shown = LockedShown();
     const double fx = Factor(shown.xType);
     const double fy = Factor(shown.yType);

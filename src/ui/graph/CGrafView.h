@@ -79,7 +79,8 @@ public:
     // each in model units.
     const std::vector<AxisRanges>& ZoomHistory() const { return m_zoomHistory; }
     // Fits the axes once the first whole sweep is in (a window opened from a preset); till
-    // then the ranges it opened with, widened at each size so that the ticks are round.
+    // then the ranges it opened with, widened at each size so that the ticks are round, as
+    // a fit's and a reset's are.
     void FitAfterFirstSweep();
     // The legend's names and colours as it shows them, the reference last.
     struct LegendEntry {
@@ -98,6 +99,9 @@ public slots:
     void FitToCurves();
     // The ranges before the first zoom or fit.
     void ResetZoom();
+    // Ranges the user has set (typed, a heart beat more or fewer, a drag zoom) stay as they
+    // are at every size.
+    void ForgetChosenRanges();
     // Freezes the curves of the last whole sweep as the reference, or drops it.
     void KeepReference();
     void ClearReference();
@@ -135,8 +139,8 @@ private:
     // Changes the ranges (model units) as a zoom does and tells the form, the ranges
     // before kept for Reset Zoom.
     void ZoomTo(const AxisRanges& ranges, const Shown& before);
-    // The opening ranges of a preset's window rounded for the present size.
-    void RoundOpeningRanges();
+    // The ranges the program chose, rounded for the present size.
+    void RoundChosenRanges();
     // Display ranges widened so that the axes' equal divisions end on round numbers.
     AxisRanges RoundTicks(const AxisRanges& display, const Shown& shown) const;
     void RecordBatch(int count, const Shown& shown);
@@ -196,8 +200,10 @@ private:
     bool m_bSweepFromEdge = false;
     double m_sweepStart = -1;
     bool m_bFitPending = false;
-    // The ranges a preset's window opened with, model units, while it waits for its fit.
-    std::optional<AxisRanges> m_openingRanges;
+    // The ranges the program chose (a preset's opening ones, a fit's, those Reset Zoom went
+    // back to) before they were widened to round ticks, model units: widened anew at every
+    // size, till the user sets ranges of his own.
+    std::optional<AxisRanges> m_chosenRanges;
     std::vector<AxisRanges> m_zoomHistory;
     std::vector<CurveTrace> m_reference;
     std::vector<LegendEntry> m_shownLegend;

@@ -224,6 +224,7 @@ void CInputView::OnRefresh() {
         return;
     }
     m_values = values;
+    emit RangesSet();
     emit RemapRequested([this](GraphPlot& plot) {
         plot.xMin = m_values[XMinimum] / m_xFactor;
         plot.xMax = m_values[XMaximum] / m_xFactor;
@@ -241,6 +242,7 @@ void CInputView::OnHeartBeats(int position, int change) {
         return;
     }
     const double period = m_pThread != nullptr ? m_pThread->CyclePeriod() : 0;
+    emit RangesSet();
     emit RemapRequested([&](GraphPlot& plot) {
         if (change > 0 && position < kMostBeats) {
             plot.xMax = (position + 1) * period;

@@ -79,6 +79,8 @@ signals:
     void RemapRequested(const std::function<void(GraphPlot&)>& change);
     // Asks for the ranges to be fitted to the curves shown.
     void FitRequested();
+    // The user has set ranges of his own: typed ones applied, or heart beats.
+    void RangesSet();
     // The form has been folded or unfolded; its height hint has changed.
     void CollapsedChanged(bool collapsed);
 

@@ -225,6 +225,7 @@ private slots:
     void presetOpensItsCurvesAndFitsToTheCycle_data();
     void presetOpensItsCurvesAndFitsToTheCycle();
     void fitButtonAndResetZoomFromTheMenu();
+    void roundTicksFollowTheSizeTillTheUserSetsRanges();
     void referenceCurvesAreKeptAsDataAcrossNewRanges();
     void legendNamesTheCurvesInTheirColours();
     void classroomDisplayDrawsThickCurvesRoundTicksAndItsOwnCursor();
@@ -992,6 +993,48 @@ void GraphWindowTest::fitButtonAndResetZoomFromTheMenu() {
     ChooseFromContextMenu(*frame->View(), QStringLiteral("Fit to Curves"));
     QCOMPARE(form.Value(CInputView::XMinimum), x->min);
     QCOMPARE(form.Value(CInputView::YMaximum), y->max);
+}
+
+void GraphWindowTest::roundTicksFollowTheSizeTillTheUserSetsRanges() {
+    CGrafFrame* frame = Open(plot_type::V, plot_type::P);
+    AddCurve(frame, kLV, kLV);
+    SizeView(frame, 790, 400);
+    RunOneWholeSweep(frame);
+    const GraphPlot& plot = frame->Plot();
+    CInputView& form = *frame->Form();
+    QTest::mouseClick(form.FitButton(), Qt::LeftButton);
+    const std::optional<TraceExtremes> extremes = ExtremesOf(frame->View()->Record().LastWhole());
+    QVERIFY(extremes);
+    PlotQuantity v{};
+    PlotQuantity p{};
+    GetPlotQuantity(plot_type::V, v);
+    GetPlotQuantity(plot_type::P, p);
+    const std::optional<ValueSpan> yFit =
+        FitSpan(extremes->y.min * p.factor, extremes->y.max * p.factor);
+    QVERIFY(yFit);
+    // Each new size takes the fit's span onto its own divisions: the ticks stay round.
+    for (const int height : {400, 260, 330}) {
+        SizeView(frame, 790, height);
+        const int divisions = LayoutYAxis(PlotRectForClient(790, height), 0, 1).divisions;
+        const ValueSpan round = RoundToDivisions(yFit->min, yFit->max, divisions);
+        QCOMPARE(plot.yMin * p.factor, round.min);
+        QCOMPARE(plot.yMax * p.factor, round.max);
+        QCOMPARE(form.Value(CInputView::YMaximum), round.max);
+    }
+    // A drag zoom is the user's own: a new size keeps it.
+    QTest::mousePress(frame->View(), Qt::LeftButton, {}, QPoint(200, 80));
+    QTest::mouseMove(frame->View(), QPoint(400, 200));
+    QTest::mouseRelease(frame->View(), Qt::LeftButton, {}, QPoint(400, 200));
+    const double zoomedMax = plot.yMax;
+    SizeView(frame, 790, 400);
+    QCOMPARE(plot.yMax, zoomedMax);
+    // So are typed ranges, after a fit.
+    QTest::mouseClick(form.FitButton(), Qt::LeftButton);
+    TypeInto(form.Edit(CInputView::YMaximum), QStringLiteral("123"));
+    QTest::keyClick(form.Edit(CInputView::YMaximum), Qt::Key_Return);
+    SizeView(frame, 790, 300);
+    QCOMPARE(form.Value(CInputView::YMaximum), 123.0);
+    QCOMPARE(plot.yMax, 123 / p.factor);
 }
 
 void GraphWindowTest::referenceCurvesAreKeptAsDataAcrossNewRanges() {
