@@ -71,6 +71,39 @@ void BM_DefaultCycleValves(benchmark::State& state) {
 }
 BENCHMARK(BM_DefaultCycleValves)->Arg(0)->Arg(1)->ArgName("valves")->Unit(benchmark::kMillisecond);
 
+// The default cycle on the fastest path without (0) and with (1) the length-dependent
+// activation in both ventricles, alternating a cycle at a time as above.
+void BM_DefaultCycleFrankStarling(benchmark::State& state) {
+    auto off = std::make_unique<PatientModel>();
+    auto on = std::make_unique<PatientModel>();
+    for (CHeartChamber* c : {&on->LV, &on->RV}) {
+        c->EditParameters([](ChamberParameters& x) { x.FrankStarling = 1; });
+    }
+    on->TakeEditedParameters();
+    EnterRunLoop(*off);
+    EnterRunLoop(*on);
+    PatientModel& timed = state.range(0) == 0 ? *off : *on;
+    PatientModel& other = state.range(0) == 0 ? *on : *off;
+    double simulated = 0;
+    for (auto _ : state) {
+        simulated += timed.Model.State.CycleLength;
+        while (!RunModelPass(timed).cycleEnded) {
+        }
+        state.PauseTiming();
+        while (!RunModelPass(other).cycleEnded) {
+        }
+        state.ResumeTiming();
+    }
+    state.counters["realtime_factor"] = benchmark::Counter(simulated, benchmark::Counter::kIsRate);
+    state.SetLabel(std::string(state.range(0) == 0 ? "law off" : "law on") + ", LV Pmax " +
+                   std::to_string(timed.Model.State.Pmax[compartment::LV]));
+}
+BENCHMARK(BM_DefaultCycleFrankStarling)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("law")
+    ->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 BENCHMARK_MAIN();
