@@ -292,7 +292,7 @@ RunResult PatientSession::Run(const PointRun& run, const RunControl& control) {
         result.reports.reserve(control.keepLast ? 1 : static_cast<size_t>(run.maxCycles));
         std::set<std::string> warned;
         // What the parameters show beforehand of values that will stop being finite.
-        for (const RunHazard& hazard : FindRunHazards(patient)) {
+        for (const RunHazard& hazard : FindRunHazards(patient, kRunStepLength)) {
             result.warnings.push_back("before the run: " + hazard.text);
         }
         // Where a stop inside a cycle puts the patient back: the end of its last whole one.
@@ -409,7 +409,8 @@ TraceResult PatientSession::Trace(const TraceRequest& request, const StopCheck& 
             wholeStep = recorder.Step();
             if (!CycleStayedFinite(patient.Model)) {
                 result.outcome.firstNonFiniteCycle = cycle;
-                result.outcome.nonFiniteCause = NonFiniteCause(patient, FindRunHazards(patient));
+                result.outcome.nonFiniteCause =
+                    NonFiniteCause(patient, FindRunHazards(patient, patient.Model.Dt));
                 break;
             }
             if (stop && cycle < request.cycles) {

@@ -11,6 +11,7 @@
 #include "ReportStream.h"
 #include "RunStudy.h"
 #include "ScenarioListing.h"
+#include "model/RunPass.h"
 #include "study/BatchRun.h"
 #include "study/HeartRateCheck.h"
 #include "study/PatientFile.h"
@@ -166,7 +167,7 @@ int main(int argc, char** argv) {
     }
 
     // What can be seen beforehand to make the values stop being finite.
-    const std::vector<RunHazard> hazards = FindRunHazards(patient);
+    const std::vector<RunHazard> hazards = FindRunHazards(patient, kRunStepLength);
     for (const RunHazard& hazard : hazards) {
         Say("warning: " + hazard.text);
     }

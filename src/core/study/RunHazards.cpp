@@ -217,9 +217,8 @@ std::string PumpWithoutOperatingPoint(int32_t speed) {
            "that empties its inlet";
 }
 
-std::vector<RunHazard> FindRunHazards(const PatientModel& patient) {
+std::vector<RunHazard> FindRunHazards(const PatientModel& patient, double step) {
     std::vector<RunHazard> hazards;
-    const double step = patient.Model.Dt;
     const StiffestMode stiffest = FindStiffestMode(patient);
     if (step * stiffest.rate > kRungeKuttaBound) {
         hazards.push_back({"step", "the step of " + Number(step) +

@@ -38,9 +38,10 @@ StiffestMode FindStiffestMode(const PatientModel& patient);
 // otherwise why it has no stable operating point.
 std::string PumpWithoutOperatingPoint(int32_t speed);
 
-// Every cause a run of the patient with its Active parameters and its model's step
-// (Model.Dt) could meet, in the order above; none for a sound patient.
-std::vector<RunHazard> FindRunHazards(const PatientModel& patient);
+// Every cause a run of the patient with its Active parameters and a step of `step`
+// seconds could meet, in the order above; none for a sound patient. Before a run, the
+// step the run will take (the run sets Model.Dt when it enters its loop); after, Model.Dt.
+std::vector<RunHazard> FindRunHazards(const PatientModel& patient, double step);
 
 // Why the patient's values are no longer finite, as the end of "no longer finite from
 // cycle N on: ...": the hazards' texts and the Active values outside their hard limits;

@@ -32,7 +32,8 @@ PointOutcome RunStudyPoint(PatientModel& patient, const PointRun& run,
             onCycle(record);
             if (!record.finite) {
                 outcome.firstNonFiniteCycle = record.cycle;
-                outcome.nonFiniteCause = NonFiniteCause(patient, FindRunHazards(patient));
+                outcome.nonFiniteCause =
+                    NonFiniteCause(patient, FindRunHazards(patient, patient.Model.Dt));
                 return false;
             }
             if (run.settleTolerance) {

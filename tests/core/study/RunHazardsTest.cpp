@@ -53,7 +53,7 @@ TEST(RunHazards, TheStiffestModeAgainstTheStepIsWhereTheRunStopsBeingFinite) {
     for (const auto& c : cases) {
         PatientModel patient;
         With(patient, {{c.name, c.value}});
-        const std::vector<RunHazard> hazards = FindRunHazards(patient);
+        const std::vector<RunHazard> hazards = FindRunHazards(patient, patient.Model.Dt);
         ASSERT_EQ(hazards.size(), c.warned ? 1u : 0u) << c.name << " = " << c.value;
         if (c.warned) {
             EXPECT_EQ(hazards[0].key, "step");
@@ -78,10 +78,9 @@ TEST(RunHazards, TheStiffestModeAgainstTheStepIsWhereTheRunStopsBeingFinite) {
 TEST(RunHazards, AShorterStepTakesTheStiffCompartment) {
     PatientModel patient;
     With(patient, {{"C[4]", 5e-10}});
-    ASSERT_EQ(FindRunHazards(patient).size(), 1u);
+    ASSERT_EQ(FindRunHazards(patient, patient.Model.Dt).size(), 1u);
     EXPECT_NEAR(kRungeKuttaBound / FindStiffestMode(patient).rate, 2.44e-5, 0.01e-5);
-    patient.Model.Dt = 1.5e-5;
-    EXPECT_TRUE(FindRunHazards(patient).empty());
+    EXPECT_TRUE(FindRunHazards(patient, 1.5e-5).empty());
 }
 
 TEST(RunHazards, APumpSpeedWithoutAHeadThatStopsItIsNamed) {
@@ -113,10 +112,10 @@ TEST(RunHazards, APumpSpeedWithoutAHeadThatStopsItIsNamed) {
     }
     // Only a running pump is a hazard.
     PatientModel off;
-    EXPECT_TRUE(FindRunHazards(With(off, {{"Speed", 2700}})).empty());
+    EXPECT_TRUE(FindRunHazards(With(off, {{"Speed", 2700}}), 3e-5).empty());
     PatientModel running;
     const std::vector<RunHazard> on =
-        FindRunHazards(With(running, {{"Activate[0]", 1}, {"Speed", 2700}}));
+        FindRunHazards(With(running, {{"Activate[0]", 1}, {"Speed", 2700}}), 3e-5);
     ASSERT_EQ(on.size(), 1u);
     EXPECT_EQ(on[0].key, "pump");
 }
@@ -144,5 +143,5 @@ TEST(RunHazards, ARunThatStopsBeingFiniteNamesItsCause) {
               "the patient holds values its parameters cannot hold: R[9] = 0 (must be above 0)");
     // A sound patient has none.
     PatientModel sound;
-    EXPECT_EQ(NonFiniteCause(sound, FindRunHazards(sound)), "");
+    EXPECT_EQ(NonFiniteCause(sound, FindRunHazards(sound, sound.Model.Dt)), "");
 }
