@@ -292,7 +292,7 @@ RunResult PatientSession::Run(const PointRun& run, const RunControl& control) {
         result.reports.reserve(control.keepLast ? 1 : static_cast<size_t>(run.maxCycles));
         std::set<std::string> warned;
         // What the parameters show beforehand of values that will stop being finite.
-        for (const RunHazard& hazard : FindRunHazards(patient, kRunStepLength)) {
+        for (const RunHazard& hazard : FindRunHazards(patient, patient.Numerics.step)) {
             result.warnings.push_back("before the run: " + hazard.text);
         }
         // Where a stop inside a cycle puts the patient back: the end of its last whole one.

@@ -5,7 +5,6 @@
 #include "Progress.h"
 #include "ReportStream.h"
 #include "StudyReport.h"
-#include "model/RunPass.h"
 #include "study/BasePatient.h"
 #include "study/OrderedRun.h"
 #include "study/PatientFile.h"
@@ -195,7 +194,7 @@ int RunStudy(const CliOptions& options, BatchStop& stop) {
         const std::unique_ptr<CPacientDoc> doc = base->Make();
         if (WriteSettings(doc->Patient(), options.settings).empty()) {
             doc->Patient().TakeEditedParameters();
-            for (const RunHazard& hazard : FindRunHazards(doc->Patient(), kRunStepLength)) {
+            for (const RunHazard& hazard : FindRunHazards(doc->Patient(), options.numerics.step)) {
                 SayOnStderr(("warning: " + hazard.text).c_str());
             }
         }

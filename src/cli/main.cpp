@@ -11,7 +11,6 @@
 #include "ReportStream.h"
 #include "RunStudy.h"
 #include "ScenarioListing.h"
-#include "model/RunPass.h"
 #include "study/BatchRun.h"
 #include "study/HeartRateCheck.h"
 #include "study/PatientFile.h"
@@ -167,7 +166,7 @@ int main(int argc, char** argv) {
     }
 
     // What can be seen beforehand to make the values stop being finite.
-    const std::vector<RunHazard> hazards = FindRunHazards(patient, kRunStepLength);
+    const std::vector<RunHazard> hazards = FindRunHazards(patient, patient.Numerics.step);
     for (const RunHazard& hazard : hazards) {
         Say("warning: " + hazard.text);
     }

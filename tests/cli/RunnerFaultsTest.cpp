@@ -237,8 +237,10 @@ TEST_F(RunnerFaults, ARunThatStopsBeingFiniteSaysWhy) {
     }
     // Just inside what the step takes, and a pump speed some head stops: no such warning
     // and no failure.
-    for (const char* sound : {"--set 'C[4]=6.3e-10'", "--set 'C[0]=4.3e-9'",
-                              "--set 'Activate[0]=1' --set Speed=2500", "--set Speed=2700"}) {
+    // The aorta too stiff for 30 us runs at half the step.
+    for (const char* sound :
+         {"--set 'C[4]=5e-10' --step 1.5e-5", "--set 'C[4]=6.3e-10'", "--set 'C[0]=4.3e-9'",
+          "--set 'Activate[0]=1' --set Speed=2500", "--set Speed=2700"}) {
         const SimRun run = Sim(std::string(sound) + " --cycles 2 --format csv");
         EXPECT_EQ(run.status, 0) << sound;
         EXPECT_EQ(run.err.find("too long"), std::string::npos) << sound << ": " << run.err;

@@ -5,7 +5,6 @@
 #include "UntrustedText.h"
 #include "ValueFileCommands.h"
 #include "document/CPacientDoc.h"
-#include "model/RunPass.h"
 #include "panels/CInfoBar.h"
 #include "run/CQuorvanThread.h"
 #include "run/ValueFiles.h"
@@ -255,7 +254,8 @@ void CPersonalDataPage::OnStartStop(bool down) {
         m_pStartStop->setText(QStringLiteral("Stop Simulation"));
         // Read while the worker still waits: it writes the state only when it runs.
         QStringList hazards;
-        for (const RunHazard& hazard : FindRunHazards(m_pDoc->Patient(), kRunStepLength)) {
+        for (const RunHazard& hazard :
+             FindRunHazards(m_pDoc->Patient(), m_pDoc->Patient().Numerics.step)) {
             hazards << QString::fromStdString(hazard.text);
         }
         m_pDoc->Resume();
