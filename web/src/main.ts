@@ -401,7 +401,7 @@ class Page {
     if (s.error) {
       this.say(s.error, true);
     }
-    const settle = ['', `Settling: cycle ${s.cyclesRun}, as fast as it goes…`, `Settled after ${s.settle.after} cycles.`, `Not settled within ${s.cyclesRun} cycles.`];
+    const settle = ['', s.running ? `Settling: cycle ${s.cyclesRun}, as fast as it goes…` : `Settling, paused at cycle ${s.cyclesRun}.`, `Settled after ${s.settle.after} cycles.`, `Not settled within ${s.cyclesRun} cycles.`];
     set('settle-state', settle[s.settle.state] ?? '');
     const editsWaiting = this.active.edited.size;
     const handed = this.active.waiting.size;
