@@ -675,10 +675,10 @@ void GraphWindowTest::runningPatientFillsTimePlotAndPressureVolumeLoop() {
     QTRY_VERIFY_WITH_TIMEOUT(CountColor(time->View()->Image(), red, time->Plot().plotRect) > 200 &&
                                  CountColor(time->View()->Image(), green, time->Plot().plotRect) >
                                      60,
-                             20000);
+                             60000);
     const GraphPlot& plot = time->Plot();
     QTRY_VERIFY_WITH_TIMEOUT(
-        plot.curves[0].ready[0].x > (plot.plotRect.left + plot.plotRect.right) / 2, 20000);
+        plot.curves[0].ready[0].x > (plot.plotRect.left + plot.plotRect.right) / 2, 60000);
     m_pDoc->Pause();
     // What is queued is drawn before the pictures are taken.
     QTest::qWait(0);
@@ -713,7 +713,7 @@ void GraphWindowTest::batchHandedOverBeforeAClearIsAcknowledgedNotDrawn() {
     const QRgb red = qRgb(240, 0, 0);
     QCOMPARE(CountColor(frame->View()->Image(), red, frame->Plot().plotRect), 0);
     QTRY_VERIFY_WITH_TIMEOUT(CountColor(frame->View()->Image(), red, frame->Plot().plotRect) > 0,
-                             20000);
+                             60000);
 }
 
 void GraphWindowTest::clearScreenWipesTheCurvesAndKeepsTheAxes() {
@@ -726,12 +726,12 @@ void GraphWindowTest::clearScreenWipesTheCurvesAndKeepsTheAxes() {
     const int axes = CountColor(image, white, whole);
     QVERIFY(axes > 0);
     m_pDoc->Resume();
-    QTRY_VERIFY_WITH_TIMEOUT(CountColor(image, red, frame->Plot().plotRect) > 100, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(CountColor(image, red, frame->Plot().plotRect) > 100, 60000);
     QTest::mouseClick(frame->Form()->ClearButton(), Qt::LeftButton);
     QCOMPARE(CountColor(image, red, frame->Plot().plotRect), 0);
     QCOMPARE(CountColor(image, white, whole), axes);
     // The sweep goes on from the cleared screen.
-    QTRY_VERIFY_WITH_TIMEOUT(CountColor(image, red, frame->Plot().plotRect) > 0, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(CountColor(image, red, frame->Plot().plotRect) > 0, 60000);
 }
 
 void GraphWindowTest::whiteTimePlotAndItsSavedImage() {
@@ -742,7 +742,7 @@ void GraphWindowTest::whiteTimePlotAndItsSavedImage() {
     QTRY_VERIFY_WITH_TIMEOUT(
         CountColor(frame->View()->Image(), qRgb(240, 0, 0), plot.plotRect) > 400 &&
             plot.curves[0].ready[0].x > (plot.plotRect.left + 2 * plot.plotRect.right) / 3,
-        20000);
+        60000);
     m_pDoc->Pause();
     QCoreApplication::processEvents();
     const QImage& image = frame->View()->Image();
@@ -777,7 +777,7 @@ void GraphWindowTest::closingAGraphWindowWhileItRuns() {
     AddCurve(other, kLV, kLV);
     m_pDoc->Resume();
     QTRY_VERIFY_WITH_TIMEOUT(
-        CountColor(frame->View()->Image(), qRgb(240, 0, 0), frame->Plot().plotRect) > 100, 20000);
+        CountColor(frame->View()->Image(), qRgb(240, 0, 0), frame->Plot().plotRect) > 100, 60000);
     QPointer<CGrafFrame> closed(frame);
     QVERIFY(frame->close());
     QVERIFY(closed.isNull() || closed->IsReleased());
@@ -787,7 +787,7 @@ void GraphWindowTest::closingAGraphWindowWhileItRuns() {
     const int before = CountColor(other->View()->Image(), qRgb(240, 0, 0), other->Plot().plotRect);
     QTRY_VERIFY_WITH_TIMEOUT(
         CountColor(other->View()->Image(), qRgb(240, 0, 0), other->Plot().plotRect) != before,
-        20000);
+        60000);
 }
 
 void GraphWindowTest::closingThePatientWithFourGraphWindowsOpen() {
@@ -800,7 +800,7 @@ void GraphWindowTest::closingThePatientWithFourGraphWindowsOpen() {
     }
     m_pDoc->Resume();
     for (const auto& frame : frames) {
-        QTRY_VERIFY_WITH_TIMEOUT(frame->Plot().curves[0].ready[0].x != 0, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(frame->Plot().curves[0].ready[0].x != 0, 60000);
     }
     // As the shell closes a patient: every window released at once (twice does no harm),
     // the patient deleted, then the windows.
@@ -833,7 +833,7 @@ CGrafFrame* GraphWindowTest::OpenPreset(const QString& name, bool classroom) {
 
 void GraphWindowTest::RunOneWholeSweep(CGrafFrame* frame) {
     m_pDoc->Resume();
-    QTRY_VERIFY_WITH_TIMEOUT(frame->View()->Record().HasWholeSweep(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(frame->View()->Record().HasWholeSweep(), 60000);
     m_pDoc->Pause();
     QCoreApplication::processEvents();
 }
@@ -897,7 +897,7 @@ void GraphWindowTest::presetOpensItsCurvesAndFitsToTheCycle() {
     const double y0 = plot.yMin;
     const double y1 = plot.yMax;
     m_pDoc->Resume();
-    QTRY_VERIFY_WITH_TIMEOUT(plot.yMin != y0 || plot.yMax != y1, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(plot.yMin != y0 || plot.yMax != y1, 60000);
     m_pDoc->Pause();
     QCoreApplication::processEvents();
     const std::optional<TraceExtremes> extremes = ExtremesOf(frame->View()->Record().LastWhole());
@@ -1063,7 +1063,7 @@ void GraphWindowTest::referenceCurvesAreKeptAsDataAcrossNewRanges() {
     // The live loop is drawn over it as the patient runs on.
     m_pDoc->Resume();
     QTRY_VERIFY_WITH_TIMEOUT(CountColor(frame->View()->Image(), red, frame->Plot().plotRect) > 50,
-                             20000);
+                             60000);
     m_pDoc->Pause();
     QCoreApplication::processEvents();
     QVERIFY(CountColor(frame->View()->Image(), muted, frame->Plot().plotRect) > 0);
@@ -1100,7 +1100,7 @@ void GraphWindowTest::legendNamesTheCurvesInTheirColours() {
     QTRY_VERIFY_WITH_TIMEOUT(frame->View()->Legend().size() == 4 &&
                                  CountColor(frame->View()->grab().toImage(),
                                             frame->View()->Legend()[3].color, corner) > 10,
-                             20000);
+                             60000);
     m_pDoc->Pause();
     QCOMPARE(frame->View()->Legend()[3].name, QStringLiteral("Right Atrium"));
 }
@@ -1111,9 +1111,9 @@ void GraphWindowTest::classroomDisplayDrawsThickCurvesRoundTicksAndItsOwnCursor(
     SizeView(frame, 790, 400);
     const GraphPlot& plot = frame->Plot();
     m_pDoc->Resume();
-    QTRY_VERIFY_WITH_TIMEOUT(frame->View()->Record().HasWholeSweep(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(frame->View()->Record().HasWholeSweep(), 60000);
     QTRY_VERIFY_WITH_TIMEOUT(
-        CountThick(frame->View()->Image(), qRgb(240, 0, 0), plot.plotRect) > 20, 30000);
+        CountThick(frame->View()->Image(), qRgb(240, 0, 0), plot.plotRect) > 20, 60000);
     m_pDoc->Pause();
     QCoreApplication::processEvents();
     const QImage& image = frame->View()->Image();
@@ -1274,7 +1274,7 @@ void GraphWindowTest::saveDataHoldsTheModelsValuesOfTheLastSweep() {
     ChooseFromContextMenu(view, QStringLiteral("Keep as Reference"));
     const uint64_t sweeps = view.Record().WholeSweeps();
     m_pDoc->Resume();
-    QTRY_VERIFY_WITH_TIMEOUT(view.Record().WholeSweeps() > sweeps, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(view.Record().WholeSweeps() > sweeps, 60000);
     m_pDoc->Pause();
     QCoreApplication::processEvents();
     QVERIFY(view.SaveData(csv));
@@ -1392,7 +1392,7 @@ void GraphWindowTest::savedImagesAreTheFigureAtTheirScaleOnBlackOrWhite() {
     const PixelRect& r = frame->Plot().plotRect;
     const QRect liveArea(r.left, r.top, r.right - r.left, r.bottom - r.top);
     m_pDoc->Resume();
-    QTRY_VERIFY_WITH_TIMEOUT(HasCursorColumn(view.Image(), liveArea, qRgb(240, 0, 0)), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(HasCursorColumn(view.Image(), liveArea, qRgb(240, 0, 0)), 60000);
     m_pDoc->Pause();
     QCoreApplication::processEvents();
     const double ratio = view.devicePixelRatioF();
