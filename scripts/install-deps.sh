@@ -70,6 +70,12 @@ for package in "${PACKAGES[@]}"; do
     [[ "$status" == "install ok installed" ]] || missing+=("$package")
 done
 
+# make web installs the page's packages with npm: Debian's Node.js comes without it, a
+# Node.js from elsewhere may bring its own.
+if [[ "${1:-all}" == all ]] && ! command -v npm >/dev/null; then
+    missing+=(npm)
+fi
+
 if ((${#missing[@]} == 0)); then
     exit 0
 fi
