@@ -223,10 +223,11 @@ py::array RunWatched(PatientSession& self, const PointRun& run) {
     return reports;
 }
 
-// A finished point as the package takes it: (index, reports, outcome, refusal).
+// A finished point as the package takes it: (index, reports, outcome, refusal, warnings).
 py::tuple PointTuple(FinishedPoint&& point) {
     return py::make_tuple(point.index, CycleArray(std::move(point.result.run.reports)),
-                          point.result.run.outcome, point.result.refusal);
+                          point.result.run.outcome, point.result.refusal,
+                          py::cast(point.result.run.warnings));
 }
 
 py::list PointTuples(std::vector<FinishedPoint>&& points) {

@@ -183,6 +183,10 @@ class PointResult:
     _until_settled: bool = dataclasses.field(default=False, repr=False)
     index: int = 0
     base: dict = dataclasses.field(default_factory=dict, repr=False, compare=False)
+    # Where its cycles left what the model can represent, each cause once at its first
+    # cycle ("cycle 5: the volume of the Right Ventricle went below zero ..."), as
+    # Patient.run warns of them.
+    warnings: list = dataclasses.field(default_factory=list)
 
     @property
     def failed(self) -> bool:
@@ -194,14 +198,15 @@ class PointResult:
 
     @property
     def status(self) -> str:
-        """As quorvan-sim's study rows: "ok", "refused", "not finite" or "not settled"."""
+        """As quorvan-sim's study rows: "ok", "warning" (see ``warnings``), "refused", "not
+        finite" or "not settled"."""
         if self.refusal:
             return "refused"
         if self.first_nonfinite_cycle != 0:
             return "not finite"
         if self._until_settled and not self.settled:
             return "not settled"
-        return "ok"
+        return "warning" if self.warnings else "ok"
 
     def __repr__(self) -> str:
         last = ""
@@ -301,8 +306,9 @@ class _Study:
                 _until_settled=self.until_settled,
                 index=index,
                 base=self.base,
+                warnings=list(point_warnings),
             )
-            for index, reports, outcome, refusal in raw
+            for index, reports, outcome, refusal, point_warnings in raw
         ]
         self.done += len(out)
         if self.bar is not None and out:
@@ -347,7 +353,12 @@ class SweepIterator:
                 self._ready.clear()
                 stopped.partial = sorted(finished + self._close(), key=lambda r: r.index)
                 raise
-        return self._ready.popleft()
+        result = self._ready.popleft()
+        if result.warnings:
+            # As Patient.run warns of each cause, naming the caller's line.
+            warnings.warn(f"point {result.index} {result.values}: " + "; ".join(result.warnings),
+                          UserWarning, stacklevel=_callers_level())
+        return result
 
     def _close(self) -> list[PointResult]:
         study, self._study = self._study, None
@@ -371,6 +382,17 @@ class SweepIterator:
             pass
 
 
+def _callers_level() -> int:
+    """The stacklevel of a warning that names the first caller outside this package."""
+    here = os.path.dirname(os.path.abspath(__file__))
+    frame = sys._getframe(1)
+    level = 1
+    while frame is not None and os.path.dirname(os.path.abspath(frame.f_code.co_filename)) == here:
+        frame = frame.f_back
+        level += 1
+    return level
+
+
 def sweep_iter(
     points,
     cycles: int = 10,
@@ -387,6 +409,9 @@ def sweep_iter(
     finished, in the order they finish (``result.index`` is its place in the points):
     for a progress plot, or to store each result before the next, so that a study that
     dies keeps what it did. Bad names and values raise here, before anything runs.
+    A point whose cycles left what the model can represent has them in its ``warnings``
+    and the status "warning", and a UserWarning says so as the point is yielded (sweep and
+    run_point too), as Patient.run warns.
     Ctrl-C stops the study with KeyboardInterrupt; its ``partial`` holds the points that
     finished and were not yielded yet."""
     return SweepIterator(_Study(points, cycles, until_settled, tol, jobs, patient, keep,

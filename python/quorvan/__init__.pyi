@@ -86,6 +86,7 @@ class PointResult:
     refusal: str
     index: int
     base: dict[str, float]
+    warnings: list[str]
     @property
     def failed(self) -> bool: ...
     @property

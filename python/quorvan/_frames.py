@@ -51,7 +51,7 @@ _CYCLE_GROUPS = (
     ("forwardVR", ("measured", "forwardVR"), _CIRCUITS, "dyn s/cm5"),
 )
 # A study row's own columns before the last cycle's.
-_POINT_COLUMNS = ("point", "status", "cycles", "settled", "period", "message")
+_POINT_COLUMNS = ("point", "status", "cycles", "settled", "period", "message", "warnings")
 
 
 def _cycle_columns(reports: np.ndarray, units: str) -> tuple[dict[str, np.ndarray], dict[str, str]]:
@@ -110,7 +110,8 @@ def _study_frame(pd, results: Sequence[Any], units: str):
     for result in results:
         row = {"point": result.index, "status": result.status, "cycles": result.cycles_run,
                "settled": result.settled, "period": result.period,
-               "message": result.refusal}
+               "message": result.refusal,
+               "warnings": "; ".join(getattr(result, "warnings", []))}
         if len(result.reports):
             columns, unit_of = _cycle_columns(result.reports[-1:], units)
             row.update({name: column[0] for name, column in columns.items()
@@ -144,9 +145,10 @@ def frame(data: Any, units: str = "model"):
     * the results of ``sweep`` or ``sweep_iter`` (any points: a baseline ``{}``, points
       that set different parameters): one row per point, indexed by every parameter any
       point sets (a point that does not set one has the base patient's value), with the
-      point's ``point`` (its place in the points), ``status`` ("ok", "refused", "not
-      finite", "not settled"), ``cycles``, ``settled``, ``period``, ``message`` and its
-      last cycle's columns;
+      point's ``point`` (its place in the points), ``status`` ("ok", "warning", "refused",
+      "not finite", "not settled"), ``cycles``, ``settled``, ``period``, ``message``,
+      ``warnings`` (its causes joined by "; ", empty for none) and its last cycle's
+      columns;
     * a trace: one row per kept step, its columns;
     * ``parameters()``: one row per parameter, indexed by name.
 

@@ -225,3 +225,34 @@ def test_results_of_separate_runs_frame_together_with_the_bases_values():
     assert df.index.names == ["Frequency", "R[9]"]
     assert list(df.index) == [(BASE["Frequency"], BASE["R[9]"]), (90.0, BASE["R[9]"]),
                               (BASE["Frequency"], 1.3e8), (BASE["Frequency"], 1.4e8)]
+
+
+def test_a_point_has_the_warnings_of_all_its_cycles_in_its_status_frame_and_a_user_warning():
+    # At 180 a minute the right ventricle empties below zero from cycle 5 on; 75 is sound.
+    points = [{"Frequency": 75.0}, {"Frequency": 180.0}]
+    cases = [
+        ("sweep", lambda: quorvan.sweep(points, cycles=10, jobs=2)),
+        ("run_point", lambda: [quorvan.run_point(p, cycles=10) for p in points]),
+        ("sweep_iter", lambda: sorted(quorvan.sweep_iter(points, cycles=10, jobs=2),
+                                      key=lambda r: r.index)),
+    ]
+    for what, run in cases:
+        with pytest.warns(UserWarning) as caught:
+            results = run()
+        sound, warned = results
+        assert (sound.status, sound.warnings) == ("ok", []), what
+        assert warned.status == "warning", what
+        assert len(warned.warnings) == 1, (what, warned.warnings)
+        assert warned.warnings[0].startswith(
+            "cycle 5: the volume of the Right Ventricle went below zero"), what
+        assert not warned.failed
+        messages = [str(w.message) for w in caught if issubclass(w.category, UserWarning)]
+        assert len(messages) == 1, (what, messages)
+        assert "cycle 5: the volume of the Right Ventricle" in messages[0]
+        # The warning names the caller's line, not the module's.
+        assert all(w.filename == __file__ for w in caught), (what, [w.filename for w in caught])
+    pytest.importorskip("pandas")
+    df = quorvan.frame(results)
+    assert list(df["status"]) == ["ok", "warning"]
+    assert df["warnings"].iloc[0] == ""
+    assert df["warnings"].iloc[1].startswith("cycle 5: the volume of the Right Ventricle")
