@@ -12,6 +12,18 @@ build_dir=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
+# Nothing of the caller's own Python reaches the test: no PYTHONPATH, no pip settings, and
+# no user site, where `make python` puts the module (a venv made with
+# --system-site-packages would see it). A quorvan planted there, as `make python` leaves
+# one, must stay out of sight throughout.
+for name in $(env | sed -n 's/^\(PYTHON[A-Z_]*\|PIP_[A-Z_]*\)=.*/\1/p'); do
+    unset "$name"
+done
+export PYTHONUSERBASE="$work/user-base" PYTHONNOUSERSITE=1
+user_site=$("$python" -c 'import site; print(site.getusersitepackages())')
+mkdir -p "$user_site/quorvan"
+echo '__version__ = "the user site'"'"'s"' >"$user_site/quorvan/__init__.py"
+
 if ! "$python" -m venv --system-site-packages "$work/env" >"$work/venv.log" 2>&1; then
     echo "skipped: $python -m venv cannot make a virtual environment here: $(tail -n 1 "$work/venv.log")"
     exit 77
