@@ -29,8 +29,9 @@ void FlowMeter::AddStep(const ModelState& next, DevicesOn on, double dt) {
         f[cn::LV_IRP] = flow(cn::IRP_RP) + rate(IRP);
         f[cn::ORP_Ao] = flow(cn::RP_ORP) - rate(ORP);
     }
-    f[cn::LA_LV] = flow(cn::PV_LA) - f[cn::LV_IRP] - rate(LA);
-    f[cn::LV_Ao] = f[cn::LA_LV] - rate(LV);
+    f[cn::LA_LV] = flow(cn::PV_LA) - rate(LA);
+    // The pump's inlet drains the ventricle, not the atrium.
+    f[cn::LV_Ao] = f[cn::LA_LV] - f[cn::LV_IRP] - rate(LV);
     f[cn::Ao_Haa] = flow(cn::Haa_Hv) + rate(Haa);
     double fromSaa = flow(cn::Saa_Sc) + flow(cn::Saa_Kidney);
     fromSaa += on.shunt ? flow(cn::Saa_SaaSvShunt) : 0;
@@ -50,7 +51,8 @@ void FlowMeter::AddStep(const ModelState& next, DevicesOn on, double dt) {
     ++m_steps;
 }
 
-void FlowMeter::Add(const ModelState& state, DevicesOn devices, double dt, bool firstOfCycle) {
+void FlowMeter::Add(const ModelState& state, DevicesOn devices, double dt,
+                    const std::array<double, kCompartmentCount>* cycleStartV) {
     for (int k = 0; k < kConnectionCount; ++k) {
         m_flowSum[k] += state.F[k];
     }
@@ -58,9 +60,14 @@ void FlowMeter::Add(const ModelState& state, DevicesOn devices, double dt, bool 
         m_pressureSum[i] += state.P[i];
     }
     ++m_samples;
-    if (!firstOfCycle) {
+    if (cycleStartV != nullptr) {
+        m_previousV = *cycleStartV;
+    }
+    // The run's very first step has no flows before it to take the trapezoid from.
+    if (m_hasPrevious) {
         AddStep(state, devices, dt);
     }
+    m_hasPrevious = true;
     m_previousF = state.F;
     m_previousV = state.V;
 }

@@ -14,8 +14,9 @@
 // connections are measured by the volume balance over each step of a compartment they
 // feed or drain (its other flows, resistive ones, by the trapezoid rule, and its exact
 // volume change): what the blood really did, so that what enters a compartment over a
-// cycle is what leaves it and what it keeps. A cycle's first step is left out of that
-// balance: a restore or a volume refresh at the cycle start moves the volumes within it.
+// cycle is what leaves it and what it keeps. A cycle's first step balances from the
+// volumes it began with, after a restore or a volume refresh the cycle start may have made,
+// so that a jump of the volumes there counts as no flow.
 // The other connections' flows, and the pressures, are the time averages of their values
 // after the steps.
 
@@ -55,8 +56,11 @@ struct DevicesOn {
 // Sums the steps of one cycle; Finish gives the cycle's averages and starts the next.
 class FlowMeter {
 public:
-    // The state after a step of length dt; firstOfCycle: the step began the cycle.
-    void Add(const ModelState& state, DevicesOn devices, double dt, bool firstOfCycle);
+    // The state after a step of length dt; cycleStartV, for the step that began the cycle:
+    // the volumes it began from (the model's cycle start, after any restore or refresh),
+    // none for the other steps. The run's very first step is left out of the balance.
+    void Add(const ModelState& state, DevicesOn devices, double dt,
+             const std::array<double, kCompartmentCount>* cycleStartV);
     // At the cycle's end, after its last Add.
     MeasuredFlows Finish(double dt);
 
@@ -76,4 +80,5 @@ private:
     int64_t m_steps = 0;
     std::array<double, kConnectionCount> m_previousF{};
     std::array<double, kCompartmentCount> m_previousV{};
+    bool m_hasPrevious = false;
 };

@@ -65,8 +65,13 @@ struct SimulationRun::Hooks : NoPassHooks {
     void AfterModelStep(double tInCycle) {
         run.m_source.tInCycle = tInCycle;
         const CCirculationModel& model = run.m_patient.Model;
+        // The volumes the cycle's first step began from, once per cycle.
+        std::array<double, kCompartmentCount> cycleStartV;
+        if (run.m_cycleStartPass) {
+            cycleStartV = model.ReadCycleSnapshot().volumes;
+        }
         run.m_flowMeter.Add(model.State, {model.PumpOn(), model.ShuntOn(), model.DialysisOn()},
-                            model.Dt, run.m_cycleStartPass);
+                            model.Dt, run.m_cycleStartPass ? &cycleStartV : nullptr);
     }
 
     void AtCycleEnd() {

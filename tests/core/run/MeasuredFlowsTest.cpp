@@ -30,8 +30,11 @@ struct CycleRun {
     double length = 0; // s, of the balanced steps
 };
 
-template <class Edit>
-CycleRun RunCycles(int cycles, Edit&& edit, ValveScheme valves = ValveScheme::Sealed) {
+// beforeLast(patient) runs before the last cycle starts.
+template <class Edit, class BeforeLast = void (*)(PatientModel&)>
+CycleRun RunCycles(
+    int cycles, Edit&& edit, ValveScheme valves = ValveScheme::Sealed,
+    BeforeLast beforeLast = [](PatientModel&) {}) {
     PatientModel patient;
     patient.Numerics.valves = valves;
     patient.Model.EditParameters(edit);
@@ -41,12 +44,15 @@ CycleRun RunCycles(int cycles, Edit&& edit, ValveScheme valves = ValveScheme::Se
     CycleRun result;
     for (int cycle = 1; cycle <= cycles; ++cycle) {
         result.sums = {};
+        if (cycle == cycles) {
+            beforeLast(patient);
+        }
         bool ended = false;
         while (!ended) {
             ended = run.Pass().cycleEnded;
             if (result.sums.samples == 0) {
-                // The balance starts after the cycle's first step.
-                result.startV = patient.Model.State.V;
+                // The balance starts from the volumes the cycle's first step began with.
+                result.startV = patient.Model.ReadCycleSnapshot().volumes;
             }
             const ModelState& s = patient.Model.State;
             for (int k = 0; k < kConnectionCount; ++k) {
@@ -58,7 +64,7 @@ CycleRun RunCycles(int cycles, Edit&& edit, ValveScheme valves = ValveScheme::Se
             ++result.sums.samples;
         }
         result.endV = patient.Model.State.V;
-        result.length = static_cast<double>(result.sums.samples - 1) * patient.Model.Dt;
+        result.length = static_cast<double>(result.sums.samples) * patient.Model.Dt;
     }
     result.measured = run.LastMeasured();
     return result;
@@ -110,26 +116,41 @@ TEST(MeasuredFlows, AveragesAreThoseOfTheStepsSamplesAndValvesKeepTheBooks) {
 
 TEST(MeasuredFlows, ASettledCycleLetsOutOfTheAortaWhatItTakesIn) {
 #if defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "numbers, not threads: 180 cycles take minutes under ThreadSanitizer";
+    GTEST_SKIP() << "numbers, not threads: 240 cycles take minutes under ThreadSanitizer";
 #endif
     const struct {
         const char* name;
         void (*edit)(ModelParameters&);
+        int cycles;       // enough to settle it to the tolerance
+        double tolerance; // relative
     } cases[] = {
-        {"defaults", [](ModelParameters&) {}},
+        // Settled to 1e-8 or so after 120 cycles; the whole cycle balances, its first
+        // step too.
+        {"defaults", [](ModelParameters&) {}, 120, 1e-7},
         {"rotary pump",
          [](ModelParameters& p) {
              p.Activate[0] = 1;
              p.Speed = 2200;
-         }},
-        {"leaking mitral valve", [](ModelParameters& p) { p.Incompetence[2] = 0.05; }},
+         },
+         60, 1e-3},
+        {"leaking mitral valve", [](ModelParameters& p) { p.Incompetence[2] = 0.05; }, 60, 1e-3},
     };
     for (const auto& c : cases) {
-        const CycleRun r = RunCycles(60, c.edit);
+        const CycleRun r = RunCycles(c.cycles, c.edit);
         const MeasuredFlows& m = r.measured;
         const double in = m.Fmean[cn::LV_Ao] + m.Fmean[cn::ORP_Ao];
         const double out = m.Fmean[cn::Ao_Saa] + m.Fmean[cn::Ao_Haa];
-        EXPECT_NEAR(out / in, 1, 1e-3) << c.name;
+        EXPECT_NEAR(out / in, 1, c.tolerance) << c.name;
+        // Every step of the cycle is in the books, the first too: what enters each
+        // ventricle less what leaves it is what it kept over the whole cycle.
+        const auto kept = [&](int i) {
+            return (r.endV[i] - r.startV[i]) / r.length * kLitresPerMinute;
+        };
+        EXPECT_NEAR((m.Fmean[cn::RA_RV] - m.Fmean[cn::RV_Pa] - kept(RV)) / out, 0, 1e-9) << c.name;
+        EXPECT_NEAR((m.Fmean[cn::LA_LV] - m.Fmean[cn::LV_Ao] - m.Fmean[cn::LV_IRP] - kept(LV)) /
+                        out,
+                    0, 1e-9)
+            << c.name;
         // Around the loop: what returns to the right atrium is what the aorta sends on.
         EXPECT_NEAR(m.Fmean[cn::Sv_RA] / out, 1, 1e-3) << c.name;
         // Each ventricle's forward stroke volume, per beat (of 26668 steps), is its forward
@@ -156,4 +177,21 @@ TEST(MeasuredFlows, ASettledCycleLetsOutOfTheAortaWhatItTakesIn) {
     EXPECT_LT(m.regurgitantFraction[3], 0.5);
     // The ventricle ejects its forward volume and what goes back to the atrium.
     EXPECT_NEAR(m.forwardSV[1] + m.backward[2], m.forward[2], 0.5);
+}
+
+TEST(MeasuredFlows, AVolumeRefreshAtTheCycleStartIsNoFlow) {
+    // 10 ml more in the left ventricle from the next cycle start on, as the initial-volume
+    // list sets it: the jump is not blood through a valve.
+    const CycleRun r = RunCycles(
+        4, [](ModelParameters&) {}, ValveScheme::Sealed,
+        [](PatientModel& patient) {
+            const double v = patient.Model.ReadCycleSnapshot().volumes[LV];
+            patient.Model.SetCycleStartVolume(LV, v + 10e-6);
+            patient.Model.RequestRefreshVolumes();
+        });
+    const MeasuredFlows& m = r.measured;
+    const double kept = (r.endV[LV] - r.startV[LV]) / r.length * kLitresPerMinute;
+    EXPECT_NEAR(m.Fmean[cn::LA_LV] - m.Fmean[cn::LV_Ao], kept, 1e-9);
+    const double keptRV = (r.endV[RV] - r.startV[RV]) / r.length * kLitresPerMinute;
+    EXPECT_NEAR(m.Fmean[cn::RA_RV] - m.Fmean[cn::RV_Pa], keptRV, 1e-9);
 }
