@@ -61,13 +61,13 @@ void FlowMeter::Add(const ModelState& state, DevicesOn devices, double dt,
     }
     ++m_samples;
     if (cycleStartV != nullptr) {
+        // The cycle's first step stands on its own, so that a run from a saved patient
+        // measures its first cycle as the run it came from measured that cycle: from the
+        // volumes it began with, and its resistive flows by their values at its end.
         m_previousV = *cycleStartV;
+        m_previousF = state.F;
     }
-    // The run's very first step has no flows before it to take the trapezoid from.
-    if (m_hasPrevious) {
-        AddStep(state, devices, dt);
-    }
-    m_hasPrevious = true;
+    AddStep(state, devices, dt);
     m_previousF = state.F;
     m_previousV = state.V;
 }

@@ -58,7 +58,7 @@ class FlowMeter {
 public:
     // The state after a step of length dt; cycleStartV, for the step that began the cycle:
     // the volumes it began from (the model's cycle start, after any restore or refresh),
-    // none for the other steps. The run's very first step is left out of the balance.
+    // none for the other steps.
     void Add(const ModelState& state, DevicesOn devices, double dt,
              const std::array<double, kCompartmentCount>* cycleStartV);
     // At the cycle's end, after its last Add.
@@ -80,5 +80,4 @@ private:
     int64_t m_steps = 0;
     std::array<double, kConnectionCount> m_previousF{};
     std::array<double, kCompartmentCount> m_previousV{};
-    bool m_hasPrevious = false;
 };
