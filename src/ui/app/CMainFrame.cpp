@@ -511,7 +511,7 @@ void CMainFrame::OnNewFromScenario() {
                              tr("No scenario can be read. %1").arg(QString::fromStdString(error)));
         return;
     }
-    ScenarioDialog dialog(std::move(scenarios), this);
+    ScenarioDialog dialog(std::move(scenarios), QString::fromStdString(error), this);
     if (dialog.exec() == QDialog::Accepted && dialog.Chosen() != nullptr) {
         m_pDocuments->NewFromScenario(*dialog.Chosen());
     }

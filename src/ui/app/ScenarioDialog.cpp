@@ -2,14 +2,16 @@
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
-ScenarioDialog::ScenarioDialog(std::vector<Scenario> scenarios, QWidget* parent)
+ScenarioDialog::ScenarioDialog(std::vector<Scenario> scenarios, const QString& problems,
+                               QWidget* parent)
     : QDialog(parent), m_scenarios(std::move(scenarios)), m_list(new QListWidget(this)),
-      m_description(new QTextBrowser(this)) {
+      m_description(new QTextBrowser(this)), m_problems(new QLabel(this)) {
     setWindowTitle(tr("New from Scenario"));
     for (const Scenario& scenario : m_scenarios) {
         m_list->addItem(QString::fromStdString(scenario.title));
@@ -20,8 +22,14 @@ ScenarioDialog::ScenarioDialog(std::vector<Scenario> scenarios, QWidget* parent)
     auto* sideBySide = new QHBoxLayout;
     sideBySide->addWidget(m_list, 2);
     sideBySide->addWidget(m_description, 3);
+    // A file of the library that could not be read is left out, and named here.
+    m_problems->setText(tr("Left out: %1").arg(problems));
+    m_problems->setWordWrap(true);
+    m_problems->setTextFormat(Qt::PlainText);
+    m_problems->setVisible(!problems.isEmpty());
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(sideBySide);
+    layout->addWidget(m_problems);
     layout->addWidget(buttons);
 
     connect(m_list, &QListWidget::currentRowChanged, this, &ScenarioDialog::ShowChosen);

@@ -1392,12 +1392,18 @@ void QuorvanAppTest::newFromScenarioMakesThePatientItDescribes() {
                         "\xE2\x80\x94 f\xC3\xA9"
                         "brile.\n"
                         "set: LV.kChem=1.2e8\nset: Frequency=90\ntarget: EF.LV <= 35\n");
+    write("c.scenario", "name: c\ntitle: F\xE9"
+                        "brile\n"); // Latin-1: left out, and named
     qputenv("QUORVAN_SCENARIOS", library.path().toLocal8Bit());
     QString shown;
     QTimer::singleShot(0, this, [&] {
         auto* dialog = qobject_cast<ScenarioDialog*>(QApplication::activeModalWidget());
         QVERIFY(dialog);
         QCOMPARE(dialog->List()->count(), 2);
+        QVERIFY(dialog->Problems()->isVisibleTo(dialog));
+        QVERIFY2(
+            dialog->Problems()->text().contains(QStringLiteral("c.scenario\": line 2: not UTF-8")),
+            qPrintable(dialog->Problems()->text()));
         QCOMPARE(dialog->List()->item(0)->text(), QStringLiteral("A healthy heart"));
         QListWidget* list = dialog->List();
         QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
