@@ -228,6 +228,7 @@ private slots:
     void roundTicksFollowTheSizeTillTheUserSetsRanges();
     void referenceCurvesAreKeptAsDataAcrossNewRanges();
     void legendNamesTheCurvesInTheirColours();
+    void legendTakesTheCornerTheCurvesLeaveFree();
     void classroomDisplayDrawsThickCurvesRoundTicksAndItsOwnCursor();
     void theFormFoldsAndFitsAWindowOf640Pixels();
     void saveDataHoldsTheModelsValuesOfTheLastSweep_data();
@@ -1103,6 +1104,66 @@ void GraphWindowTest::legendNamesTheCurvesInTheirColours() {
                              60000);
     m_pDoc->Pause();
     QCOMPARE(frame->View()->Legend()[3].name, QStringLiteral("Right Atrium"));
+}
+
+void GraphWindowTest::legendTakesTheCornerTheCurvesLeaveFree() {
+    CGrafFrame* frame = Open(plot_type::Time, plot_type::P);
+    AddCurve(frame, 0, kAorta);
+    SizeView(frame, 790, 400);
+    const PixelRect& r = frame->Plot().plotRect;
+    // The legend's frame: the foreground mixed with grey, a colour nothing else has here.
+    const QRgb frameGrey = MutedOf(qRgb(255, 255, 255));
+    const auto legendBox = [&] {
+        const QImage shown = frame->View()->grab().toImage();
+        QRect box;
+        for (int y = r.top; y < r.bottom; ++y) {
+            for (int x = r.left; x < r.right; ++x) {
+                if (shown.pixel(x, y) == frameGrey) {
+                    box |= QRect(x, y, 1, 1);
+                }
+            }
+        }
+        return box;
+    };
+    const QRect before = legendBox();
+    QVERIFY(before.isValid());
+    QVERIFY(before.right() > (r.left + r.right) / 2 && before.bottom() < (r.top + r.bottom) / 2);
+    RunOneWholeSweep(frame);
+    // The axis topped a little above the aorta's pressure at the end of the sweep: the
+    // sweep now runs through the top right corner.
+    const std::vector<TracePoint>& sweep = frame->View()->Record().LastWhole().front().points;
+    PlotQuantity p{};
+    GetPlotQuantity(plot_type::P, p);
+    double late = 0;
+    for (const TracePoint& point : sweep) {
+        if (point.x >= 0.75) {
+            late = point.y * p.factor;
+            break;
+        }
+    }
+    QVERIFY(late > 0);
+    CInputView& form = *frame->Form();
+    TypeInto(form.Edit(CInputView::YMinimum), QStringLiteral("0"));
+    TypeInto(form.Edit(CInputView::YMaximum), QString::number(late * 1.03));
+    QTest::keyClick(form.Edit(CInputView::YMaximum), Qt::Key_Return);
+    const GraphPlot& plot = frame->Plot();
+    const auto inBox = [&](const QRect& box) {
+        int n = 0;
+        for (const TracePoint& point : sweep) {
+            const double x = r.left + point.x / plot.xMax * (r.right - r.left);
+            const double y =
+                r.top + (plot.yMax - point.y) / (plot.yMax - plot.yMin) * (r.bottom - r.top);
+            n += QRectF(box).contains(QPointF(x, y)) ? 1 : 0;
+        }
+        return n;
+    };
+    QVERIFY2(inBox(before) > 0, "the sweep does not cross the top right corner");
+    // The legend has moved to a corner the sweep leaves free.
+    QTRY_VERIFY_WITH_TIMEOUT(legendBox() != before, 10000);
+    const QRect after = legendBox();
+    QVERIFY(after.isValid());
+    QCOMPARE(inBox(after), 0);
+    SaveScreenshot(*frame, QStringLiteral("graph_legend_corner"));
 }
 
 void GraphWindowTest::classroomDisplayDrawsThickCurvesRoundTicksAndItsOwnCursor() {
