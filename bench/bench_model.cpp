@@ -1,8 +1,8 @@
 // Speed of the circulation: one run pass (model and four chambers) and one default
 // heart cycle of 0.8 s, with the real-time factor (simulated seconds per wall second).
 
-#include "model/CodePath.h"
 #include "model/RunPass.h"
+#include "model/vector/CodePath.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,8 +3,8 @@
 #include "CHeartChamber.h"
 #include "ChamberStep.h"
 #include "CirculationLaws.h"
-#include "CodePath.h"
-#include "StraightStep.h"
+#include "vector/CodePath.h"
+#include "vector/VectorStep.h"
 
 #include <cmath>
 
@@ -275,7 +275,7 @@ void CCirculationModel::EndStep() {
 void CCirculationModel::Step() {
     BeginStep();
     if (CurrentModelCodePath() == ModelCodePath::Vector) {
-        circulation::StepStraight(*this);
+        circulation::VectorStep(*this);
     } else {
         // k1 = h f(t, y) at State itself, then k2, k3 and k4 at their stage's point in the
         // scratch, and y + (k1 + 2 k2 + 2 k3 + k4) / 6 (RungeKutta.h).
@@ -298,6 +298,6 @@ void CCirculationModel::StepWithChambers(const std::array<CHeartChamber*, 4>& ch
         return;
     }
     BeginStep();
-    circulation::StepStraightWithChambers(*this, chambers);
+    circulation::VectorStepWithChambers(*this, chambers);
     EndStep();
 }

@@ -1,7 +1,7 @@
 #include "ChamberStep.h"
 
-#include "ChamberStepLanes.h"
-#include "CodePath.h"
+#include "vector/ChamberStepLanes.h"
+#include "vector/CodePath.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
 #pragma once
 // The laws of the circulation, written once by compartment and connection, and the
 // Runge-Kutta bookkeeping of the model's step. Internal to the model's step: the
-// per-index functions of CCirculationModel, its plain step and its straight-line step
-// (StraightStep.cpp) all evaluate these.
+// per-index functions of CCirculationModel, its plain step and its vector step
+// (vector/VectorStep.cpp) all evaluate these.
 
 #include "CCirculationModel.h"
 #include "CHeartChamber.h"
 #include "Devices.h"
 #include "RungeKutta.h"
-#include "StageAccess.h"
+#include "vector/StageAccess.h"
 
 #include <cmath>
 
@@ -378,7 +378,7 @@ inline void SetExtremesToStart(ModelState& X) {
 }
 
 // The four stages combined into State, and the extremes of the cycle taken; inline, so
-// that the straight-line step has them in its own instructions.
+// that the vector step has them in its own instructions.
 [[gnu::always_inline]] inline void CombineStages(CCirculationModel& m) {
     ModelState& State = m.State;
     const auto& stageV = StageAccess::StageV(m);

@@ -4,10 +4,10 @@
 // Internal to the chamber step; Membrane.h is the public one-lane face.
 
 #include "ChamberParameters.h"
-#include "Lanes.h"
-#include "ModelCube.h"
-#include "ModelExp.h"
-#include "ModelLog.h"
+#include "vector/Lanes.h"
+#include "vector/ModelCube.h"
+#include "vector/ModelExp.h"
+#include "vector/ModelLog.h"
 
 #include <array>
 #include <cmath>

@@ -1,8 +1,8 @@
 #include "PowersOfTwoSeries.h"
 #include "TestSupport.h"
 
-#include "model/CodePath.h"
-#include "model/ModelExp.h"
+#include "model/vector/CodePath.h"
+#include "model/vector/ModelExp.h"
 
 #include <limits>
 #include <random>

@@ -5,7 +5,7 @@
 // constants ModelExp.h holds; print_exp_table prints them from here and model_tests
 // compare them.
 
-#include "model/ModelExp.h"
+#include "model/vector/ModelExp.h"
 
 #include <array>
 

@@ -5,9 +5,9 @@
 #include "RunScenarios.h"
 #include "TestSupport.h"
 
-#include "model/CodePath.h"
-#include "model/ModelCube.h"
-#include "model/ModelLog.h"
+#include "model/vector/CodePath.h"
+#include "model/vector/ModelCube.h"
+#include "model/vector/ModelLog.h"
 
 #include <limits>
 #include <memory>

@@ -2,8 +2,8 @@
 // The model's and the chambers' Runge-Kutta stage increments are private to them; the
 // steps that fill and combine them reach them through here.
 
-#include "CCirculationModel.h"
-#include "CHeartChamber.h"
+#include "model/CCirculationModel.h"
+#include "model/CHeartChamber.h"
 
 namespace circulation {
 

@@ -1,7 +1,7 @@
-#include "StraightStep.h"
+#include "VectorStep.h"
 
 #include "ChamberStepLanes.h"
-#include "CirculationLaws.h"
+#include "model/CirculationLaws.h"
 
 #include <cstring>
 
@@ -19,9 +19,9 @@ namespace {
 // operations of its law), and with what stays fixed during a step (the chambers' calcium
 // stress and wall factor, the outflow tracts' inertia loss, the devices' switches) taken
 // once per step.
-class StraightLaws {
+class VectorLaws {
 public:
-    explicit StraightLaws(CCirculationModel& m) : m_model(m), m_active(m.Active), m_laws(m) {
+    explicit VectorLaws(CCirculationModel& m) : m_model(m), m_active(m.Active), m_laws(m) {
         for (int c = 0; c < 4; ++c) {
             const ChamberParameters& p = m.Chambers[c]->Active;
             m_v0[c] = p.V0;
@@ -236,11 +236,11 @@ private:
     double m_opening[2]; // what their valves let act of the drive (Laws::OutflowOpening)
 };
 
-// The straight-line step stage by stage, so that the chambers' step can run the model's
+// The vector step stage by stage, so that the chambers' step can run the model's
 // stages between its own. The laws take what they read of the chambers on construction.
-class StraightStages {
+class VectorStages {
 public:
-    explicit StraightStages(CCirculationModel& m) : m_model(m), m_laws(m) {}
+    explicit VectorStages(CCirculationModel& m) : m_model(m), m_laws(m) {}
 
     // k1 = h f(t, y) at State itself; k2, k3, k4 at the stage's point in the scratch.
     void operator()(int stage) {
@@ -260,7 +260,7 @@ public:
 
 private:
     CCirculationModel& m_model;
-    const StraightLaws m_laws;
+    const VectorLaws m_laws;
     StageState m_scratch;
 };
 
@@ -270,8 +270,8 @@ private:
 
 #pragma GCC push_options
 #pragma GCC target("avx2")
-void StepStraight(CCirculationModel& m) {
-    StraightStages stages(m);
+void VectorStep(CCirculationModel& m) {
+    VectorStages stages(m);
     for (int stage = 0; stage < runge_kutta::kStageCount; ++stage) {
         stages(stage);
     }
@@ -282,8 +282,8 @@ void StepStraight(CCirculationModel& m) {
 // The model's stages between the chambers' four-lane ones, for AVX2. (No lambda here: it
 // would not be compiled for the function's instructions.)
 [[gnu::target("avx2,fma")]] void
-StepStraightWithChambers(CCirculationModel& m, const std::array<CHeartChamber*, 4>& chambers) {
-    StraightStages stages(m);
+VectorStepWithChambers(CCirculationModel& m, const std::array<CHeartChamber*, 4>& chambers) {
+    VectorStages stages(m);
     StepChamberLanes<Vec4>(chambers.data(), stages);
     stages.Finish();
 }

@@ -1,10 +1,10 @@
 #pragma once
 // One Runge-Kutta step of as many chambers as T has lanes.
 
-#include "CHeartChamber.h"
-#include "MembraneEquations.h"
-#include "RungeKutta.h"
 #include "StageAccess.h"
+#include "model/CHeartChamber.h"
+#include "model/MembraneEquations.h"
+#include "model/RungeKutta.h"
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpsabi"
