@@ -3,6 +3,7 @@
 // active part driven by the calcium of its membrane patch.
 
 #include "ChamberParameters.h"
+#include "ElementLaws.h"
 #include "LengthActivation.h"
 #include "RungeKutta.h"
 
@@ -35,13 +36,11 @@ public:
     // sigma = E (V / V0 - 1) + kChem CCa phi(V), where phi is the length-dependent
     // activation (LengthActivation.h), left out while its exponent is 0.
     double Pressure(double V) const {
-        if (Active.FrankStarling == 0) {
-            return ((V / Active.V0 - 1) * Active.E + State.CCa * Active.kChem) *
-                   (Active.h * 2 / Active.r);
+        double activeStress = State.CCa * Active.kChem;
+        if (Active.FrankStarling != 0) {
+            activeStress *= LengthActivation(V, Active.FrankStarling, Active.Vref);
         }
-        return ((V / Active.V0 - 1) * Active.E +
-                State.CCa * Active.kChem * LengthActivation(V, Active.FrankStarling, Active.Vref)) *
-               (Active.h * 2 / Active.r);
+        return law::ChamberWall(V, Active.V0, Active.E, activeStress, Active.h * 2 / Active.r);
     }
 
     // One time step of the membrane model, with the cycle-start work when StepInCycle is 0.

@@ -7,6 +7,7 @@
 #include "CCirculationModel.h"
 #include "CHeartChamber.h"
 #include "Devices.h"
+#include "ElementLaws.h"
 #include "RungeKutta.h"
 #include "vector/StageAccess.h"
 
@@ -81,13 +82,13 @@ public:
     // P = (V - VU) / C: the wall of compartment i at volume V.
     [[gnu::always_inline]] double Elastic(int i, double V) const {
         const int slot = kElasticSlot[i];
-        return (V - m_active.VU[slot]) / m_active.C[slot];
+        return law::Elastic(V, m_active.VU[slot], m_active.C[slot]);
     }
 
     // (V / VU)^2: the conductance of vessel i grows with the square of its filling.
     template <class S>
     [[gnu::always_inline]] double VesselFactor(int i, const S& X) const {
-        return std::pow(X.V[i] / m_active.VU[kElasticSlot[i]], 2.0);
+        return law::VesselFactor(X.V[i], m_active.VU[kElasticSlot[i]]);
     }
 
     template <class S>
@@ -106,13 +107,11 @@ public:
             return ChamberPressure(chamber::LV, X.V[LV]);
         // The great arteries' walls are viscoelastic: P = (eta dV/dt + V - VU) / C.
         case Pa:
-            return (a.ViscosityCoef[viscous::Pa] * VolumeRate(Pa, X) + X.V[Pa] -
-                    a.VU[elastic::Pa]) /
-                   a.C[elastic::Pa];
+            return law::Viscoelastic(a.ViscosityCoef[viscous::Pa], VolumeRate(Pa, X), X.V[Pa],
+                                     a.VU[elastic::Pa], a.C[elastic::Pa]);
         case Ao:
-            return (a.ViscosityCoef[viscous::Ao] * VolumeRate(Ao, X) + X.V[Ao] -
-                    a.VU[elastic::Ao]) /
-                   a.C[elastic::Ao];
+            return law::Viscoelastic(a.ViscosityCoef[viscous::Ao], VolumeRate(Ao, X), X.V[Ao],
+                                     a.VU[elastic::Ao], a.C[elastic::Ao]);
         // The rotary pump's two ends, and across it the rise from its inlet to its outlet.
         case IRP:
         case ORP:
@@ -142,39 +141,41 @@ public:
         const auto& R = m_active.R;
         switch (k) {
         case Paa_Pc:
-            return VesselFactor(Paa, X) * (P[Paa] - P[Pc]) / R[Paa_Pc];
+            return law::VesselFlow(VesselFactor(Paa, X), P[Paa], P[Pc], R[Paa_Pc]);
         case Pc_PV:
-            return VesselFactor(Pc, X) * (P[Pc] - P[PV]) / R[Pc_PV];
+            return law::VesselFlow(VesselFactor(Pc, X), P[Pc], P[PV], R[Pc_PV]);
         case PV_LA:
-            return (P[PV] - P[LA]) / R[PV_LA];
+            return law::Flow(P[PV], P[LA], R[PV_LA]);
         case Saa_Sc:
-            return VesselFactor(Saa, X) * (P[Saa] - P[Sc]) / R[Saa_Sc];
+            return law::VesselFlow(VesselFactor(Saa, X), P[Saa], P[Sc], R[Saa_Sc]);
         case Sc_Sv:
-            return VesselFactor(Sc, X) * (P[Sc] - P[Sv]) / R[Sc_Sv];
+            return law::VesselFlow(VesselFactor(Sc, X), P[Sc], P[Sv], R[Sc_Sv]);
         case Sv_RA:
-            return (P[Sv] - P[RA]) / R[Sv_RA];
+            return law::Flow(P[Sv], P[RA], R[Sv_RA]);
         case Haa_Hv:
-            return (P[Haa] - P[Hv]) / R[Haa_Hv];
+            return law::Flow(P[Haa], P[Hv], R[Haa_Hv]);
         case Hv_Sv:
-            return VesselFactor(Hv, X) * (P[Hv] - P[Sv]) / R[Hv_Sv];
+            return law::VesselFlow(VesselFactor(Hv, X), P[Hv], P[Sv], R[Hv_Sv]);
         case IRP_RP:
         case RP_ORP:
             return m_pump ? PumpFlow(m_active.Speed, P[RP]) : 0;
         case Saa_Kidney:
-            return VesselFactor(Saa, X) * (P[Saa] - P[Kidney]) / R[resistance::Saa_Kidney];
+            return law::VesselFlow(VesselFactor(Saa, X), P[Saa], P[Kidney],
+                                   R[resistance::Saa_Kidney]);
         case Kidney_Sv:
-            return VesselFactor(Kidney, X) * (P[Kidney] - P[Sv]) / R[resistance::Kidney_Sv];
+            return law::VesselFlow(VesselFactor(Kidney, X), P[Kidney], P[Sv],
+                                   R[resistance::Kidney_Sv]);
         case Saa_SaaSvShunt:
-            return m_shunt ? VesselFactor(Saa, X) * (P[Saa] - P[SaaSvShunt]) /
-                                 R[resistance::Saa_SaaSvShunt]
+            return m_shunt ? law::VesselFlow(VesselFactor(Saa, X), P[Saa], P[SaaSvShunt],
+                                             R[resistance::Saa_SaaSvShunt])
                            : 0;
         case SaaSvShunt_Sv:
-            return m_shunt ? VesselFactor(SaaSvShunt, X) * (P[SaaSvShunt] - P[Sv]) /
-                                 R[resistance::SaaSvShunt_Sv]
+            return m_shunt ? law::VesselFlow(VesselFactor(SaaSvShunt, X), P[SaaSvShunt], P[Sv],
+                                             R[resistance::SaaSvShunt_Sv])
                            : 0;
         case Saa_DialysisPump:
-            return m_dialysis ? VesselFactor(Saa, X) * (P[Saa] - P[DialysisPump]) /
-                                    R[resistance::Saa_DialysisPump]
+            return m_dialysis ? law::VesselFlow(VesselFactor(Saa, X), P[Saa], P[DialysisPump],
+                                                R[resistance::Saa_DialysisPump])
                               : 0;
         default:
             return 0;
@@ -280,21 +281,19 @@ public:
         const auto& L = a.L;
         switch (k) {
         case RV_Pa:
-            return ((1 - InertiaLoss(outflow::RV_Pa)) * (P[RV] - P[Pa]) *
-                        m_opening[outflow::RV_Pa] -
-                    R[RV_Pa] * F[RV_Pa]) /
-                   L[inertial::RV_Pa];
+            return law::OutflowTract(1 - InertiaLoss(outflow::RV_Pa), P[RV], P[Pa],
+                                     m_opening[outflow::RV_Pa], R[RV_Pa], F[RV_Pa],
+                                     L[inertial::RV_Pa]);
         case Pa_Paa:
-            return (P[Pa] - P[Paa] - R[Pa_Paa] * F[Pa_Paa]) / L[inertial::Pa_Paa];
+            return law::Inertial(P[Pa], P[Paa], R[Pa_Paa], F[Pa_Paa], L[inertial::Pa_Paa]);
         case LV_Ao:
-            return ((1 - InertiaLoss(outflow::LV_Ao)) * (P[LV] - P[Ao]) *
-                        m_opening[outflow::LV_Ao] -
-                    R[LV_Ao] * F[LV_Ao]) /
-                   L[inertial::LV_Ao];
+            return law::OutflowTract(1 - InertiaLoss(outflow::LV_Ao), P[LV], P[Ao],
+                                     m_opening[outflow::LV_Ao], R[LV_Ao], F[LV_Ao],
+                                     L[inertial::LV_Ao]);
         case Ao_Saa:
-            return (P[Ao] - P[Saa] - R[Ao_Saa] * F[Ao_Saa]) / L[inertial::Ao_Saa];
+            return law::Inertial(P[Ao], P[Saa], R[Ao_Saa], F[Ao_Saa], L[inertial::Ao_Saa]);
         case Ao_Haa:
-            return (P[Ao] - P[Haa] - R[Ao_Haa] * F[Ao_Haa]) / L[inertial::Ao_Haa];
+            return law::Inertial(P[Ao], P[Haa], R[Ao_Haa], F[Ao_Haa], L[inertial::Ao_Haa]);
         case LV_IRP:
             return m_pump ? CannulaRate(P[LA] - P[IRP], F[LV_IRP], a.Consistency,
                                         a.FlowArea[cannula::LV_IRP], R[LV_IRP], L[inertial::LV_IRP])
@@ -344,7 +343,7 @@ double AlgebraicFlowOf(CCirculationModel& m, const Laws& laws, int k, const S& X
         const int v = right ? valve::RA_RV : valve::LA_LV;
         const double dP = right ? X.P[RA] - X.P[RV] : X.P[LA] - X.P[LV];
         m.MoveValve(v, dP);
-        return dP / m.Active.R[k] * m.ValveOpen[v];
+        return law::ValveFlow(dP, m.Active.R[k], m.ValveOpen[v]);
     }
     return laws.PassiveFlow(k, X);
 }

@@ -13,9 +13,9 @@ namespace {
 #pragma GCC push_options
 #pragma GCC target("avx2")
 
-// The laws of Laws as straight-line code: every pressure, flow and rate in the order and
-// with the operations of Laws, without the per-index dispatch, with two independent
-// divisions in one instruction wherever the laws allow (each half performs exactly the
+// The model's laws as straight-line code: every pressure, flow and rate of Laws in its
+// order, without the per-index dispatch, two independent elements at a time wherever
+// they pair (the element laws of ElementLaws.h on pairs, each half performing exactly the
 // operations of its law), and with what stays fixed during a step (the chambers' calcium
 // stress and wall factor, the outflow tracts' inertia loss, the devices' switches) taken
 // once per step.
@@ -52,30 +52,33 @@ public:
         X.Time = X.StepInCycle * m_model.Dt;
 
         StorePair<RA, RV>(P, ChamberPair<chamber::RA, chamber::RV>(LoadPair<RA, RV>(V)));
-        const Pair paaPc = Elastic(LoadPair<Paa, Pc>(V), LoadPair<elastic::Paa, elastic::Pc>(VU),
-                                   LoadPair<elastic::Paa, elastic::Pc>(C));
+        const Pair paaPc =
+            law::Elastic(LoadPair<Paa, Pc>(V), LoadPair<elastic::Paa, elastic::Pc>(VU),
+                         LoadPair<elastic::Paa, elastic::Pc>(C));
         P[Paa] = paaPc[0];
         P[Pc] = paaPc[1];
-        const Pair pvHv = Elastic(Pair{V[PV], V[Hv]}, Pair{VU[elastic::PV], VU[elastic::Hv]},
-                                  Pair{C[elastic::PV], C[elastic::Hv]});
+        const Pair pvHv = law::Elastic(Pair{V[PV], V[Hv]}, Pair{VU[elastic::PV], VU[elastic::Hv]},
+                                       Pair{C[elastic::PV], C[elastic::Hv]});
         P[PV] = pvHv[0];
         StorePair<LA, LV>(P, ChamberPair<chamber::LA, chamber::LV>(LoadPair<LA, LV>(V)));
-        // The viscoelastic walls of Pa and Ao (Laws::Pressure).
-        const Pair viscousPair = (LoadPair<viscous::Pa, viscous::Ao>(m_active.ViscosityCoef) *
-                                      Pair{m_laws.VolumeRate(Pa, X), m_laws.VolumeRate(Ao, X)} +
-                                  Pair{V[Pa], V[Ao]} - Pair{VU[elastic::Pa], VU[elastic::Ao]}) /
-                                 Pair{C[elastic::Pa], C[elastic::Ao]};
+        // The viscoelastic walls of Pa and Ao.
+        const Pair viscousPair = law::Viscoelastic(
+            LoadPair<viscous::Pa, viscous::Ao>(m_active.ViscosityCoef),
+            Pair{m_laws.VolumeRate(Pa, X), m_laws.VolumeRate(Ao, X)}, Pair{V[Pa], V[Ao]},
+            Pair{VU[elastic::Pa], VU[elastic::Ao]}, Pair{C[elastic::Pa], C[elastic::Ao]});
         P[Pa] = viscousPair[0];
         P[Ao] = viscousPair[1];
-        StorePair<Saa, Sc>(P, Elastic(LoadPair<Saa, Sc>(V), LoadPair<elastic::Saa, elastic::Sc>(VU),
-                                      LoadPair<elastic::Saa, elastic::Sc>(C)));
-        StorePair<Sv, Haa>(P, Elastic(LoadPair<Sv, Haa>(V), LoadPair<elastic::Sv, elastic::Haa>(VU),
-                                      LoadPair<elastic::Sv, elastic::Haa>(C)));
+        StorePair<Saa, Sc>(P, law::Elastic(LoadPair<Saa, Sc>(V),
+                                           LoadPair<elastic::Saa, elastic::Sc>(VU),
+                                           LoadPair<elastic::Saa, elastic::Sc>(C)));
+        StorePair<Sv, Haa>(P, law::Elastic(LoadPair<Sv, Haa>(V),
+                                           LoadPair<elastic::Sv, elastic::Haa>(VU),
+                                           LoadPair<elastic::Sv, elastic::Haa>(C)));
         P[Hv] = pvHv[1];
         if (m_laws.Pump()) {
-            StorePair<IRP, ORP>(P, Elastic(LoadPair<IRP, ORP>(V),
-                                           LoadPair<elastic::IRP, elastic::ORP>(VU),
-                                           LoadPair<elastic::IRP, elastic::ORP>(C)));
+            StorePair<IRP, ORP>(P, law::Elastic(LoadPair<IRP, ORP>(V),
+                                                LoadPair<elastic::IRP, elastic::ORP>(VU),
+                                                LoadPair<elastic::IRP, elastic::ORP>(C)));
             P[RP] = P[ORP] - P[IRP];
         } else {
             P[IRP] = 0;
@@ -86,36 +89,42 @@ public:
         P[SaaSvShunt] = m_laws.Pressure(SaaSvShunt, X);
         P[DialysisPump] = m_laws.Pressure(DialysisPump, X);
 
-        // The inflow valves move under their pressure differences (each its own valve);
-        // the quotients do not depend on the move.
-        const double dPRight = P[RA] - P[RV];
-        const double dPLeft = P[LA] - P[LV];
-        const Pair inflow = Pair{dPRight, dPLeft} / Pair{R[RA_RV], R[LA_LV]};
-        MoveValveOf(m_model, valve::RA_RV, dPRight);
-        MoveValveOf(m_model, valve::LA_LV, dPLeft);
-        F[RA_RV] = inflow[0] * m_model.ValveOpen[valve::RA_RV];
-        F[LA_LV] = inflow[1] * m_model.ValveOpen[valve::LA_LV];
-        // The vessels' factors (V / VU)^2 of Paa and Pc, Saa and Sc, Hv and Kidney.
+        // The inflow valves move under their pressure differences (each its own valve),
+        // then pass their flows.
+        const Pair dPInflow = Pair{P[RA], P[LA]} - Pair{P[RV], P[LV]};
+        MoveValveOf(m_model, valve::RA_RV, dPInflow[0]);
+        MoveValveOf(m_model, valve::LA_LV, dPInflow[1]);
+        const Pair inflow =
+            law::ValveFlow(dPInflow, Pair{R[RA_RV], R[LA_LV]},
+                           Pair{m_model.ValveOpen[valve::RA_RV], m_model.ValveOpen[valve::LA_LV]});
+        F[RA_RV] = inflow[0];
+        F[LA_LV] = inflow[1];
+        // The vessels' factors of Paa and Pc, Saa and Sc, Hv and Kidney.
         const Pair pulmonary =
-            Squared(LoadPair<Paa, Pc>(V) / LoadPair<elastic::Paa, elastic::Pc>(VU));
+            law::VesselFactor(LoadPair<Paa, Pc>(V), LoadPair<elastic::Paa, elastic::Pc>(VU));
         const Pair systemic =
-            Squared(LoadPair<Saa, Sc>(V) / LoadPair<elastic::Saa, elastic::Sc>(VU));
+            law::VesselFactor(LoadPair<Saa, Sc>(V), LoadPair<elastic::Saa, elastic::Sc>(VU));
         const Pair venous =
-            Squared(Pair{V[Hv], V[Kidney]} / Pair{VU[elastic::Hv], VU[elastic::Kidney]});
+            law::VesselFactor(Pair{V[Hv], V[Kidney]}, Pair{VU[elastic::Hv], VU[elastic::Kidney]});
         const double saa = systemic[0];
-        StorePair<Paa_Pc, Pc_PV>(F, pulmonary * (LoadPair<Paa, Pc>(P) - LoadPair<Pc, PV>(P)) /
-                                        LoadPair<Paa_Pc, Pc_PV>(R));
-        const Pair veins = Pair{P[PV] - P[LA], P[Sv] - P[RA]} / Pair{R[PV_LA], R[Sv_RA]};
+        StorePair<Paa_Pc, Pc_PV>(F,
+                                 law::VesselFlow(pulmonary, LoadPair<Paa, Pc>(P),
+                                                 LoadPair<Pc, PV>(P), LoadPair<Paa_Pc, Pc_PV>(R)));
+        const Pair veins =
+            law::Flow(Pair{P[PV], P[Sv]}, Pair{P[LA], P[RA]}, Pair{R[PV_LA], R[Sv_RA]});
         F[PV_LA] = veins[0];
-        StorePair<Saa_Sc, Sc_Sv>(F, systemic * (LoadPair<Saa, Sc>(P) - LoadPair<Sc, Sv>(P)) /
-                                        LoadPair<Saa_Sc, Sc_Sv>(R));
+        StorePair<Saa_Sc, Sc_Sv>(F,
+                                 law::VesselFlow(systemic, LoadPair<Saa, Sc>(P),
+                                                 LoadPair<Sc, Sv>(P), LoadPair<Saa_Sc, Sc_Sv>(R)));
         F[Sv_RA] = veins[1];
-        // 1 * x is x to the bit, so the plain quotient of Haa->Hv pairs with the vessel's.
-        const Pair headKidney = Pair{1, saa} * Pair{P[Haa] - P[Hv], P[Saa] - P[Kidney]} /
-                                Pair{R[Haa_Hv], R[resistance::Saa_Kidney]};
+        // 1 * x is x to the bit, so the plain flow of Haa->Hv pairs with the vessel's.
+        const Pair headKidney =
+            law::VesselFlow(Pair{1, saa}, Pair{P[Haa], P[Saa]}, Pair{P[Hv], P[Kidney]},
+                            Pair{R[Haa_Hv], R[resistance::Saa_Kidney]});
         F[Haa_Hv] = headKidney[0];
-        const Pair venousReturn = venous * Pair{P[Hv] - P[Sv], P[Kidney] - P[Sv]} /
-                                  Pair{R[Hv_Sv], R[resistance::Kidney_Sv]};
+        const Pair venousReturn =
+            law::VesselFlow(venous, Pair{P[Hv], P[Kidney]}, Pair{P[Sv], P[Sv]},
+                            Pair{R[Hv_Sv], R[resistance::Kidney_Sv]});
         F[Hv_Sv] = venousReturn[0];
         const double pumpFlow = m_laws.PassiveFlow(IRP_RP, X); // the same through the pump
         F[IRP_RP] = pumpFlow;
@@ -123,15 +132,16 @@ public:
         F[Saa_Kidney] = headKidney[1];
         F[Kidney_Sv] = venousReturn[1];
         if (m_laws.Shunt()) {
-            F[Saa_SaaSvShunt] = saa * (P[Saa] - P[SaaSvShunt]) / R[resistance::Saa_SaaSvShunt];
+            F[Saa_SaaSvShunt] =
+                law::VesselFlow(saa, P[Saa], P[SaaSvShunt], R[resistance::Saa_SaaSvShunt]);
             F[SaaSvShunt_Sv] = m_laws.PassiveFlow(SaaSvShunt_Sv, X);
         } else {
             F[Saa_SaaSvShunt] = 0;
             F[SaaSvShunt_Sv] = 0;
         }
-        F[Saa_DialysisPump] =
-            m_laws.Dialysis() ? saa * (P[Saa] - P[DialysisPump]) / R[resistance::Saa_DialysisPump]
-                              : 0;
+        F[Saa_DialysisPump] = m_laws.Dialysis() ? law::VesselFlow(saa, P[Saa], P[DialysisPump],
+                                                                  R[resistance::Saa_DialysisPump])
+                                                : 0;
     }
 
     // k = h f(t, X) of one stage: X evaluated, then the volume and flow rates times Dt
@@ -152,15 +162,17 @@ public:
         for (int i = 0; i < kCompartmentCount; ++i) {
             stageV[i][stage] = m_laws.VolumeRate(i, X) * dt;
         }
-        // The outflow tracts and the vessels after them in pairs (Laws::InertialRate).
-        const Pair tracts =
-            (LoadPair<outflow::RV_Pa, outflow::LV_Ao>(m_keep) * Pair{P[RV] - P[Pa], P[LV] - P[Ao]} *
-                 LoadPair<outflow::RV_Pa, outflow::LV_Ao>(m_opening) -
-             Pair{R[RV_Pa], R[LV_Ao]} * Pair{F[RV_Pa], F[LV_Ao]}) /
-            Pair{L[inertial::RV_Pa], L[inertial::LV_Ao]} * dt;
-        const Pair vessels = (Pair{P[Pa], P[Ao]} - Pair{P[Paa], P[Saa]} -
-                              Pair{R[Pa_Paa], R[Ao_Saa]} * Pair{F[Pa_Paa], F[Ao_Saa]}) /
-                             Pair{L[inertial::Pa_Paa], L[inertial::Ao_Saa]} * dt;
+        // The outflow tracts and the vessels after them in pairs.
+        const Pair tracts = law::OutflowTract(LoadPair<outflow::RV_Pa, outflow::LV_Ao>(m_keep),
+                                              Pair{P[RV], P[LV]}, Pair{P[Pa], P[Ao]},
+                                              LoadPair<outflow::RV_Pa, outflow::LV_Ao>(m_opening),
+                                              Pair{R[RV_Pa], R[LV_Ao]}, Pair{F[RV_Pa], F[LV_Ao]},
+                                              Pair{L[inertial::RV_Pa], L[inertial::LV_Ao]}) *
+                            dt;
+        const Pair vessels = law::Inertial(Pair{P[Pa], P[Ao]}, Pair{P[Paa], P[Saa]},
+                                           Pair{R[Pa_Paa], R[Ao_Saa]}, Pair{F[Pa_Paa], F[Ao_Saa]},
+                                           Pair{L[inertial::Pa_Paa], L[inertial::Ao_Saa]}) *
+                             dt;
         stageF[inertial::RV_Pa][stage] = tracts[0];
         stageF[inertial::Pa_Paa][stage] = vessels[0];
         stageF[inertial::LV_Ao][stage] = tracts[1];
@@ -188,12 +200,6 @@ private:
         static_assert(Second == First + 1, "a paired store writes two adjacent ids");
         std::memcpy(&x[First], &pair, sizeof pair);
     }
-    static Pair Squared(Pair x) {
-        return x * x;
-    } // pow(x, 2) is the rounded x * x
-    static Pair Elastic(Pair V, Pair VU, Pair C) {
-        return (V - VU) / C;
-    }
 
     // The pressures of two chambers (CHeartChamber::Pressure). A chamber without the
     // length-dependent activation has its active stress times 1, which is that stress to
@@ -204,9 +210,8 @@ private:
         if (m_lengthActivation) [[unlikely]] {
             activeStress = activeStress * LengthFactors(First, V);
         }
-        return ((V / LoadPair<First, Second>(m_v0) - 1) * LoadPair<First, Second>(m_e) +
-                activeStress) *
-               LoadPair<First, Second>(m_wall);
+        return law::ChamberWall(V, LoadPair<First, Second>(m_v0), LoadPair<First, Second>(m_e),
+                                activeStress, LoadPair<First, Second>(m_wall));
     }
 
     // Out of line, so that the patient without the law keeps its registers across the
