@@ -85,6 +85,8 @@ class Scenario:
                 self.tol, self.limit = float(tol), int(limit)
             elif key == "target":
                 self.targets.append(parse_target(value, self.path))
+            elif key == "graphs":
+                pass  # the graph windows the program opens it with
             else:
                 raise ValueError(f"{self.path}: unknown field {key!r}")
         for key in ("name", "title", "text"):

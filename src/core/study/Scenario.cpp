@@ -215,6 +215,26 @@ std::optional<Scenario> ParseScenario(std::string_view text, std::string& error)
                 return std::nullopt;
             }
             scenario.targets.push_back(std::move(*target));
+        } else if (key == "graphs") {
+            if (value.empty()) {
+                error = LineError(number, "graphs are preset names separated by commas");
+                return std::nullopt;
+            }
+            for (std::string_view rest = value; !rest.empty();) {
+                const std::size_t comma = rest.find(',');
+                const std::string_view graph = Trim(rest.substr(0, comma));
+                if (graph.empty()) {
+                    error = LineError(number, "graphs are preset names separated by commas");
+                    return std::nullopt;
+                }
+                scenario.graphs.emplace_back(graph);
+                rest =
+                    comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+                if (comma != std::string_view::npos && Trim(rest).empty()) {
+                    error = LineError(number, "graphs are preset names separated by commas");
+                    return std::nullopt;
+                }
+            }
         } else {
             error = LineError(number, "unknown key \"" + std::string(key) + "\"");
             return std::nullopt;

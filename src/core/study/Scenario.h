@@ -11,6 +11,8 @@
 //   settle: 1e-4 2000                 (tolerance and cycle limit that settle it)
 //   target: EF.LV >= 20               (what the settled patient shows)
 //   target: ForwardCO >= 1.05 * healthy
+//   graphs: Left Ventricle PV Loop, Pressures (Wiggers Diagram)
+//                                     (the graph presets it opens with, by their names)
 //
 // Lines starting with '#' and empty lines are ignored. The file is UTF-8 text (a byte
 // order mark at its start is allowed); a file that is not is refused, naming its line.
@@ -44,7 +46,8 @@ struct Scenario {
     double settleTolerance = 1e-6;
     int settleLimit = 1000;
     std::vector<ScenarioTarget> targets;
-    std::filesystem::path file; // where it was read from, when it came from a library
+    std::vector<std::string> graphs; // graph preset names, in the order they open
+    std::filesystem::path file;      // where it was read from, when it came from a library
 };
 
 // The scenario of a file's text; error says which line is wrong and why.

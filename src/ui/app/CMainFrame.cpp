@@ -4,6 +4,7 @@
 #include "AppSettings.h"
 #include "CAboutDlg.h"
 #include "CDataFrame.h"
+#include "CPersonalDataPage.h"
 #include "CSettingsDlg.h"
 #include "DocManager.h"
 #include "GraphCommand.h"
@@ -16,6 +17,8 @@
 #include "graph/SubWindowPlacement.h"
 #include "panels/CInfoBar.h"
 #include "panels/CInfoListCtrl.h"
+#include "run/CQuorvanThread.h"
+#include "study/Scenario.h"
 
 #include <QAction>
 #include <QApplication>
@@ -32,6 +35,7 @@
 #include <QPageSetupDialog>
 #include <QPointer>
 #include <QPrinter>
+#include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
@@ -513,8 +517,45 @@ void CMainFrame::OnNewFromScenario() {
     }
     ScenarioDialog dialog(std::move(scenarios), QString::fromStdString(error), this);
     if (dialog.exec() == QDialog::Accepted && dialog.Chosen() != nullptr) {
-        m_pDocuments->NewFromScenario(*dialog.Chosen());
+        OpenScenario(*dialog.Chosen());
     }
+}
+
+CPacientDoc* CMainFrame::OpenScenario(const Scenario& scenario) {
+    CPacientDoc* doc = m_pDocuments->NewFromScenario(scenario);
+    if (doc == nullptr) {
+        return nullptr;
+    }
+    const QStringList presets = GraphPresetNames();
+    std::vector<QMdiSubWindow*> graphs;
+    for (const std::string& graph : scenario.graphs) {
+        const int index = presets.indexOf(QString::fromStdString(graph));
+        if (index < 0) {
+            statusBar()->showMessage(tr("The scenario names a graph there is none of: %1")
+                                         .arg(QString::fromStdString(graph)));
+            continue;
+        }
+        if (QMdiSubWindow* window = OpenGraphPresetWindow(index, *doc, m_bBlackBackground,
+                                                          m_bClassroom, *m_pArea, m_pInfoBar)) {
+            m_pDocuments->AddGraphWindow(*doc, *window);
+            graphs.push_back(window);
+        }
+    }
+    // The graphs share the workspace, over the patient's data window.
+    const QList<QRect> cells =
+        TileCells(static_cast<int>(graphs.size()), m_pArea->viewport()->size());
+    for (size_t i = 0; i < graphs.size() && i < static_cast<size_t>(cells.size()); ++i) {
+        graphs[i]->setGeometry(cells[static_cast<qsizetype>(i)]);
+    }
+    // A scenario is watched as it beats: at real speed, whatever the program's setting.
+    if (doc->Thread() != nullptr) {
+        doc->Thread()->SetRealSpeed(true);
+    }
+    if (CDataFrame* data = m_pDocuments->DataWindowOf(*doc)) {
+        data->Page()->StartStopButton()->setChecked(true);
+    }
+    UpdateMenus();
+    return doc;
 }
 
 void CMainFrame::OnSettings() {

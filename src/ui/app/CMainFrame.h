@@ -21,6 +21,7 @@ class QMdiSubWindow;
 class QMenu;
 class QToolBar;
 class StatusTimeField;
+struct Scenario;
 
 class CMainFrame final : public QMainWindow {
     Q_OBJECT
@@ -65,6 +66,9 @@ public:
     QAction* PrintButton() const { return m_pPrintButton; }
     // The user manual's window once Help > User Manual has opened it.
     HelpWindow* Manual() const { return m_pHelpWindow; }
+    // A new patient of the scenario, settled, with the graph windows it names, running at
+    // real speed; null when it was cancelled or could not be made.
+    CPacientDoc* OpenScenario(const Scenario& scenario);
     QAction* RecentFileAction(int index) const {
         return m_recentActions[static_cast<size_t>(index)];
     }

@@ -8,6 +8,7 @@
 #include "document/CPacientDoc.h"
 #include "graph/SubWindowPlacement.h"
 
+#include "ScenarioSettling.h"
 #include "panels/CInfoBar.h"
 #include "run/CQuorvanThread.h"
 #include "study/PatientFile.h"
@@ -63,9 +64,23 @@ QString ChooseWithDialog(QWidget* parent, bool save, const QString& proposal) {
 
 } // namespace
 
+std::string ScenarioPatientName(const std::string& scenarioName, int number) {
+    std::string name = scenarioName;
+    // A short name of one word is an abbreviation: "lvad" is "LVAD".
+    const bool abbreviation = name.size() <= 4 && name.find('-') == std::string::npos;
+    for (size_t i = 0; i < name.size(); ++i) {
+        if (name[i] == '-' || name[i] == '_') {
+            name[i] = ' ';
+        } else if ((i == 0 || abbreviation) && name[i] >= 'a' && name[i] <= 'z') {
+            name[i] = static_cast<char>(name[i] - 'a' + 'A');
+        }
+    }
+    return name + " " + std::to_string(number);
+}
+
 DocManager::DocManager(QMdiArea& area, CInfoBar* infoBar, QWidget* dialogParent)
     : QObject(dialogParent), m_area(area), m_infoBar(infoBar), m_dialogParent(dialogParent),
-      m_recent(LoadRecentFiles()), m_chooseFile(ChooseWithDialog) {
+      m_recent(LoadRecentFiles()), m_chooseFile(ChooseWithDialog), m_settle(SettleWithProgress) {
     m_reaper.setInterval(kReapMs);
     connect(&m_reaper, &QTimer::timeout, this, &DocManager::ReapEnded);
 }
@@ -139,9 +154,22 @@ CPacientDoc* DocManager::NewFromScenario(const Scenario& scenario) {
     }
     // As an opened file is: the edits are what the model runs from the first cycle.
     doc->Patient().TakeEditedParameters();
+    // Shown settled, so that its graphs fit what the scenario shows; its worker waits
+    // paused meanwhile and runs on from the settled beat.
+    const ScenarioSettled settled = m_settle(doc->Patient(), scenario, m_dialogParent);
+    if (settled.cancelled) {
+        return nullptr;
+    }
     doc->Personal().Comments = ScenarioComments(scenario);
-    doc->SetTitle("Data" + std::to_string(++m_untitledCount));
-    return Adopt(std::move(doc));
+    doc->SetTitle(ScenarioPatientName(scenario.name, ++m_scenarioCounts[scenario.name]));
+    CPacientDoc* raw = Adopt(std::move(doc));
+    if (!settled.problem.empty()) {
+        QMessageBox::warning(m_dialogParent, QStringLiteral("Quorvan"),
+                             tr("\"%1\" did not settle: %2.")
+                                 .arg(QString::fromStdString(scenario.title),
+                                      QString::fromStdString(settled.problem)));
+    }
+    return raw;
 }
 
 CPacientDoc* DocManager::FindOpenFile(const std::filesystem::path& path) const {

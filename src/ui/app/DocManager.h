@@ -4,7 +4,9 @@
 // windows and the info bar at once; the document itself goes once its worker has ended,
 // so a close never waits for a worker that may not get a processor for a while.
 
+#include "ScenarioSettling.h"
 #include "model/RunNumerics.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -12,7 +14,9 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 class CDataFrame;
@@ -22,6 +26,10 @@ struct Scenario;
 class QMdiArea;
 class QMdiSubWindow;
 class QWidget;
+
+// The title of the number-th patient made from the scenario of that name in this run:
+// "heart-failure", 1 gives "Heart failure 1".
+std::string ScenarioPatientName(const std::string& scenarioName, int number);
 
 class DocManager final : public QObject {
     Q_OBJECT
@@ -35,7 +43,9 @@ public:
     // A new patient Data1, Data2, ... (never a name given before in this run) with its
     // data window; null when it cannot be made.
     CPacientDoc* New();
-    // New, changed as the scenario says, with its paragraph as the patient's comments.
+    // New, changed as the scenario says and settled (SettleWithProgress), with its
+    // paragraph as the patient's comments, named after the scenario; null when the
+    // settling was cancelled or no patient could be made.
     CPacientDoc* NewFromScenario(const Scenario& scenario);
     // Opens the file as a patient with its data window, or activates the window of the
     // patient that already has it open. Null with a message when it cannot be opened.
@@ -80,6 +90,10 @@ public:
     // offered); empty when the user cancelled. The file dialog unless replaced.
     using FileChooser = std::function<QString(QWidget* parent, bool save, const QString& proposal)>;
     void SetFileChooser(FileChooser chooser) { m_chooseFile = std::move(chooser); }
+    // Settles a scenario's patient before it is shown; SettleWithProgress unless replaced.
+    using ScenarioSettler =
+        std::function<ScenarioSettled(PatientModel&, const Scenario&, QWidget* parent)>;
+    void SetScenarioSettler(ScenarioSettler settle) { m_settle = std::move(settle); }
 
 signals:
     void DocumentsChanged();
@@ -124,4 +138,6 @@ private:
     QStringList m_recent;
     QPointer<QMdiSubWindow> m_lastActive;
     FileChooser m_chooseFile;
+    ScenarioSettler m_settle;
+    std::map<std::string, int> m_scenarioCounts;
 };

@@ -1,12 +1,21 @@
 #include "ScenarioDialog.h"
 
+#include "model/ParameterTable.h"
+#include "model/Topology.h"
+#include "panels/ParameterFields.h"
+#include "study/ScenarioWords.h"
+
 #include <QDialogButtonBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QTextBrowser>
 #include <QVBoxLayout>
+
+#include <cstdlib>
 
 ScenarioDialog::ScenarioDialog(std::vector<Scenario> scenarios, const QString& problems,
                                QWidget* parent)
@@ -20,8 +29,8 @@ ScenarioDialog::ScenarioDialog(std::vector<Scenario> scenarios, const QString& p
     m_description->setMinimumWidth(fontMetrics().averageCharWidth() * 45);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     auto* sideBySide = new QHBoxLayout;
-    sideBySide->addWidget(m_list, 2);
-    sideBySide->addWidget(m_description, 3);
+    sideBySide->addWidget(m_list, 1);
+    sideBySide->addWidget(m_description, 2);
     // A file of the library that could not be read is left out, and named here.
     m_problems->setText(tr("Left out: %1").arg(problems));
     m_problems->setWordWrap(true);
@@ -40,6 +49,53 @@ ScenarioDialog::ScenarioDialog(std::vector<Scenario> scenarios, const QString& p
     if (!m_scenarios.empty()) {
         m_list->setCurrentRow(0);
     }
+    setSizeGripEnabled(true);
+    // Room for a scenario's paragraph, targets and settings without scrolling, where the
+    // screen has it; the list and the text grow with the window.
+    const QFontMetrics metrics = fontMetrics();
+    QSize wanted(metrics.averageCharWidth() * 110, metrics.lineSpacing() * 40);
+    if (const QScreen* screen =
+            parent != nullptr ? parent->screen() : QGuiApplication::primaryScreen()) {
+        wanted = wanted.boundedTo(screen->availableSize() * 9 / 10);
+    }
+    resize(wanted.expandedTo(minimumSizeHint()));
+}
+
+QString ScenarioSettingInWords(const ScenarioSetting& setting) {
+    const ParameterEntry* entry = FindParameterEntry(setting.name);
+    if (entry == nullptr) {
+        return QString::fromStdString(setting.name + " = " + setting.value);
+    }
+    // Where the info bar shows the row: its chamber, compartment or interface, then its
+    // label, and the value in the row's unit.
+    QString where;
+    static const char* const kChambers[] = {"Right Atrium", "Right Ventricle", "Left Atrium",
+                                            "Left Ventricle"};
+    if (entry->chamber >= 0 && entry->chamber < 4) {
+        where = QString::fromLatin1(kChambers[entry->chamber]);
+    } else if (entry->treeNode >= 200) {
+        where = QString();
+    } else if (entry->treeNode >= 100 &&
+               entry->treeNode - 100 < static_cast<int>(kCompartmentCount)) {
+        where = QString::fromLatin1(CompartmentNames[static_cast<size_t>(entry->treeNode - 100)]);
+    }
+    double value = std::strtod(setting.value.c_str(), nullptr);
+    std::string shown;
+    if (entry->kind->type != ParameterType::Real) {
+        int32_t integer = static_cast<int32_t>(value);
+        ParameterField field;
+        field.integer = &integer;
+        shown = FormatParameter(entry->kind->kind, field);
+    } else {
+        ParameterField field;
+        field.real = &value;
+        shown = FormatParameter(entry->kind->kind, field);
+    }
+    QString label = QString::fromStdString(ShownParameterLabel(*entry));
+    if (!where.isEmpty()) {
+        label = where + QStringLiteral(": ") + label;
+    }
+    return label + QStringLiteral(" = ") + QString::fromStdString(shown);
 }
 
 const Scenario* ScenarioDialog::Chosen() const {
@@ -62,16 +118,16 @@ void ScenarioDialog::ShowChosen() {
                        .arg(escaped(scenario->title), escaped(scenario->text));
     if (!scenario->targets.empty()) {
         html += QStringLiteral("<p><b>%1</b></p><ul>").arg(tr("What it shows when settled"));
-        for (const ScenarioTarget& target : scenario->targets) {
-            html += QStringLiteral("<li>%1</li>").arg(escaped(target.text));
+        for (const std::string& line : TargetsInWords(scenario->targets)) {
+            html += QStringLiteral("<li>%1</li>").arg(escaped(line));
         }
         html += QStringLiteral("</ul>");
     }
     if (!scenario->settings.empty()) {
         html += QStringLiteral("<p><b>%1</b></p><ul>").arg(tr("Changed from the built-in patient"));
         for (const ScenarioSetting& setting : scenario->settings) {
-            html += QStringLiteral("<li><tt>%1 = %2</tt></li>")
-                        .arg(escaped(setting.name), escaped(setting.value));
+            html +=
+                QStringLiteral("<li>%1</li>").arg(ScenarioSettingInWords(setting).toHtmlEscaped());
         }
         html += QStringLiteral("</ul>");
     }

@@ -1,11 +1,36 @@
 #include "GraphPresets.h"
 
+#include "document/CPacientDoc.h"
 #include "graph/CGrafFrame.h"
 #include "graph/CGrafView.h"
 #include "graph/CInputView.h"
 #include "graph/OpenGraphWindow.h"
 #include "model/Topology.h"
+#include "plot/GraphPlot.h"
 #include "plot/PlotQuantity.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// About how much time a preset's time plot shows: whole heart beats nearest to it.
+constexpr double kPresetSweepSeconds = 0.8;
+
+double DisplayFactor(uint32_t type) {
+    PlotQuantity quantity{};
+    GetPlotQuantity(type, quantity);
+    return quantity.factor;
+}
+
+} // namespace
+
+int PresetBeats(double cyclePeriod) {
+    if (!(cyclePeriod > 0)) {
+        return 1;
+    }
+    return std::max(1, static_cast<int>(std::lround(kPresetSweepSeconds / cyclePeriod)));
+}
 
 const std::vector<GraphPreset>& GraphPresets() {
     using namespace compartment;
@@ -33,6 +58,19 @@ CGrafFrame* OpenGraphPreset(CPacientDoc& doc, const GraphPreset& preset, bool bl
         OpenGraphWindow(doc, static_cast<int>(preset.xType), static_cast<int>(preset.yType),
                         blackBackground, area, infoBar, preset.curves, classroom);
     if (frame != nullptr) {
+        const double frequency = doc.Model().Active.Frequency;
+        if (preset.xType == plot_type::Time && frequency > 0) {
+            // The sweep holds whole beats at the patient's rate, so its curves join up.
+            const double period = 60.0 / frequency;
+            const double sweep = PresetBeats(period) * period;
+            frame->View()->Remap([sweep](GraphPlot& plot) {
+                plot.xMin = 0;
+                plot.xMax = sweep;
+            });
+            const GraphPlot& plot = frame->Plot();
+            frame->Form()->SetAxes(0, sweep, plot.yMin * DisplayFactor(plot.yType),
+                                   plot.yMax * DisplayFactor(plot.yType));
+        }
         frame->View()->FitAfterFirstSweep();
         // The preset has set the curves and the fit the axes: the plot gets the window.
         frame->Form()->SetCollapsed(true);

@@ -25,6 +25,10 @@ struct GraphPreset {
 // "Valve Flows".
 const std::vector<GraphPreset>& GraphPresets();
 
+// The whole heart beats of that length (s) a preset's time plot shows: those nearest to
+// 0.8 s, at least one.
+int PresetBeats(double cyclePeriod);
+
 // A graph window of the preset for the document, as OpenGraphWindow opens one; null when
 // the document has no worker.
 CGrafFrame* OpenGraphPreset(CPacientDoc& doc, const GraphPreset& preset, bool blackBackground,

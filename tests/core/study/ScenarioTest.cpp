@@ -23,6 +23,7 @@ set: Speed=2500
 settle: 1e-4 2000
 target: EF.LV >= 20
 target: ForwardCO <= 1.2 * healthy
+graphs: Left Ventricle PV Loop , Pressures (Wiggers Diagram)
 )";
 
 std::filesystem::path TempFolder(const char* name) {
@@ -60,6 +61,8 @@ TEST(Scenario, AFileGivesItsTextSettingsSettlingAndTargets) {
     EXPECT_EQ(s->targets[1].value, 1.2);
     EXPECT_EQ(s->targets[1].relativeTo, "healthy");
     EXPECT_EQ(s->targets[1].text, "ForwardCO <= 1.2 * healthy");
+    EXPECT_EQ(s->graphs,
+              (std::vector<std::string>{"Left Ventricle PV Loop", "Pressures (Wiggers Diagram)"}));
 }
 
 TEST(Scenario, ABadLineIsNamedWithWhatIsWrong) {
@@ -77,6 +80,9 @@ TEST(Scenario, ABadLineIsNamedWithWhatIsWrong) {
         {"name: a\ntitle: b\ntarget: EF.LV >= 2 *", "line 3: a target is"},
         {" continued", "line 1: a continuation line follows no title or text"},
         {"name: a\nset: LV.E=1", "a scenario needs a name and a title"},
+        {"name: a\ntitle: b\ngraphs: Valve Flows,", "line 3: graphs are preset names"},
+        {"name: a\ntitle: b\ngraphs: , Valve Flows", "line 3: graphs are preset names"},
+        {"name: a\ntitle: b\ngraphs:", "line 3: graphs are preset names"},
     };
     for (const auto& c : cases) {
         std::string error;

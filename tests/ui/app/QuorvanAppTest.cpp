@@ -1418,8 +1418,9 @@ void QuorvanAppTest::newFromScenarioMakesThePatientItDescribes() {
     QVERIFY2(shown.contains(QString::fromUtf8("The left ventricle is weak \u2014 f\u00E9"
                                               "brile.")),
              qPrintable(shown));
-    QVERIFY(shown.contains(QStringLiteral("EF.LV <= 35")));
-    QVERIFY(shown.contains(QStringLiteral("LV.kChem = 1.2e8")));
+    QVERIFY(shown.contains(QStringLiteral("Ejection fraction at most 35 %")));
+    QVERIFY2(shown.contains(QStringLiteral("Left Ventricle: kChem [Pa/(mol/l)] = 1.2e+08")),
+             qPrintable(shown));
     QCOMPARE(Docs().Documents().size(), before + 1);
     CPacientDoc* doc = Docs().Documents().back();
     QCOMPARE(doc->Chambers()[3]->Edited.kChem, 1.2e8);
