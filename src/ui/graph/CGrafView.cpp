@@ -415,9 +415,58 @@ void CGrafView::OnGraphBatch() {
     }
     if (m_bFitPending && m_record.HasWholeSweep()) {
         m_bFitPending = false;
+        m_heldSweeps = m_record.WholeSweeps();
         FitToCurves();
         // The preset's ranges are where the window starts, not a zoom to go back from.
         m_zoomHistory.clear();
+    } else if (m_record.WholeSweeps() != m_heldSweeps && m_bFollowCurves && !DragActive()) {
+        m_heldSweeps = m_record.WholeSweeps();
+        WidenToHoldCurves();
+    }
+}
+
+void CGrafView::WidenToHoldCurves() {
+    if (m_pPlot == nullptr) {
+        return;
+    }
+    const std::optional<TraceExtremes> extremes = ExtremesOf(m_record.LastWhole());
+    if (!extremes) {
+        return;
+    }
+    const Shown shown = LockedShown();
+    const AxisRanges& r = shown.ranges;
+    const bool timePlot = shown.xType == plot_type::Time;
+    const bool xOut = !timePlot && (extremes->x.min < r.xMin || extremes->x.max > r.xMax);
+    const bool yOut = extremes->y.min < r.yMin || extremes->y.max > r.yMax;
+    if (!xOut && !yOut) {
+        return;
+    }
+    const double fx = Factor(shown.xType);
+    const double fy = Factor(shown.yType);
+    // The axes only grow: what was in view stays in view, the curves come in with a margin.
+    const auto grown = [](double lo, double hi, double min, double max) {
+        const std::optional<ValueSpan> fit = FitSpan(min, max);
+        return fit ? ValueSpan{std::min(lo, fit->min), std::max(hi, fit->max)} : ValueSpan{lo, hi};
+    };
+    const ValueSpan x =
+        xOut ? grown(r.xMin * fx, r.xMax * fx, extremes->x.min * fx, extremes->x.max * fx)
+             : ValueSpan{r.xMin * fx, r.xMax * fx};
+    const ValueSpan y =
+        yOut ? grown(r.yMin * fy, r.yMax * fy, extremes->y.min * fy, extremes->y.max * fy)
+             : ValueSpan{r.yMin * fy, r.yMax * fy};
+    AxisRanges display = RoundTicks(AxisRanges{x.min, x.max, y.min, y.max}, shown);
+    if (!xOut) {
+        // The axis that held its curves keeps its ends to the bit.
+        display.xMin = r.xMin * fx;
+        display.xMax = r.xMax * fx;
+    }
+    ZoomTo(display, shown);
+    // Ranges the program chose: rounded anew at every size, as a fit's are.
+    m_chosenRanges = AxisRanges{display.xMin / fx, display.xMax / fx, display.yMin / fy,
+                                display.yMax / fy};
+    if (!xOut) {
+        m_chosenRanges->xMin = r.xMin;
+        m_chosenRanges->xMax = r.xMax;
     }
 }
 
@@ -673,6 +722,8 @@ void CGrafView::FitAfterFirstSweep() {
 }
 
 void CGrafView::ForgetChosenRanges() {
+    // The user's ranges hold until Fit or Reset Zoom: the axes no longer follow the curves.
+    m_bFollowCurves = false;
     m_chosenRanges.reset();
 }
 
@@ -832,6 +883,7 @@ void CGrafView::FitToCurves() {
         m_chosenRanges->xMin = shown.ranges.xMin;
         m_chosenRanges->xMax = shown.ranges.xMax;
     }
+    m_bFollowCurves = true;
 }
 
 AxisRanges CGrafView::RoundTicks(const AxisRanges& display, const Shown& shown) const {
@@ -863,6 +915,7 @@ void CGrafView::ResetZoom() {
     const AxisRanges before = m_zoomHistory.front();
     m_zoomHistory.clear();
     m_chosenRanges = before;
+    m_bFollowCurves = true;
     const Shown shown = LockedShown();
     const double fx = Factor(shown.xType);
     const double fy = Factor(shown.yType);

@@ -102,6 +102,14 @@ public slots:
     // Ranges the user has set (typed, a heart beat more or fewer, a drag zoom) stay as they
     // are at every size.
     void ForgetChosenRanges();
+    // The ranges widened, with round ends, just enough to hold the last whole sweep's
+    // curves where they left them (a settled patient, parameters applied); nothing where
+    // they are inside. The view does it by itself after every whole sweep.
+    void WidenToHoldCurves();
+    // Whether the axes widen by themselves: not after the user set them, again after
+    // Fit to Curves or Reset Zoom.
+    void SetFollowCurves(bool on) { m_bFollowCurves = on; }
+    bool FollowsCurves() const { return m_bFollowCurves; }
     // Freezes the curves of the last whole sweep as the reference, or drops it.
     void KeepReference();
     void ClearReference();
@@ -224,6 +232,10 @@ private:
     QRect m_legendRect;
     // The whole sweeps recorded when the legend took its corner.
     uint64_t m_legendSweeps = 0;
+    // The whole sweeps looked at for curves that left the axes.
+    uint64_t m_heldSweeps = 0;
+    // The axes widen to hold the curves, until the user sets them (a zoom, typed ranges).
+    bool m_bFollowCurves = true;
     // Drawn into the image, not yet on the screen.
     QRect m_unshown;
     QBasicTimer m_showTimer;
