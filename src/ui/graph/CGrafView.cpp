@@ -462,8 +462,8 @@ void CGrafView::WidenToHoldCurves() {
     }
     ZoomTo(display, shown);
     // Ranges the program chose: rounded anew at every size, as a fit's are.
-    m_chosenRanges = AxisRanges{display.xMin / fx, display.xMax / fx, display.yMin / fy,
-                                display.yMax / fy};
+    m_chosenRanges =
+        AxisRanges{display.xMin / fx, display.xMax / fx, display.yMin / fy, display.yMax / fy};
     if (!xOut) {
         m_chosenRanges->xMin = r.xMin;
         m_chosenRanges->xMax = r.xMax;
