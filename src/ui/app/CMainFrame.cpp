@@ -26,6 +26,8 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QKeySequence>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -96,6 +98,24 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
             [this](CPacientDoc*, const QString& text) { statusBar()->showMessage(text); });
     connect(m_pInfoBar, &CInfoBar::EditRefused, this,
             [this](CPacientDoc*, const QString& text) { statusBar()->showMessage(text); });
+    // Edits take effect only at "Refresh Parameters": the status bar says how many wait,
+    // and F5 anywhere in the program presses it.
+    connect(m_pInfoBar, &CInfoBar::PendingEditsChanged, this, [this](int rows) {
+        m_pPendingEdits->setText(rows == 1 ? tr("1 change waits for Refresh Parameters (F5)")
+                                           : tr("%1 changes wait for Refresh Parameters (F5)")
+                                                 .arg(rows));
+        m_pPendingEdits->setVisible(rows > 0);
+    });
+    m_pRefreshParameters = new QAction(tr("Refresh &Parameters"), this);
+    m_pRefreshParameters->setShortcut(QKeySequence(Qt::Key_F5));
+    m_pRefreshParameters->setShortcutContext(Qt::ApplicationShortcut);
+    m_pRefreshParameters->setStatusTip(tr("Apply the edited parameters at the next beat"));
+    connect(m_pRefreshParameters, &QAction::triggered, this, [this] {
+        if (m_pInfoBar->RefreshParametersButton()->isEnabled()) {
+            m_pInfoBar->RefreshParametersButton()->click();
+        }
+    });
+    addAction(m_pRefreshParameters);
 
     m_pDocuments = std::make_unique<DocManager>(*m_pArea, m_pInfoBar, this);
     m_bRealSpeed = LoadRunAtRealSpeed();
@@ -296,6 +316,10 @@ void CMainFrame::CreateToolbar() {
 }
 
 void CMainFrame::CreateStatusBar() {
+    m_pPendingEdits = new QLabel(this);
+    m_pPendingEdits->setObjectName(QStringLiteral("pendingEdits"));
+    m_pPendingEdits->hide();
+    statusBar()->addPermanentWidget(m_pPendingEdits);
     m_pTimeField = new StatusTimeField(this);
     statusBar()->addPermanentWidget(m_pTimeField);
     statusBar()->showMessage(QStringLiteral("Ready"));

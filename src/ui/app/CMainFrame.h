@@ -16,6 +16,7 @@ class HelpWindow;
 class CInfoBar;
 class CPacientDoc;
 class QAction;
+class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
@@ -37,6 +38,9 @@ public:
     CInfoBar* InfoBar() const { return m_pInfoBar; }
     QMdiArea* Area() const { return m_pArea; }
     StatusTimeField* TimeField() const { return m_pTimeField; }
+    // "2 changes wait for Refresh Parameters (F5)", shown while edits wait.
+    QLabel* PendingEditsField() const { return m_pPendingEdits; }
+    QAction* RefreshParametersAction() const { return m_pRefreshParameters; }
     bool BlackBackground() const { return m_bBlackBackground; }
     bool RunAtRealSpeed() const { return m_bRealSpeed; }
 
@@ -109,6 +113,8 @@ private:
     QMdiArea* m_pArea = nullptr;
     CInfoBar* m_pInfoBar = nullptr;
     StatusTimeField* m_pTimeField = nullptr;
+    QLabel* m_pPendingEdits = nullptr;
+    QAction* m_pRefreshParameters = nullptr;
     QToolBar* m_pToolbar = nullptr;
     std::unique_ptr<DocManager> m_pDocuments;
     bool m_bBlackBackground = true; // for one run only, like the program always did

@@ -96,6 +96,8 @@ CInfoBar::CInfoBar(QWidget* parent)
     }
     connect(m_pTabs, &QTabBar::currentChanged, this, &CInfoBar::ShowTab);
     connect(m_pRefreshParameters, &QPushButton::clicked, this, &CInfoBar::OnRefreshParameters);
+    connect(m_pParamList, &CParamListCtrl::PendingEditsChanged, this,
+            &CInfoBar::PendingEditsChanged);
     connect(m_pRefreshVolumes, &QPushButton::clicked, this, &CInfoBar::OnRefreshVolumes);
     connect(m_pParamList, &CParamListCtrl::DocumentModified, this, &CInfoBar::DocumentModified);
     connect(m_pParamList, &CParamListCtrl::EditRefused, this,

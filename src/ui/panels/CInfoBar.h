@@ -66,6 +66,8 @@ signals:
     void ParametersApplied(CPacientDoc* doc, double t);
     // The shown patient's last cycle left what the model can represent.
     void ModelWarning(CPacientDoc* doc, const QString& text);
+    // The shown patient's edits waiting for "Refresh Parameters" are now this many rows.
+    void PendingEditsChanged(int rows);
     // An edit of the parameter list was refused, the row keeps its value: why.
     void EditRefused(CPacientDoc* doc, const QString& text);
 

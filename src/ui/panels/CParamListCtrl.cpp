@@ -105,6 +105,10 @@ QString Shown(const ParameterKind& kind, double value) {
 
 // The row's meaning in plain words, its unit as the row takes it, the built-in patient's
 // value and the range in which the model's laws are meant to work.
+QString PendingEditTip() {
+    return QStringLiteral("This change waits for Refresh Parameters (F5).");
+}
+
 QString ToolTip(const ParameterEntry& entry) {
     const ParameterKind& kind = *entry.kind;
     const QString unit = kind.kind == parameter_kind::Incompetence ? QStringLiteral("%")
@@ -293,6 +297,10 @@ bool CParamListCtrl::IsEditPending(const ParameterEntry& entry, int parentCode) 
 
 int CParamListCtrl::RefreshPendingMarks() {
     if (m_pDocument == nullptr) {
+        if (m_pendingRows != 0) {
+            m_pendingRows = 0;
+            emit PendingEditsChanged(0);
+        }
         return 0;
     }
     int pendingRows = 0;
@@ -303,6 +311,9 @@ int CParamListCtrl::RefreshPendingMarks() {
                 pendingRows += pending ? 1 : 0;
                 if (node->GetItem().IsEmphasized() != pending) {
                     node->GetItem().SetEmphasized(pending);
+                    node->GetItem().SetToolTip(pending ? ToolTip(*entry) + QStringLiteral("\n\n") +
+                                                             PendingEditTip()
+                                                       : ToolTip(*entry));
                     const int row = RowOf(node);
                     if (row >= 0) {
                         viewport()->update(visualRect(model()->index(row, 0))
@@ -313,6 +324,10 @@ int CParamListCtrl::RefreshPendingMarks() {
             CTreeListNode* next = NextInSubtree(root.get(), node);
             node = next == node ? nullptr : next;
         }
+    }
+    if (pendingRows != m_pendingRows) {
+        m_pendingRows = pendingRows;
+        emit PendingEditsChanged(pendingRows);
     }
     return pendingRows;
 }

@@ -26,6 +26,8 @@ public:
     // Marks in bold every row whose edited value the model has not applied yet, and
     // clears the mark of the others; the number of rows marked.
     int RefreshPendingMarks();
+    // The rows marked pending by the last RefreshPendingMarks.
+    int PendingRows() const { return m_pendingRows; }
     // The parameter table's entry of a value row, or null for any other row.
     static const ParameterEntry* EntryOf(const CTreeListNode& node);
 
@@ -36,6 +38,8 @@ signals:
     // An edit the parameter cannot hold was refused and the row keeps its old value: why,
     // in one line naming the row, the value typed and what is allowed.
     void EditRefused(const QString& why);
+    // The number of rows whose edits wait for "Refresh Parameters" changed (RefreshPendingMarks).
+    void PendingEditsChanged(int rows);
 
 protected:
     void OnEndEdit(CTreeListNode& node, const TreeListEditResult& result) override;
@@ -49,4 +53,5 @@ private:
     void FormatValue(CTreeListNode& node);
     bool IsEditPending(const ParameterEntry& entry, int parentCode) const;
     static bool IsValueRow(const CTreeListNode& node);
+    int m_pendingRows = 0;
 };

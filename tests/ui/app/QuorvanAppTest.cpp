@@ -367,11 +367,22 @@ void QuorvanAppTest::heartRateEditedInTheBarChangesLaterCycles() {
     QVERIFY(co);
     QTRY_VERIFY_WITH_TIMEOUT(co->GetItem().GetText(1).toDouble() > 0, kWait);
     const QString at75 = co->GetItem().GetText(1);
-    QVERIFY(TypeIntoValue(params, FindByLabels(params, {"Personal", "frequency [1/min]"}),
-                          QStringLiteral("100")));
+    CTreeListNode* rate = FindByLabels(params, {"Personal", "frequency [1/min]"});
+    QVERIFY(Frame().PendingEditsField()->isHidden());
+    QVERIFY(TypeIntoValue(params, rate, QStringLiteral("100")));
     QVERIFY(doc->IsModified());
-    Click(Frame().InfoBar()->RefreshParametersButton());
+    // The edit says what it waits for, in the status bar and in its row's tip.
+    QTRY_VERIFY_WITH_TIMEOUT(!Frame().PendingEditsField()->isHidden(), kWait);
+    QCOMPARE(Frame().PendingEditsField()->text(),
+             QStringLiteral("1 change waits for Refresh Parameters (F5)"));
+    QVERIFY(rate->GetItem().IsEmphasized());
+    QVERIFY(rate->GetItem().GetToolTip().endsWith(
+        QStringLiteral("This change waits for Refresh Parameters (F5).")));
+    QTest::keyClick(&Frame(), Qt::Key_F5);
     QTRY_VERIFY_WITH_TIMEOUT(co->GetItem().GetText(1) != at75, kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(Frame().PendingEditsField()->isHidden(), kWait);
+    QVERIFY(!rate->GetItem().IsEmphasized());
+    QVERIFY(!rate->GetItem().GetToolTip().contains(QStringLiteral("waits for")));
     QTRY_COMPARE_WITH_TIMEOUT(doc->Model().Active.Frequency, 100.0, kWait);
 }
 
