@@ -177,6 +177,7 @@ void CGrafFrame::UpdateTitle() {
     if (m_pDocument == nullptr) {
         return;
     }
+    m_pView->SetPatientName(QString::fromStdString(m_pDocument->Title()));
     setWindowTitle(QStringLiteral("Pacient : ") + QString::fromStdString(m_pDocument->Title()) +
                    QStringLiteral("  -  Graph x : ") + Label(m_plot.xType) +
                    QStringLiteral(" , y : ") + Label(m_plot.yType));

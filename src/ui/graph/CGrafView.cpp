@@ -20,6 +20,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QResizeEvent>
 #include <QSvgGenerator>
 #include <QTimerEvent>
@@ -429,7 +430,7 @@ void CGrafView::WidenToHoldCurves() {
     if (m_pPlot == nullptr) {
         return;
     }
-    const std::optional<TraceExtremes> extremes = ExtremesOf(m_record.LastWhole());
+    const std::optional<TraceExtremes> extremes = ShownExtremes();
     if (!extremes) {
         return;
     }
@@ -566,8 +567,9 @@ std::vector<CGrafView::LegendEntry> CGrafView::Legend() const {
             CurveRgb(color, m_colors)});
     }
     if (!m_reference.empty()) {
-        legend.push_back(LegendEntry{QStringLiteral("Reference"),
-                                     Muted(CurveRgb(m_reference.front().color, m_colors))});
+        legend.push_back(
+            LegendEntry{m_referenceName.isEmpty() ? QStringLiteral("Reference") : m_referenceName,
+                        Muted(CurveRgb(m_reference.front().color, m_colors))});
     }
     return legend;
 }
@@ -857,11 +859,25 @@ void CGrafView::ZoomTo(const AxisRanges& display, const Shown& before) {
     emit Zoomed(display.xMin, display.xMax, display.yMin, display.yMax);
 }
 
+std::optional<TraceExtremes> CGrafView::ShownExtremes() const {
+    std::optional<TraceExtremes> live = ExtremesOf(m_record.LastWhole());
+    const std::optional<TraceExtremes> reference = ExtremesOf(m_reference);
+    if (!live || !reference) {
+        return live ? live : reference;
+    }
+    live->x.min = std::min(live->x.min, reference->x.min);
+    live->x.max = std::max(live->x.max, reference->x.max);
+    live->y.min = std::min(live->y.min, reference->y.min);
+    live->y.max = std::max(live->y.max, reference->y.max);
+    return live;
+}
+
 void CGrafView::FitToCurves() {
     if (m_pPlot == nullptr) {
         return;
     }
-    const std::optional<TraceExtremes> extremes = ExtremesOf(m_record.LastWhole());
+    // The live curves and the reference: both in view, to be compared.
+    const std::optional<TraceExtremes> extremes = ShownExtremes();
     if (!extremes) {
         return;
     }
@@ -937,8 +953,18 @@ void CGrafView::ResetZoom() {
 }
 
 void CGrafView::KeepReference() {
+    KeepReferenceFrom(*this);
+}
+
+QString CGrafView::ReferenceNameNow() const {
+    const double t = m_pThread != nullptr ? m_pThread->SimulatedTime() : 0;
+    const QString time = QStringLiteral("t = %1 s").arg(t, 0, 'f', 0);
+    return m_patientName.isEmpty() ? time : m_patientName + QStringLiteral(", ") + time;
+}
+
+void CGrafView::KeepReferenceFrom(const CGrafView& other) {
     std::vector<CurveTrace> reference;
-    for (const CurveTrace& trace : m_record.LastWhole()) {
+    for (const CurveTrace& trace : other.m_record.LastWhole()) {
         if (!trace.points.empty()) {
             reference.push_back(trace);
         }
@@ -947,7 +973,27 @@ void CGrafView::KeepReference() {
         return;
     }
     m_reference = std::move(reference);
+    // Named after where and when it was taken: "Healthy 1, t = 42 s".
+    m_referenceName = other.ReferenceNameNow();
     Redraw();
+    RefreshLegend();
+    update();
+}
+
+std::vector<CGrafView*> CGrafView::ReferenceCandidates() const {
+    std::vector<CGrafView*> candidates;
+    if (m_pPlot == nullptr) {
+        return candidates;
+    }
+    // The same graph of other patients, in the same main window.
+    for (CGrafView* view : window()->findChildren<CGrafView*>()) {
+        if (view != this && view->m_pPlot != nullptr && view->m_pThread != m_pThread &&
+            view->m_pPlot->xType == m_pPlot->xType && view->m_pPlot->yType == m_pPlot->yType &&
+            view->m_record.HasWholeSweep()) {
+            candidates.push_back(view);
+        }
+    }
+    return candidates;
 }
 
 void CGrafView::ClearReference() {
@@ -955,6 +1001,7 @@ void CGrafView::ClearReference() {
         return;
     }
     m_reference.clear();
+    m_referenceName.clear();
     Redraw();
 }
 
@@ -974,6 +1021,16 @@ QMenu* CGrafView::CreateContextMenu() {
     menu->addSeparator();
     menu->addAction(QStringLiteral("&Keep as Reference"), this, &CGrafView::KeepReference)
         ->setEnabled(values);
+    for (CGrafView* other : ReferenceCandidates()) {
+        const QString name = other->m_patientName.isEmpty() ? QStringLiteral("another patient")
+                                                            : other->m_patientName;
+        QPointer<CGrafView> source(other);
+        menu->addAction(QStringLiteral("Keep %1 as Reference").arg(name), this, [this, source] {
+            if (source) {
+                KeepReferenceFrom(*source);
+            }
+        });
+    }
     menu->addAction(QStringLiteral("&Clear Reference"), this, &CGrafView::ClearReference)
         ->setEnabled(!m_reference.empty());
     menu->addSeparator();

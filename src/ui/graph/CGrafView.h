@@ -75,6 +75,12 @@ public:
 
     const SweepRecord& Record() const { return m_record; }
     const std::vector<CurveTrace>& Reference() const { return m_reference; }
+    const QString& ReferenceName() const { return m_referenceName; }
+    // The patient whose curves these are, for the name of a reference taken from them.
+    void SetPatientName(const QString& name) { m_patientName = name; }
+    // The graph windows of other patients, in this main window, plotting the same
+    // quantities with a whole sweep to take as reference.
+    std::vector<CGrafView*> ReferenceCandidates() const;
     // The zooms and fits since the window opened or its zoom was reset, the ranges before
     // each in model units.
     const std::vector<AxisRanges>& ZoomHistory() const { return m_zoomHistory; }
@@ -110,8 +116,11 @@ public slots:
     // Fit to Curves or Reset Zoom.
     void SetFollowCurves(bool on) { m_bFollowCurves = on; }
     bool FollowsCurves() const { return m_bFollowCurves; }
-    // Freezes the curves of the last whole sweep as the reference, or drops it.
+    // Freezes the curves of the last whole sweep as the reference, named after the patient
+    // and the time ("Healthy 1, t = 42 s"), or drops it.
     void KeepReference();
+    // The same, from the same graph of another patient, so that two patients show in one plot.
+    void KeepReferenceFrom(const CGrafView& other);
     void ClearReference();
 
 signals:
@@ -141,6 +150,9 @@ private:
         uint32_t yType = 0;
     };
 
+    // The extremes of the last whole sweep and of the reference together.
+    std::optional<TraceExtremes> ShownExtremes() const;
+    QString ReferenceNameNow() const;
     // Under the plot's lock.
     Shown ReadShown() const;
     Shown LockedShown() const;
@@ -214,6 +226,8 @@ private:
     std::optional<AxisRanges> m_chosenRanges;
     std::vector<AxisRanges> m_zoomHistory;
     std::vector<CurveTrace> m_reference;
+    QString m_referenceName;
+    QString m_patientName;
     std::vector<LegendEntry> m_shownLegend;
     // What the shown legend was made from, an entry per named curve and one for the
     // reference, to tell a change cheaply.
