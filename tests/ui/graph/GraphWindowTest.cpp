@@ -1068,7 +1068,11 @@ void GraphWindowTest::referenceCurvesAreKeptAsDataAcrossNewRanges() {
     m_pDoc->Pause();
     QCoreApplication::processEvents();
     QVERIFY(CountColor(frame->View()->Image(), muted, frame->Plot().plotRect) > 0);
-    QCOMPARE(frame->View()->Legend().back().name, QStringLiteral("Reference"));
+    // Named after its patient and the time it was kept.
+    const QString name = frame->View()->Legend().back().name;
+    QVERIFY2(name.startsWith(QString::fromStdString(m_pDoc->Title()) + QStringLiteral(", t = ")) &&
+                 name.endsWith(QStringLiteral(" s")),
+             qPrintable(name));
     SaveScreenshot(*frame, QStringLiteral("graph_loop_with_reference"));
     ChooseFromContextMenu(*frame->View(), QStringLiteral("Clear Reference"));
     QVERIFY(frame->View()->Reference().empty());
