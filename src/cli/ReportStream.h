@@ -2,6 +2,8 @@
 // The report on standard output. Every write is checked: a full disk or a reader that
 // has gone is one line on stderr, told once, and the report stops there.
 
+#include <string>
+
 class ReportStream {
 public:
     // False once a write has failed.
@@ -18,3 +20,6 @@ private:
 
 // One line "quorvan-sim: message" on stderr, whatever characters message holds.
 void SayOnStderr(const char* message);
+inline void SayOnStderr(const std::string& message) {
+    SayOnStderr(message.c_str());
+}

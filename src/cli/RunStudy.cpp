@@ -4,16 +4,15 @@
 #include "ParameterSettings.h"
 #include "Progress.h"
 #include "ReportStream.h"
+#include "RunChecks.h"
+#include "RunEnding.h"
 #include "StudyReport.h"
 #include "study/BasePatient.h"
 #include "study/OrderedRun.h"
 #include "study/PatientFile.h"
-#include "study/RecordFolder.h"
 #include "study/RepeatedParameter.h"
-#include "study/RunHazards.h"
 #include "study/UsableCores.h"
 
-#include <csignal>
 #include <cstdio>
 #include <new>
 #include <optional>
@@ -164,39 +163,20 @@ int RunStudy(const CliOptions& options, BatchStop& stop) {
         SayOnStderr(openError.c_str());
         return kExitFileError;
     }
-    if (!options.patientFile.empty()) {
-        if (const std::string warning = OutOfLimitsWarning(*base->Make(), options.patientFile);
-            !warning.empty()) {
-            SayOnStderr(("warning: " + warning).c_str());
-        }
-    }
+    WarnOfValuesOutsideLimits(*base->Make(), options.patientFile);
     if (const std::string error = CheckAxes(options, *base); !error.empty()) {
         SayOnStderr(error.c_str());
         return kExitUsageError;
     }
-    // Before the run, which could take hours, rather than when it is over.
-    if (!options.saveFile.empty()) {
-        if (const std::string error = CheckSaveFile(options.saveFile); !error.empty()) {
-            SayOnStderr(error.c_str());
-            return kExitFileError;
-        }
-    }
-    if (!options.recordFolder.empty()) {
-        if (const std::string error = PrepareRecordFolder(
-                options.recordFolder, [](const std::string& line) { SayOnStderr(line.c_str()); });
-            !error.empty()) {
-            SayOnStderr(error.c_str());
-            return kExitFileError;
-        }
+    if (const int status = CheckOutputFiles(options); status != 0) {
+        return status;
     }
     // A study of one point warns before it runs, as a run alone does.
     if (options.sweeps.empty()) {
         const std::unique_ptr<CPacientDoc> doc = base->Make();
         if (WriteSettings(doc->Patient(), options.settings).empty()) {
             doc->Patient().TakeEditedParameters();
-            for (const RunHazard& hazard : FindRunHazards(doc->Patient(), options.numerics.step)) {
-                SayOnStderr(("warning: " + hazard.text).c_str());
-            }
+            WarnOfHazards(doc->Patient(), options.numerics.step);
         }
     }
     const uint64_t total = options.sweeps.empty() ? 1 : PointCount(options.sweeps);
@@ -214,6 +194,7 @@ int RunStudy(const CliOptions& options, BatchStop& stop) {
     Progress progress(static_cast<int>(count), "point");
     Failures notFinite;
     std::string notFiniteCause; // of the first point that is no longer finite
+    int notFiniteCycle = 0;     // from which it is
     Failures notSettled;
     Failures refused;
     Failures warned;
@@ -258,6 +239,7 @@ int RunStudy(const CliOptions& options, BatchStop& stop) {
                 } else if (o.firstNonFiniteCycle != 0) {
                     if (notFinite.count == 0) {
                         notFiniteCause = o.nonFiniteCause;
+                        notFiniteCycle = o.firstNonFiniteCycle;
                     }
                     notFinite.Add(point, std::to_string(o.firstNonFiniteCycle));
                 } else if (options.settleTolerance && !o.settled) {
@@ -293,13 +275,11 @@ int RunStudy(const CliOptions& options, BatchStop& stop) {
     // Every cause its own line, whichever of them gives the status.
     const bool onePoint = options.sweeps.empty();
     if (notFinite.count != 0) {
-        SayOnStderr((onePoint
-                         ? "the model is no longer finite from cycle " + notFinite.firstDetail +
-                               " on: " + (notFiniteCause.empty() ? kNoFiniteValues : notFiniteCause)
-                         : "some points are no longer finite (" + notFinite.Share(count) +
-                               ", from cycle " + notFinite.firstDetail + " on" +
-                               (notFiniteCause.empty() ? "" : ": " + notFiniteCause) +
-                               "): see their rows")
+        SayOnStderr((onePoint ? NotFiniteLine(notFiniteCycle, notFiniteCause)
+                              : "some points are no longer finite (" + notFinite.Share(count) +
+                                    ", from cycle " + notFinite.firstDetail + " on" +
+                                    (notFiniteCause.empty() ? "" : ": " + notFiniteCause) +
+                                    "): see their rows")
                         .c_str());
     }
     if (notSettled.count != 0) {
@@ -328,7 +308,7 @@ int RunStudy(const CliOptions& options, BatchStop& stop) {
     }
     const int stoppedBy = stop.signal.load(std::memory_order_relaxed);
     if (dropped + notStarted != 0) {
-        const std::string by = stoppedBy == SIGTERM ? "SIGTERM" : "SIGINT";
+        const std::string by = SignalName(stoppedBy);
         if (onePoint) {
             SayOnStderr(("stopped by " + by + " after " + std::to_string(cyclesOfOne) +
                          " of at most " + std::to_string(options.cycles) +
@@ -344,20 +324,13 @@ int RunStudy(const CliOptions& options, BatchStop& stop) {
                             .c_str());
         }
     }
-    if (fileFailed) {
-        return kExitFileError;
-    }
-    if (!reportClosed) {
-        return kExitReportError;
-    }
-    if (notFinite.count != 0) {
-        return kExitNotFinite;
-    }
-    if (notSettled.count != 0) {
-        return kExitNotSettled;
-    }
-    if (refused.count != 0) {
-        return kExitPointRefused;
-    }
-    return dropped + notStarted != 0 ? kExitSignalBase + stoppedBy : 0;
+    RunEnding ending;
+    ending.fileFailed = fileFailed;
+    ending.reportFailed = !reportClosed;
+    ending.notFinite = notFinite.count != 0;
+    ending.notSettled = notSettled.count != 0;
+    ending.refused = refused.count != 0;
+    // A stop that came after the last point had finished cut nothing short.
+    ending.stoppedBy = dropped + notStarted != 0 ? stoppedBy : 0;
+    return ExitStatusOf(ending);
 }
