@@ -48,6 +48,9 @@ TEST(InfoBarAccessTest, SnapshotsAndEditsWhileTheWorkerRunsCycles) {
         model.SetCycleStartVolume(compartment::Sv, snapshot.volumes[compartment::Sv]);
         seen = log.Count(kInfoBar, WM_CYCLE_INDICES);
     }
+    // A worker far ahead of this thread may have sent the six messages before the first
+    // edit: two more cycles, so that a cycle start came after the last request.
+    ASSERT_TRUE(log.WaitFor(kInfoBar, WM_CYCLE_VOLUMES, log.Count(kInfoBar, WM_CYCLE_VOLUMES) + 2));
     worker.RequestStop();
     EXPECT_GE(seen, 6u);
     // Applied at a later cycle start: the weight reached Active and the indices.
