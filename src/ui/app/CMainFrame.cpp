@@ -10,6 +10,7 @@
 #include "GraphCommand.h"
 #include "HelpWindow.h"
 #include "ScenarioDialog.h"
+#include "StartPage.h"
 #include "StatusTimeField.h"
 #include "UntrustedText.h"
 #include "WindowFit.h"
@@ -101,9 +102,9 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
     // Edits take effect only at "Refresh Parameters": the status bar says how many wait,
     // and F5 anywhere in the program presses it.
     connect(m_pInfoBar, &CInfoBar::PendingEditsChanged, this, [this](int rows) {
-        m_pPendingEdits->setText(rows == 1 ? tr("1 change waits for Refresh Parameters (F5)")
-                                           : tr("%1 changes wait for Refresh Parameters (F5)")
-                                                 .arg(rows));
+        m_pPendingEdits->setText(rows == 1
+                                     ? tr("1 change waits for Refresh Parameters (F5)")
+                                     : tr("%1 changes wait for Refresh Parameters (F5)").arg(rows));
         m_pPendingEdits->setVisible(rows > 0);
     });
     m_pRefreshParameters = new QAction(tr("Refresh &Parameters"), this);
@@ -135,7 +136,18 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
     connect(m_pArea, &QMdiArea::subWindowActivated, this, &CMainFrame::FollowWindow);
     connect(qApp, &QApplication::focusChanged, this,
             [this](QWidget*, QWidget* now) { FollowFocus(now); });
+    m_pStartPage = new StartPage(m_pArea->viewport());
+    connect(m_pStartPage, &StartPage::NewPatientClicked, this, [this] { m_pDocuments->New(); });
+    connect(m_pStartPage, &StartPage::OpenClicked, this,
+            [this] { m_pDocuments->OpenWithDialog(); });
+    connect(m_pStartPage, &StartPage::ScenarioClicked, this,
+            [this](const Scenario& scenario) { OpenScenario(scenario); });
+    connect(m_pStartPage, &StartPage::RecentFileClicked, this,
+            [this](const QString& file) { m_pDocuments->Open(TextPath(file)); });
+    connect(m_pDocuments.get(), &DocManager::RecentFilesChanged, this,
+            &CMainFrame::UpdateStartPage);
     connect(m_pDocuments.get(), &DocManager::DocumentsChanged, this, [this] {
+        UpdateStartPage();
         UpdateMenus();
         FollowWindow(m_pArea->currentSubWindow());
         m_pTimeField->SetDocument(m_pDocuments->ActiveDocument());
@@ -149,6 +161,7 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
     connect(m_pDocuments.get(), &DocManager::RunWarning, this,
             [this](CPacientDoc*, const QString& text) { statusBar()->showMessage(text); });
     UpdateRecentFiles();
+    UpdateStartPage();
     UpdateMenus();
     UpdateTitle();
     // Room for the data window and a graph window side by side where the screen has it.
@@ -528,6 +541,19 @@ void CMainFrame::OnGraphPreset(int index) {
         m_pDocuments->AddGraphWindow(*doc, *window);
         UpdateMenus();
     }
+}
+
+void CMainFrame::UpdateStartPage() {
+    if (!m_pDocuments->Documents().empty()) {
+        m_pStartPage->hide();
+        return;
+    }
+    std::string error;
+    m_pStartPage->Fill(
+        LoadScenarios(ScenarioFolder(QCoreApplication::applicationDirPath().toStdString()), error),
+        m_pDocuments->RecentFiles());
+    m_pStartPage->show();
+    m_pStartPage->raise();
 }
 
 void CMainFrame::OnNewFromScenario() {

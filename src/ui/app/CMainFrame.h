@@ -21,6 +21,7 @@ class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
 class QToolBar;
+class StartPage;
 class StatusTimeField;
 struct Scenario;
 
@@ -40,6 +41,7 @@ public:
     StatusTimeField* TimeField() const { return m_pTimeField; }
     // "2 changes wait for Refresh Parameters (F5)", shown while edits wait.
     QLabel* PendingEditsField() const { return m_pPendingEdits; }
+    StartPage* Start() const { return m_pStartPage; }
     QAction* RefreshParametersAction() const { return m_pRefreshParameters; }
     bool BlackBackground() const { return m_bBlackBackground; }
     bool RunAtRealSpeed() const { return m_bRealSpeed; }
@@ -95,6 +97,8 @@ private:
     // The Window menu: Cascade, Tile and an entry for every open window.
     void UpdateWindowMenu();
     void UpdateRecentFiles();
+    // The start page while no patient is open, hidden otherwise.
+    void UpdateStartPage();
     void UpdateTitle();
     // Once the window manager has told its frame: the whole window, frame too, inside the
     // screen's free area.
@@ -114,6 +118,7 @@ private:
     CInfoBar* m_pInfoBar = nullptr;
     StatusTimeField* m_pTimeField = nullptr;
     QLabel* m_pPendingEdits = nullptr;
+    StartPage* m_pStartPage = nullptr;
     QAction* m_pRefreshParameters = nullptr;
     QToolBar* m_pToolbar = nullptr;
     std::unique_ptr<DocManager> m_pDocuments;

@@ -978,6 +978,10 @@ void CGrafView::KeepReferenceFrom(const CGrafView& other) {
     Redraw();
     RefreshLegend();
     update();
+    // Another patient's curves are kept to be compared: both come into view at once.
+    if (&other != this && m_bFollowCurves) {
+        FitToCurves();
+    }
 }
 
 std::vector<CGrafView*> CGrafView::ReferenceCandidates() const {
