@@ -1,5 +1,6 @@
 #include "StartPage.h"
 
+#include <QCommandLinkButton>
 #include <QEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -18,6 +19,8 @@ StartPage::StartPage(QWidget* parent) : QScrollArea(parent) {
     setObjectName(QStringLiteral("startPage"));
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
+    // Its text wraps to the workspace's width rather than scrolling sideways.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // It covers the workspace it is shown in, at every size.
     if (parent != nullptr) {
         parent->installEventFilter(this);
@@ -33,20 +36,13 @@ bool StartPage::eventFilter(QObject* watched, QEvent* event) {
 }
 
 QPushButton* StartPage::AddButton(QVBoxLayout& layout, const QString& title, const QString& line) {
-    auto* button = new QPushButton(m_pContent);
-    // The title in bold, the line under it, both wrapped in the button's label.
-    auto* label = new QLabel(
-        QStringLiteral("<b>%1</b>").arg(title.toHtmlEscaped()) +
-            (line.isEmpty() ? QString() : QStringLiteral("<br>%1").arg(line.toHtmlEscaped())),
-        button);
-    label->setWordWrap(true);
-    label->setTextFormat(Qt::RichText);
-    label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto* inside = new QVBoxLayout(button);
-    inside->addWidget(label);
-    button->setAccessibleName(title);
+    // A title with its line under it, as tall as its wrapped text at every width and scale.
+    auto* button = new QCommandLinkButton(title, line, m_pContent);
     button->setProperty("title", title);
-    button->setFlat(false);
+    // Narrower than its text where the workspace is: the description wraps.
+    QSizePolicy policy = button->sizePolicy();
+    policy.setHorizontalPolicy(QSizePolicy::Ignored);
+    button->setSizePolicy(policy);
     layout.addWidget(button);
     return button;
 }
@@ -70,8 +66,8 @@ void StartPage::Fill(const std::vector<Scenario>& scenarios, const QStringList& 
     if (!recentFiles.isEmpty()) {
         left->addWidget(new QLabel(tr("<h3>Recent files</h3>"), m_pContent));
         for (const QString& file : recentFiles) {
-            connect(AddButton(*left, QFileInfo(file).fileName(), file), &QPushButton::clicked,
-                    this, [this, file] { emit RecentFileClicked(file); });
+            connect(AddButton(*left, QFileInfo(file).fileName(), file), &QPushButton::clicked, this,
+                    [this, file] { emit RecentFileClicked(file); });
         }
     }
     left->addStretch(1);
@@ -79,9 +75,9 @@ void StartPage::Fill(const std::vector<Scenario>& scenarios, const QStringList& 
     right->addWidget(new QLabel(tr("<h2>Scenarios</h2>"), m_pContent));
     for (size_t i = 0; i < m_scenarios.size(); ++i) {
         const Scenario& scenario = m_scenarios[i];
-        connect(AddButton(*right, QString::fromStdString(scenario.title),
-                          FirstSentence(scenario.text)),
-                &QPushButton::clicked, this, [this, i] { emit ScenarioClicked(m_scenarios[i]); });
+        connect(
+            AddButton(*right, QString::fromStdString(scenario.title), FirstSentence(scenario.text)),
+            &QPushButton::clicked, this, [this, i] { emit ScenarioClicked(m_scenarios[i]); });
     }
     right->addStretch(1);
     setWidget(m_pContent);
