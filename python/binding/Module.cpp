@@ -13,6 +13,7 @@
 #include "model/RunPass.h"
 #include "study/Scenario.h"
 #include "study/SettleDetector.h"
+#include "study/SettleMethod.h"
 #include "study/SweepSpec.h"
 #include "study/UsableCores.h"
 
@@ -154,13 +155,16 @@ PointRun Cycles(int cycles) {
     return run;
 }
 
-PointRun UntilSettled(double tol, int maxCycles) {
+PointRun UntilSettled(double tol, int maxCycles, const std::string& settle) {
     if (!(tol > 0) || !std::isfinite(tol)) {
         throw BadValue("tol must be a positive finite number");
     }
     PointRun run;
     run.maxCycles = maxCycles;
     run.settleTolerance = tol;
+    if (!ParseSettleMethod(settle, run.method)) {
+        throw BadValue("settle must be \"anderson\" or \"plain\", not \"" + settle + "\"");
+    }
     return run;
 }
 
@@ -179,6 +183,23 @@ double StepOf(double step) {
         throw BadValue(problem);
     }
     return step;
+}
+
+// How a run until settled went about it, as the runner's JSONL "settle"; None for a run
+// of fixed length.
+py::object SettleDict(const PointOutcome& o) {
+    if (o.settle.method.empty()) {
+        return py::none();
+    }
+    py::dict d;
+    d["method"] = o.settle.method;
+    d["cycles"] = o.settle.cycles;
+    d["maps"] = o.settle.maps;
+    d["restarts"] = o.settle.restarts;
+    d["residual"] = std::isfinite(o.settle.residual) ? py::object(py::float_(o.settle.residual))
+                                                     : py::object(py::none());
+    d["confirmed"] = o.settle.confirmed;
+    return d;
 }
 
 // A whole number from lo to hi, or BadValue saying the range (also for numbers too large
@@ -312,6 +333,12 @@ PYBIND11_MODULE(_quorvan, m) {
                       "Why the values stopped being finite, as far as the parameters show it "
                       "(a step too long for a stiff compartment, a pump speed no head stops, "
                       "values their parameters cannot hold); empty when they show nothing.")
+        .def_property_readonly("settle", &SettleDict,
+                               "How a run until settled got there: a dict with method "
+                               "(\"anderson\", \"plain\", or the fallback that took over: "
+                               "\"stalled\", \"not finite\", \"no period\"), cycles, maps, "
+                               "restarts, residual and confirmed; None for a run of fixed "
+                               "length.")
         .def("__repr__", [](const PointOutcome& o) {
             return "RunOutcome(cycles_run=" + std::to_string(o.cyclesRun) +
                    ", settled=" + (o.settled ? "True" : "False") +
@@ -370,11 +397,12 @@ stopped.)");
             py::arg("cycles"))
         .def(
             "_run_until_settled",
-            [](PatientSession& self, double tol, const py::object& maxCycles) {
+            [](PatientSession& self, double tol, const py::object& maxCycles,
+               const std::string& settle) {
                 const int count = CountOf(maxCycles, "max_cycles", 0, kMaxCycles);
-                return RunWatched(self, UntilSettled(tol, count));
+                return RunWatched(self, UntilSettled(tol, count, settle));
             },
-            py::arg("tol"), py::arg("max_cycles"))
+            py::arg("tol"), py::arg("max_cycles"), py::arg("settle"))
         .def(
             "_trace",
             [](PatientSession& self, const py::object& cycles, const py::object& every, double dt,
@@ -484,15 +512,16 @@ stopped.)");
     py::class_<PointSweep>(m, "_Sweep", "A study running on worker threads.")
         .def(py::init([](int baseKind, const std::filesystem::path& file, const py::bytes& bytes,
                          std::vector<PointEdits> points, const py::object& cycles,
-                         std::optional<double> tol, const py::object& jobs, bool keepLast,
-                         const std::string& valves, double step) {
+                         std::optional<double> tol, const std::string& settle,
+                         const py::object& jobs, bool keepLast, const std::string& valves,
+                         double step) {
                  const RunNumerics numerics{ValveSchemeOf(valves), StepOf(step)};
                  PatientSource base;
                  base.kind = static_cast<PatientSource::Kind>(baseKind);
                  base.file = file;
                  base.bytes = FromBytes(bytes);
                  const int count = CountOf(cycles, "cycles", 0, kMaxCycles);
-                 const PointRun run = tol ? UntilSettled(*tol, count) : Cycles(count);
+                 const PointRun run = tol ? UntilSettled(*tol, count, settle) : Cycles(count);
                  // As the runner: the cores this process may use, unless told.
                  const int threads = jobs.is_none() ? std::min(UsableCores(), kMaxJobs)
                                                     : CountOf(jobs, "jobs", 1, kMaxJobs);
@@ -501,8 +530,9 @@ stopped.)");
                                                      threads, keepLast);
              }),
              py::arg("base_kind"), py::arg("file"), py::arg("data"), py::arg("points"),
-             py::arg("cycles"), py::arg("tol"), py::arg("jobs"), py::arg("keep_last"),
-             py::arg("valves") = "sealed", py::arg("step") = kDefaultStepLength)
+             py::arg("cycles"), py::arg("tol"), py::arg("settle"), py::arg("jobs"),
+             py::arg("keep_last"), py::arg("valves") = "sealed",
+             py::arg("step") = kDefaultStepLength)
         .def("take", &TakeWatched, py::arg("seconds"),
              "The points finished since the last take, waiting up to `seconds` for one: "
              "[(index, reports, outcome, refusal)].")

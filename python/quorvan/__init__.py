@@ -182,6 +182,8 @@ class PointResult:
     refusal: str
     _until_settled: bool = dataclasses.field(default=False, repr=False)
     index: int = 0
+    # How a run until settled got there (RunOutcome.settle); None for a fixed run.
+    settle: Optional[dict] = None
     base: dict = dataclasses.field(default_factory=dict, repr=False, compare=False)
     # Where its cycles left what the model can represent, each cause once at its first
     # cycle ("cycle 5: the volume of the Right Ventricle went below zero ..."), as
@@ -267,7 +269,7 @@ class _Study:
     """A study started on the engine's worker threads."""
 
     def __init__(self, points, cycles, until_settled, tol, jobs, patient, keep, progress,
-                 valves=None, step=None):
+                 valves=None, step=None, settle="anderson"):
         if keep not in ("all", "last"):
             raise ValueError(f'keep must be "all" or "last", not {keep!r}')
         # How every point is integrated: as told, else as a Patient given as the base is.
@@ -282,8 +284,8 @@ class _Study:
         # A point's values as run.
         self.points = [dict(edit) for edit in edits]
         tolerance = float(tol) if until_settled else None
-        self.native = _quorvan._Sweep(kind, file, data, edits, cycles, tolerance, jobs,
-                                      keep == "last", str(valves), float(step))
+        self.native = _quorvan._Sweep(kind, file, data, edits, cycles, tolerance, str(settle),
+                                      jobs, keep == "last", str(valves), float(step))
         self.until_settled = until_settled
         # Every parameter of the base (and each spelling the points use), so that a
         # frame of results from several studies (run_point on a cluster) finds them all.
@@ -305,6 +307,7 @@ class _Study:
                 refusal=refusal,
                 _until_settled=self.until_settled,
                 index=index,
+                settle=outcome.settle,
                 base=self.base,
                 warnings=list(point_warnings),
             )
@@ -404,6 +407,7 @@ def sweep_iter(
     keep: str = "all",
     valves: Optional[str] = None,
     step: Optional[float] = None,
+    settle: str = "anderson",
 ) -> SweepIterator:
     """Runs a study as sweep does and yields each point's PointResult as soon as it has
     finished, in the order they finish (``result.index`` is its place in the points):
@@ -415,7 +419,7 @@ def sweep_iter(
     Ctrl-C stops the study with KeyboardInterrupt; its ``partial`` holds the points that
     finished and were not yielded yet."""
     return SweepIterator(_Study(points, cycles, until_settled, tol, jobs, patient, keep,
-                                progress, valves, step))
+                                progress, valves, step, settle))
 
 
 def sweep(
@@ -430,6 +434,7 @@ def sweep(
     as_completed: bool = False,
     valves: Optional[str] = None,
     step: Optional[float] = None,
+    settle: str = "anderson",
 ):
     """Runs every point on the base patient (the defaults, a .ptn path, a Patient as its
     file would store it, or a file's bytes): ``cycles`` cycles, or until settled within
@@ -441,7 +446,8 @@ def sweep(
     --jobs) through the same code as quorvan-sim --sweep; results come in point order
     (``as_completed=True``: as sweep_iter, each as it finishes). ``keep="last"`` keeps
     only each point's last cycle. Bad names and values raise before anything runs; a
-    point that cannot run or fails is reported in its result. ``progress=True`` shows
+    point that cannot run or fails is reported in its result. ``settle`` says how a run
+    until settled gets there, as in Patient.run_until_settled. ``progress=True`` shows
     the points done (a tqdm bar where tqdm is installed, a plain line on stderr
     otherwise). ``valves`` ("sealed" or "step-end") and ``step`` (s) say how every point
     is integrated; by default those of a Patient given as the base, else "sealed" and
@@ -452,7 +458,7 @@ def sweep(
     ``index``); the points still running are dropped."""
     results = sweep_iter(points, cycles=cycles, until_settled=until_settled, tol=tol,
                          jobs=jobs, patient=patient, progress=progress, keep=keep,
-                         valves=valves, step=step)
+                         valves=valves, step=step, settle=settle)
     if as_completed:
         return results
     done: list[PointResult] = []
@@ -512,9 +518,10 @@ def run_point(
     keep: str = "all",
     valves: Optional[str] = None,
     step: Optional[float] = None,
+    settle: str = "anderson",
 ) -> PointResult:
     """One point of a study, as sweep runs it: the unit of work to spread over a Dask
     cluster, ``client.map(quorvan.run_point, points, cycles=20, patient=base)``;
     ``valves`` and ``step`` as for sweep."""
     return sweep([point], cycles=cycles, until_settled=until_settled, tol=tol, jobs=1,
-                 patient=patient, keep=keep, valves=valves, step=step)[0]
+                 patient=patient, keep=keep, valves=valves, step=step, settle=settle)[0]

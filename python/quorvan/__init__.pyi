@@ -27,6 +27,8 @@ class RunOutcome:
     def refusal(self) -> str: ...
     @property
     def nonfinite_cause(self) -> str: ...
+    @property
+    def settle(self) -> Optional[dict[str, Any]]: ...
 
 class Patient:
     first_name: str
@@ -60,7 +62,9 @@ class Patient:
     def items(self) -> list[tuple[str, Union[int, float]]]: ...
     def get(self, name: str, default: Any = None) -> Any: ...
     def run(self, cycles: int = 10) -> np.ndarray: ...
-    def run_until_settled(self, tol: float = 1e-06, max_cycles: int = 1000) -> np.ndarray: ...
+    def run_until_settled(
+        self, tol: float = 1e-06, max_cycles: int = 1000, settle: str = "anderson"
+    ) -> np.ndarray: ...
     def trace(
         self,
         cycles: int = 1,
@@ -87,6 +91,7 @@ class PointResult:
     index: int
     base: dict[str, float]
     warnings: list[str]
+    settle: Optional[dict[str, Any]]
     @property
     def failed(self) -> bool: ...
     @property
@@ -125,6 +130,7 @@ def sweep(
     as_completed: bool = False,
     valves: Optional[str] = None,
     step: Optional[float] = None,
+    settle: str = "anderson",
 ) -> Union[list[PointResult], SweepIterator]: ...
 def sweep_iter(
     points: Points,
@@ -137,6 +143,7 @@ def sweep_iter(
     keep: str = "all",
     valves: Optional[str] = None,
     step: Optional[float] = None,
+    settle: str = "anderson",
 ) -> SweepIterator: ...
 def run_point(
     point: Mapping[str, float],
@@ -147,4 +154,5 @@ def run_point(
     keep: str = "all",
     valves: Optional[str] = None,
     step: Optional[float] = None,
+    settle: str = "anderson",
 ) -> PointResult: ...

@@ -112,6 +112,9 @@ def _study_frame(pd, results: Sequence[Any], units: str):
                "settled": result.settled, "period": result.period,
                "message": result.refusal,
                "warnings": "; ".join(getattr(result, "warnings", []))}
+        # How a run until settled got there, as the runner's JSONL "settle".
+        for key, value in (getattr(result, "settle", None) or {}).items():
+            row[f"settle.{key}"] = value
         if len(result.reports):
             columns, unit_of = _cycle_columns(result.reports[-1:], units)
             row.update({name: column[0] for name, column in columns.items()

@@ -32,11 +32,14 @@ def run(self: Patient, cycles: int = 10) -> np.ndarray:
 
 
 def run_until_settled(self: Patient, tol: float = DEFAULT_TOLERANCE,
-                      max_cycles: int = 1000) -> np.ndarray:
+                      max_cycles: int = 1000, settle: str = "anderson") -> np.ndarray:
     """Runs until the end-of-cycle volumes, pressures and extremes repeat within tol
     (relative) for three cycles, or max_cycles, with a RuntimeWarning when it did not
-    settle; last_run says how it ended. Ctrl-C as for run."""
-    return self._run_until_settled(tol, max_cycles)
+    settle; last_run says how it ended (its ``settle`` how it got there). ``settle``
+    "anderson" (default) extrapolates the cycle map and confirms the result with plain
+    cycles, so the reports jump where it moved the state; "plain" runs cycle after cycle
+    as quorvan-sim --settle plain. Ctrl-C as for run."""
+    return self._run_until_settled(tol, max_cycles, settle)
 
 
 def trace(self: Patient, cycles: int = 1, every: int = 1,

@@ -134,7 +134,7 @@ def test_reprs_are_short():
     (quorvan.Patient.save, "self, path"),
     (quorvan.Patient.to_bytes, "self"),
     (quorvan.Patient.run, "self, cycles=10"),
-    (quorvan.Patient.run_until_settled, "self, tol=1e-06, max_cycles=1000"),
+    (quorvan.Patient.run_until_settled, "self, tol=1e-06, max_cycles=1000, settle='anderson'"),
     (quorvan.Patient.keys, "self"),
     (quorvan.Patient.items, "self"),
     (quorvan.Patient.open, "path"),
@@ -246,7 +246,7 @@ AFFINITY = textwrap.dedent("""
         polls.append(done)
         seen.update(os.listdir("/proc/self/task"))
     study = quorvan._quorvan._Sweep(0, "", b"", [[("Frequency", 60.0 + i)] for i in range(16)],
-                                    20, None, None, False)
+                                    20, None, "anderson", None, False)
     while not study.finished:
         study.take(0.1)
         look(0)

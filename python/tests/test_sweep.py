@@ -9,13 +9,15 @@ import pytest
 import quorvan
 
 
-def run_alone(point, cycles, base=None, until_settled=False, tol=1e-6, valves="sealed"):
+def run_alone(point, cycles, base=None, until_settled=False, tol=1e-6, valves="sealed",
+              settle="anderson"):
     patient = quorvan.Patient(valves=valves) if base is None else quorvan.Patient.open(base)
     patient.valves = valves
     for name, value in point.items():
         patient[name] = value
     if until_settled:
-        return patient.run_until_settled(tol=tol, max_cycles=cycles), patient.last_run
+        return (patient.run_until_settled(tol=tol, max_cycles=cycles, settle=settle),
+                patient.last_run)
     return patient.run(cycles), patient.last_run
 
 
@@ -46,19 +48,29 @@ def test_sweep_points_equal_runs_alone_on_any_number_of_threads(tmp_path):
         one[3])
 
 
-def test_sweep_until_settled_equals_run_until_settled():
-    # Step-end valves, with which the defaults are at rest from the start.
+@pytest.mark.parametrize("settle, limit, settled_within", [
+    # Plain cycles with step-end valves: the defaults are at rest already; 80 beats per
+    # minute take longer.
+    ("plain", 12, [True, False]),
+    # The cycle map extrapolated: both in about a dozen cycles.
+    ("anderson", 20, [True, True]),
+])
+def test_sweep_until_settled_equals_run_until_settled(settle, limit, settled_within):
     points = [{"Frequency": 75}, {"Frequency": 80}]
-    results = quorvan.sweep(points, cycles=12, until_settled=True, tol=1e-4, jobs=2,
-                            valves="step-end")
-    for point, result in zip(points, results):
-        reports, outcome = run_alone(point, 12, until_settled=True, tol=1e-4, valves="step-end")
+    results = quorvan.sweep(points, cycles=limit, until_settled=True, tol=1e-4, jobs=2,
+                            settle=settle, valves="step-end")
+    for point, result, settled in zip(points, results, settled_within):
+        reports, outcome = run_alone(point, limit, until_settled=True, tol=1e-4, settle=settle,
+                                     valves="step-end")
         assert (result.settled, result.period) == (outcome.settled, outcome.period)
         assert result.reports.tobytes() == reports.tobytes()
+        assert result.settle == outcome.settle
+        assert result.settle["method"] == settle
+        assert result.settle["cycles"] == result.cycles_run
         assert result.failed == (not result.settled)
-    # The defaults are at rest already; 80 beats per minute take longer than 12 cycles.
-    assert results[0].settled and results[0].cycles_run < 12
-    assert not results[1].settled and results[1].cycles_run == 12
+        assert result.settled == settled
+        if not settled:
+            assert result.cycles_run == limit
 
 
 def test_bad_points_are_refused_before_anything_runs_and_unrunnable_ones_reported():

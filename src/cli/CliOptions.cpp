@@ -27,7 +27,7 @@ bool ParseCycles(const std::string& text, int& cycles) {
 std::vector<std::string> SplitInlineValues(const std::vector<std::string>& arguments) {
     static const char* const kValueOptions[] = {"--cycles",   "--set",    "--format", "--record",
                                                 "--save",     "--sweep",  "--jobs",   "--shard",
-                                                "--scenario", "--valves", "--step"};
+                                                "--scenario", "--valves", "--step",   "--settle"};
     std::vector<std::string> split;
     split.reserve(arguments.size());
     for (const std::string& argument : arguments) {
@@ -86,8 +86,13 @@ const char* UsageText() {
            "  --step SECONDS      the time step (1e-07 to 3e-05, default 3e-05): a shorter one\n"
            "                      shows that a result does not depend on it\n"
            "  --until-settled[=TOL]\n"
-           "                      run until the cycle repeats to within TOL (default 1e-6),\n"
-           "                      --cycles being the limit (default 1000); one row per run\n"
+           "                      run until the cycle repeats to within TOL (default 1e-6,\n"
+           "                      with --scenario the scenario's own), --cycles being the\n"
+           "                      limit (default 1000, with --scenario the scenario's); one\n"
+           "                      row per run\n"
+           "  --settle METHOD     how --until-settled gets there: anderson (default; the\n"
+           "                      cycle map extrapolated, then confirmed by plain cycles) or\n"
+           "                      plain (cycle after cycle)\n"
            "  --sweep NAME=FROM:TO:COUNT, --sweep NAME=V1,V2,...\n"
            "                      run a fresh patient for every combination of the swept\n"
            "                      values (repeatable; the last varies fastest); one row each\n"
@@ -104,7 +109,8 @@ CliParse ParseCommandLine(const std::vector<std::string>& given) {
     const std::vector<std::string> arguments = SplitInlineValues(given);
     CliParse parse;
     CliOptions& options = parse.options;
-    bool cyclesGiven = false;
+    bool& cyclesGiven = options.cyclesGiven;
+    bool settleGiven = false;
     auto fail = [&parse](std::string message) {
         parse.error = std::move(message);
         return parse;
@@ -244,6 +250,14 @@ CliParse ParseCommandLine(const std::vector<std::string>& given) {
                 }
             }
             options.settleTolerance = tolerance;
+            options.settleToleranceGiven = argument.size() > 15;
+        } else if (argument == "--settle") {
+            if (again(settleGiven, "--settle")) {
+                return parse;
+            }
+            if (!value(text) || !ParseSettleMethod(text, options.settleMethod)) {
+                return fail("--settle needs anderson or plain");
+            }
         } else if (argument == "--sweep") {
             if (!value(text)) {
                 return fail("--sweep needs NAME=FROM:TO:COUNT or NAME=V1,V2,...");
@@ -293,6 +307,9 @@ CliParse ParseCommandLine(const std::vector<std::string>& given) {
     if (jobsGiven && !options.IsStudy()) {
         return fail("--jobs runs the points of a study at once: it needs --sweep or "
                     "--until-settled");
+    }
+    if (settleGiven && !options.settleTolerance) {
+        return fail("--settle says how --until-settled settles: it needs --until-settled");
     }
     if (options.settleTolerance && !cyclesGiven) {
         options.cycles = kDefaultSettleLimit;

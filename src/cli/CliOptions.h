@@ -2,6 +2,7 @@
 // The command line of the batch runner.
 
 #include "model/RunNumerics.h"
+#include "study/SettleMethod.h"
 #include "study/SweepSpec.h"
 #include "study/UsableCores.h"
 
@@ -36,6 +37,9 @@ struct CliOptions {
     // A study: the swept parameters (--sweep, repeatable), run until settled or not.
     std::vector<SweepAxis> sweeps;
     std::optional<double> settleTolerance; // --until-settled[=TOL]
+    bool settleToleranceGiven = false;     // --until-settled=TOL, not the default
+    bool cyclesGiven = false;              // --cycles N
+    SettleMethod settleMethod = SettleMethod::Accelerated; // --settle anderson|plain
     int jobs = 0;                          // --jobs N; 0: every usable core
     std::optional<Shard> shard;            // --shard K/N
 

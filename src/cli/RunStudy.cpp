@@ -123,6 +123,7 @@ PointResult RunPoint(const CliOptions& options, const BasePatient& base,
     patient.TakeEditedParameters();
     patient.Numerics = options.numerics;
     PointRun run{options.cycles, options.settleTolerance, {}};
+    run.method = options.settleMethod;
     // A run until settled alone may record and be saved, as a run of fixed length may.
     if (!options.recordFolder.empty()) {
         run.recording.folder = options.recordFolder;

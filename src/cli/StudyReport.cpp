@@ -23,6 +23,15 @@ void JsonNumber(std::FILE* out, double x) {
     }
 }
 
+// How the run settled (SettleReport::method); "-" for a run of fixed length or one that
+// did not run.
+const char* Method(const StudyRow& row) {
+    if (!row.untilSettled || row.outcome.settle.method.empty()) {
+        return "-";
+    }
+    return row.outcome.settle.method.c_str();
+}
+
 const char* Settled(const StudyRow& row) {
     if (!row.untilSettled) {
         return "-";
@@ -49,8 +58,8 @@ void WriteTableRow(std::FILE* out, const StudyRow& row) {
         const int width = row.valueWidths != nullptr ? (*row.valueWidths)[a] : kValueWidth;
         std::fprintf(out, " %*s", width, TableValueText(row.values[a]).c_str());
     }
-    std::fprintf(out, " %6d %7s %6d %-11s", row.outcome.cyclesRun, Settled(row), row.outcome.period,
-                 StudyStatus(row));
+    std::fprintf(out, " %6d %7s %6d %-10s %-11s", row.outcome.cyclesRun, Settled(row),
+                 row.outcome.period, Method(row), StudyStatus(row));
     if (!row.outcome.refusal.empty()) {
         // Nothing ran, so the reason stands where the summary would.
         std::fprintf(out, " %s\n", row.outcome.refusal.c_str());
@@ -71,7 +80,8 @@ void WriteCsvRow(std::FILE* out, const StudyRow& row) {
     for (const double value : row.values) {
         std::fprintf(out, ";%.17g", value);
     }
-    std::fprintf(out, ";%d;%s;%d;", row.outcome.cyclesRun, Settled(row), row.outcome.period);
+    std::fprintf(out, ";%d;%s;%d;%s;", row.outcome.cyclesRun, Settled(row), row.outcome.period,
+                 Method(row));
     if (row.outcome.refusal.empty()) {
         std::fputs(StudyStatus(row), out);
     } else {
@@ -86,6 +96,20 @@ void WriteCsvRow(std::FILE* out, const StudyRow& row) {
         }
     }
     std::fputc('\n', out);
+}
+
+void WriteSettleJson(std::FILE* out, const StudyRow& row) {
+    if (!row.untilSettled || row.outcome.settle.method.empty()) {
+        std::fputs("null", out);
+        return;
+    }
+    const SettleReport& settle = row.outcome.settle;
+    std::fputs("{\"method\": ", out);
+    JsonString(out, settle.method);
+    std::fprintf(out, ", \"cycles\": %d, \"maps\": %d, \"restarts\": %d, \"residual\": ",
+                 settle.cycles, settle.maps, settle.restarts);
+    JsonNumber(out, settle.residual);
+    std::fprintf(out, ", \"confirmed\": %d}", settle.confirmed);
 }
 
 void WriteJsonRow(std::FILE* out, const std::vector<SweepAxis>& axes, const StudyRow& row) {
@@ -107,6 +131,8 @@ void WriteJsonRow(std::FILE* out, const std::vector<SweepAxis>& axes, const Stud
     } else {
         std::fputs("null", out);
     }
+    std::fputs(", \"settle\": ", out);
+    WriteSettleJson(out, row);
     std::fputs(", \"status\": ", out);
     JsonString(out, StudyStatus(row));
     if (!row.outcome.refusal.empty()) {
@@ -174,7 +200,7 @@ void WriteStudyHeader(std::FILE* out, ReportFormat format, const std::vector<Swe
         for (const SweepAxis& axis : axes) {
             std::fprintf(out, ";%s", axis.name.c_str());
         }
-        std::fputs(";cycles;settled;period;status", out);
+        std::fputs(";cycles;settled;period;method;status", out);
         for (int column = 0; column < SummaryColumnCount(); ++column) {
             std::fprintf(out, ";%s [%s]", SummaryTitle(column), SummaryUnit(column));
         }
@@ -192,7 +218,8 @@ void WriteStudyHeader(std::FILE* out, ReportFormat format, const std::vector<Swe
         std::fprintf(out, " %*s", widths[a],
                      name.size() <= width ? name.c_str() : name.c_str() + name.size() - width);
     }
-    std::fprintf(out, " %6s %7s %6s %-11s", "cycles", "settled", "period", "status");
+    std::fprintf(out, " %6s %7s %6s %-10s %-11s", "cycles", "settled", "period", "method",
+                 "status");
     for (int column = 0; column < SummaryColumnCount(); ++column) {
         std::fprintf(out, " %9s", SummaryTitle(column));
     }
@@ -200,7 +227,7 @@ void WriteStudyHeader(std::FILE* out, ReportFormat format, const std::vector<Swe
     for (const int width : widths) {
         std::fprintf(out, " %*s", width, "");
     }
-    std::fprintf(out, " %6s %7s %6s %-11s", "", "", "", "");
+    std::fprintf(out, " %6s %7s %6s %-10s %-11s", "", "", "", "", "");
     for (int column = 0; column < SummaryColumnCount(); ++column) {
         char unit[16];
         std::snprintf(unit, sizeof unit, "[%s]", SummaryUnit(column));

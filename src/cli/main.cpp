@@ -103,6 +103,13 @@ std::string TakeScenario(CliOptions& options) {
     settings.insert(settings.end(), options.settings.begin(), options.settings.end());
     options.settings = std::move(settings);
     options.comments = ScenarioComments(*scenario);
+    // A scenario settles at its own tolerance and within its own limit, unless told.
+    if (options.settleTolerance && !options.settleToleranceGiven) {
+        options.settleTolerance = scenario->settleTolerance;
+        if (!options.cyclesGiven) {
+            options.cycles = scenario->settleLimit;
+        }
+    }
     return {};
 }
 

@@ -109,9 +109,9 @@ TEST_F(StudyFiles, ThePatientFileIsReadOnceBeforeAnythingRuns) {
     ASSERT_EQ(rows.size(), 21u);
     for (size_t i = 1; i < rows.size(); ++i) {
         const std::vector<std::string> fields = Fields(rows[i]);
-        ASSERT_GT(fields.size(), 6u) << rows[i];
-        EXPECT_EQ(fields[5], "ok") << rows[i];
-        EXPECT_EQ(fields[6], "60") << rows[i]; // the heart rate of the file as it was
+        ASSERT_GT(fields.size(), 7u) << rows[i];
+        EXPECT_EQ(fields[6], "ok") << rows[i];
+        EXPECT_EQ(fields[7], "60") << rows[i]; // the heart rate of the file as it was
     }
 }
 
@@ -135,13 +135,17 @@ TEST(StudyTest, RunsUntilSettledSayHowTheyEnded) {
     ASSERT_EQ(settled.status, 0) << settled.err;
     const std::vector<std::string> lines = Lines(settled.out);
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0].rfind("point;cycles;settled;period;status;HR [1/min]", 0), 0u) << lines[0];
-    EXPECT_NE(lines[1].find(";yes;1;ok;"), std::string::npos) << lines[1];
+    EXPECT_EQ(lines[0].rfind("point;cycles;settled;period;method;status;HR [1/min]", 0), 0u)
+        << lines[0];
+    EXPECT_NE(lines[1].find(";yes;1;anderson;ok;"), std::string::npos) << lines[1];
+    const RunResult plain = RunSim("--until-settled=1e-4 --settle plain --format csv");
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    EXPECT_EQ(Lines(plain.out)[1].rfind("0;7;yes;1;plain;ok;", 0), 0u) << plain.out;
 
     // Not settled by the limit: its own status, and the row says so.
     const RunResult limited = RunSim("--until-settled --cycles 2 --format csv");
     EXPECT_EQ(limited.status, 5);
-    EXPECT_NE(Lines(limited.out)[1].find("2;no;0;not settled;"), std::string::npos);
+    EXPECT_NE(Lines(limited.out)[1].find("2;no;0;anderson;not settled;"), std::string::npos);
     EXPECT_NE(limited.err.find("did not settle within 2 cycles"), std::string::npos);
 }
 
@@ -153,7 +157,7 @@ TEST(StudyTest, AFailingPointIsReportedAndTheOthersComplete) {
     EXPECT_NE(lines[1].find(";ok;"), std::string::npos);
     EXPECT_NE(lines[2].find(";not finite;"), std::string::npos);
     EXPECT_NE(lines[3].find(";ok;"), std::string::npos);
-    EXPECT_NE(lines[3].find("2;-;0;ok;75;"), std::string::npos) << lines[3];
+    EXPECT_NE(lines[3].find("2;-;0;-;ok;75;"), std::string::npos) << lines[3];
 
     // A swept value its parameter cannot hold: its row says refused and why, the other
     // points run.
@@ -210,7 +214,7 @@ TEST(StudyTest, EveryFailureIsNamedOnStderrAndInItsRow) {
     const std::vector<std::string> rows = Lines(csv.out);
     ASSERT_EQ(rows.size(), 5u);
     EXPECT_EQ(rows[1],
-              "0;2.0000000000000001e-10;0;0;no;0;\"refused: " + heartRate + "\";;;;;;;;;;;");
+              "0;2.0000000000000001e-10;0;0;no;0;-;\"refused: " + heartRate + "\";;;;;;;;;;;");
     EXPECT_NE(rows[2].find(";not finite;"), std::string::npos) << rows[2];
     EXPECT_NE(rows[4].find(";not settled;"), std::string::npos) << rows[4];
     const RunResult table = RunSim(study);
@@ -283,6 +287,9 @@ TEST(StudyTest, BadStudiesAreRefusedBeforeAnythingRuns) {
         "--sweep Frequency=60,70 --record out",
         "--until-settled=0",
         "--until-settled=abc",
+        "--until-settled --settle fast",
+        "--until-settled --settle plain --settle plain",
+        "--settle plain",
         "--jobs 0",
         "--sweep",
         // The same parameter twice: rows would be labelled with values that never ran.

@@ -1,12 +1,12 @@
 #include "StudyPoint.h"
 
-#include "SettleDetector.h"
-
+#include "AcceleratedSettle.h"
 #include "BatchRun.h"
 #include "HeartRateCheck.h"
 #include "RunHazards.h"
 
 #include <algorithm>
+#include <optional>
 
 PointOutcome RunStudyPoint(PatientModel& patient, const PointRun& run,
                            const std::function<void(const CycleRecord&)>& onCycle,
@@ -16,7 +16,10 @@ PointOutcome RunStudyPoint(PatientModel& patient, const PointRun& run,
     if (!outcome.refusal.empty()) {
         return outcome;
     }
-    SettleDetector settle(run.settleTolerance.value_or(kDefaultSettleTolerance));
+    std::optional<AcceleratedSettle> settle;
+    if (run.settleTolerance) {
+        settle.emplace(patient, *run.settleTolerance, run.maxCycles, run.method);
+    }
     outcome.unrecorded = RunCycles(
         patient, run.maxCycles,
         [&](const CycleRecord& record) {
@@ -30,23 +33,28 @@ PointOutcome RunStudyPoint(PatientModel& patient, const PointRun& run,
                 }
             }
             onCycle(record);
+            bool goOn = true;
             if (!record.finite) {
-                outcome.firstNonFiniteCycle = record.cycle;
-                outcome.nonFiniteCause =
-                    NonFiniteCause(patient, FindRunHazards(patient, patient.Model.Dt));
-                return false;
-            }
-            if (run.settleTolerance) {
-                settle.AddCycle(patient.Model.State);
-                if (settle.Settled()) {
-                    outcome.settled = true;
-                    outcome.period = settle.Period();
-                    return false;
+                if (!settle || !settle->AfterNonFiniteCycle(patient)) {
+                    outcome.firstNonFiniteCycle = record.cycle;
+                    outcome.nonFiniteCause =
+                        NonFiniteCause(patient, FindRunHazards(patient, patient.Model.Dt));
+                    goOn = false;
                 }
+            } else if (settle && settle->AfterCycle(patient)) {
+                outcome.settled = true;
+                outcome.period = settle->Period();
+                goOn = false;
             }
-            return true;
+            if (settle && run.onProgress) {
+                run.onProgress(settle->Report());
+            }
+            return goOn;
         },
         run.recording, {}, stop);
+    if (settle) {
+        outcome.settle = settle->Report();
+    }
     outcome.stopped = stop != nullptr && stop->Asked() && !outcome.settled &&
                       outcome.firstNonFiniteCycle == 0 && outcome.cyclesRun < run.maxCycles;
     return outcome;

@@ -5,6 +5,7 @@
 
 #include "BatchRun.h"
 #include "CycleRecord.h"
+#include "SettleMethod.h"
 #include "model/PatientModel.h"
 
 #include <functional>
@@ -30,6 +31,7 @@ struct PointOutcome {
     uint64_t unrecorded = 0;            // cycles that did not reach the value files
     bool stopped = false;               // a stop asked from outside ended it before it was done
     std::vector<PointWarning> warnings; // of all its cycles, each cause once
+    SettleReport settle;                // how a run until settled went about it
 
     bool Failed(bool untilSettled) const {
         return !refusal.empty() || firstNonFiniteCycle != 0 || (untilSettled && !settled);
@@ -42,6 +44,9 @@ struct PointRun {
     std::optional<double> settleTolerance;
     // The value files of the run, as a run alone records them; none by default.
     BatchRecording recording;
+    SettleMethod method = SettleMethod::Accelerated;
+    // Told after every cycle, with how the settling stands; none by default.
+    std::function<void(const SettleReport&)> onProgress;
 };
 
 // Enters the run loop of a patient whose edits have been taken and runs its cycles, as
@@ -50,6 +55,8 @@ struct PointRun {
 // cycle; a patient whose heart rate never ends a cycle does not run. With stop, the run
 // ends early where it asks (stop->midCycle: inside a cycle, which then is not whole); a
 // run that a stop ended before it had settled, or run its cycles, is `stopped`.
+// Until settled, the run's method settles it (AcceleratedSettle.h): an accelerated run
+// moves the patient's state between cycles, after onCycle has seen the cycle.
 PointOutcome RunStudyPoint(PatientModel& patient, const PointRun& run,
                            const std::function<void(const CycleRecord&)>& onCycle,
                            BatchStop* stop = nullptr);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <memory>
 
 namespace {
@@ -16,6 +17,15 @@ std::unique_ptr<PatientModel> Patient(void (*edit)(ModelParameters&) = nullptr) 
     }
     patient->TakeEditedParameters();
     return patient;
+}
+
+PointRun Plain(int cycles, std::optional<double> tolerance,
+             SettleMethod method = SettleMethod::Plain) {
+    PointRun run;
+    run.maxCycles = cycles;
+    run.settleTolerance = tolerance;
+    run.method = method;
+    return run;
 }
 
 TEST(StudyPointTest, TheDefaultsSettleWithPeriodOne) {
@@ -34,7 +44,7 @@ TEST(StudyPointTest, TheDefaultsSettleWithPeriodOne) {
         patient->Numerics.valves = c.valves;
         int seen = 0;
         const PointOutcome outcome = RunStudyPoint(
-            *patient, {200, 1e-4, {}}, [&](const CycleRecord& r) { EXPECT_EQ(r.cycle, ++seen); });
+            *patient, Plain(200, 1e-4), [&](const CycleRecord& r) { EXPECT_EQ(r.cycle, ++seen); });
         EXPECT_TRUE(outcome.settled);
         EXPECT_EQ(outcome.period, 1);
         EXPECT_LE(outcome.cyclesRun, c.most);
@@ -70,7 +80,7 @@ TEST(StudyPointTest, TheDefaultDialysisCircuitIsFarFromSettledAfterFifteenCycles
     // The pump's 1 s against the 0.8 s beat repeats every 4 s, five beats; the pump's
     // compartment takes over a thousand beats to reach that cycle (the test below).
     auto patient = Patient([](ModelParameters& p) { p.Activate[2] = 1; });
-    const PointOutcome outcome = RunStudyPoint(*patient, {15, 1e-4, {}}, [](const CycleRecord&) {});
+    const PointOutcome outcome = RunStudyPoint(*patient, Plain(15, 1e-4), [](const CycleRecord&) {});
     EXPECT_FALSE(outcome.settled);
     EXPECT_EQ(outcome.cyclesRun, 15);
     EXPECT_TRUE(outcome.Failed(true));
@@ -83,7 +93,7 @@ TEST(StudyPointTest, TheDefaultDialysisCircuitSettlesAfter1122CyclesWithPeriodFi
     }
     auto patient = Patient([](ModelParameters& p) { p.Activate[2] = 1; });
     const PointOutcome outcome =
-        RunStudyPoint(*patient, {2000, 1e-4, {}}, [](const CycleRecord&) {});
+        RunStudyPoint(*patient, Plain(2000, 1e-4), [](const CycleRecord&) {});
     EXPECT_TRUE(outcome.settled);
     EXPECT_EQ(outcome.period, 5);
     EXPECT_EQ(outcome.cyclesRun, 1122);
@@ -91,21 +101,21 @@ TEST(StudyPointTest, TheDefaultDialysisCircuitSettlesAfter1122CyclesWithPeriodFi
 
 TEST(StudyPointTest, LimitsAndFailures) {
     auto fixed = Patient();
-    EXPECT_EQ(RunStudyPoint(*fixed, {7, std::nullopt, {}}, [](const CycleRecord&) {}).cyclesRun, 7);
+    EXPECT_EQ(RunStudyPoint(*fixed, Plain(7, std::nullopt), [](const CycleRecord&) {}).cyclesRun, 7);
 
     auto broken = Patient([](ModelParameters& p) { p.R[9] = 0; });
     const PointOutcome nonFinite =
-        RunStudyPoint(*broken, {20, 1e-6, {}}, [](const CycleRecord&) {});
+        RunStudyPoint(*broken, Plain(20, 1e-6), [](const CycleRecord&) {});
     EXPECT_GT(nonFinite.firstNonFiniteCycle, 0);
     EXPECT_TRUE(nonFinite.Failed(false));
 
     auto stopped = Patient([](ModelParameters& p) { p.Frequency = 0; });
-    const PointOutcome refused = RunStudyPoint(*stopped, {5, 1e-6, {}}, [](const CycleRecord&) {});
+    const PointOutcome refused = RunStudyPoint(*stopped, Plain(5, 1e-6), [](const CycleRecord&) {});
     EXPECT_NE(refused.refusal, "");
     EXPECT_EQ(refused.cyclesRun, 0);
 
     auto slow = Patient([](ModelParameters& p) { p.Frequency = 600; });
-    const PointOutcome unsettled = RunStudyPoint(*slow, {1, 1e-6, {}}, [](const CycleRecord&) {});
+    const PointOutcome unsettled = RunStudyPoint(*slow, Plain(1, 1e-6), [](const CycleRecord&) {});
     EXPECT_TRUE(unsettled.Failed(true));
     EXPECT_FALSE(unsettled.Failed(false));
 }
