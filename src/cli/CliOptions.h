@@ -36,12 +36,12 @@ struct CliOptions {
 
     // A study: the swept parameters (--sweep, repeatable), run until settled or not.
     std::vector<SweepAxis> sweeps;
-    std::optional<double> settleTolerance; // --until-settled[=TOL]
-    bool settleToleranceGiven = false;     // --until-settled=TOL, not the default
-    bool cyclesGiven = false;              // --cycles N
+    std::optional<double> settleTolerance;                 // --until-settled[=TOL]
+    bool settleToleranceGiven = false;                     // --until-settled=TOL, not the default
+    bool cyclesGiven = false;                              // --cycles N
     SettleMethod settleMethod = SettleMethod::Accelerated; // --settle anderson|plain
-    int jobs = 0;                          // --jobs N; 0: every usable core
-    std::optional<Shard> shard;            // --shard K/N
+    int jobs = 0;                                          // --jobs N; 0: every usable core
+    std::optional<Shard> shard;                            // --shard K/N
 
     // One row per point rather than one per cycle: a sweep, or a run until settled.
     bool IsStudy() const { return !sweeps.empty() || settleTolerance.has_value(); }

@@ -106,8 +106,9 @@ void WriteSettleJson(std::FILE* out, const StudyRow& row) {
     const SettleReport& settle = row.outcome.settle;
     std::fputs("{\"method\": ", out);
     JsonString(out, settle.method);
-    std::fprintf(out, ", \"cycles\": %d, \"maps\": %d, \"restarts\": %d, \"residual\": ",
-                 settle.cycles, settle.maps, settle.restarts);
+    std::fprintf(out,
+                 ", \"cycles\": %d, \"maps\": %d, \"restarts\": %d, \"residual\": ", settle.cycles,
+                 settle.maps, settle.restarts);
     JsonNumber(out, settle.residual);
     std::fprintf(out, ", \"confirmed\": %d}", settle.confirmed);
 }

@@ -96,7 +96,8 @@ TEST(CycleMapPointTest, AMoveKeepsTheBloodVolumeAndTheValuesItDoesNotChange) {
     to[kCycleMapValues - 1] += 0.5;
     const ModelState before = patient->Model.State;
     MoveCycleMapPoint(*patient, from, to);
-    EXPECT_NEAR(TotalBloodVolume(patient->Model), total, 2 * std::nextafter(total, 1.0) - 2 * total);
+    EXPECT_NEAR(TotalBloodVolume(patient->Model), total,
+                2 * std::nextafter(total, 1.0) - 2 * total);
     const ModelState& after = patient->Model.State;
     for (const int i : {compartment::RA, compartment::Pc, compartment::IRP, compartment::Kidney,
                         compartment::DialysisPump}) {
@@ -117,14 +118,14 @@ TEST(CycleMapPeriodTest, TheDialysisPumpSetsTheBeatsOfItsCommonPeriod) {
         int period;
     };
     const Case cases[] = {
-        {0, 75, 1, 1},   // no pump: every beat
-        {1, 75, 1, 5},   // 0.8 s against 1 s: 5 beats, 4 pump periods
-        {1, 60, 1, 1},   // in step
-        {1, 90, 1, 3},   // 2/3 s: 3 beats, 2 periods
-        {1, 75, 0.7, 7}, // 0.8 s against 0.7 s: 7 beats, 8 periods
+        {0, 75, 1, 1},    // no pump: every beat
+        {1, 75, 1, 5},    // 0.8 s against 1 s: 5 beats, 4 pump periods
+        {1, 60, 1, 1},    // in step
+        {1, 90, 1, 3},    // 2/3 s: 3 beats, 2 periods
+        {1, 75, 0.7, 7},  // 0.8 s against 0.7 s: 7 beats, 8 periods
         {1, 75, 0.9, 9},  // 0.8 s against 0.9 s: 9 beats, 8 periods
         {1, 75, 0.75, 0}, // 0.8 s against 0.75 s: 15 beats, beyond the detector's 10
-        {1, 77, 1, 0},   // 60/77 s: no whole number of seconds within 10 beats
+        {1, 77, 1, 0},    // 60/77 s: no whole number of seconds within 10 beats
     };
     for (const Case& c : cases) {
         PatientModel patient;
@@ -200,25 +201,25 @@ TEST_P(ScenarioSettleTest, SettlesOnItsPeriodicState) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Scenarios, ScenarioSettleTest,
-                         testing::Values(
-    ScenarioCase{"healthy", 25, "anderson", 1e-4},
-    ScenarioCase{"heart-failure", 25, "anderson", 1e-4},
-    // Its pulmonary valve opens a step earlier or later from beat to beat, which leaves
-    // the map a floor of some 5e-5 that the extrapolation stalls on.
-    ScenarioCase{"aortic-stenosis", 40, "stalled", 1e-4},
-    ScenarioCase{"mitral-regurgitation", 25, "anderson", 1e-4},
-    ScenarioCase{"aortic-regurgitation", 25, "anderson", 1e-4},
-    ScenarioCase{"tachycardia", 25, "anderson", 1e-4},
-    ScenarioCase{"hypertension", 25, "anderson", 1e-4},
-    ScenarioCase{"haemorrhage", 25, "anderson", 1e-4},
-    ScenarioCase{"lvad", 25, "anderson", 1e-4},
-    ScenarioCase{"dialysis", 70, "anderson", 1e-3}),
-                         [](const testing::TestParamInfo<ScenarioCase>& info) {
-                             std::string name = info.param.name;
-                             std::replace(name.begin(), name.end(), '-', '_');
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Scenarios, ScenarioSettleTest,
+    testing::Values(ScenarioCase{"healthy", 25, "anderson", 1e-4},
+                    ScenarioCase{"heart-failure", 25, "anderson", 1e-4},
+                    // Its pulmonary valve opens a step earlier or later from beat to beat, which
+                    // leaves the map a floor of some 5e-5 that the extrapolation stalls on.
+                    ScenarioCase{"aortic-stenosis", 40, "stalled", 1e-4},
+                    ScenarioCase{"mitral-regurgitation", 25, "anderson", 1e-4},
+                    ScenarioCase{"aortic-regurgitation", 25, "anderson", 1e-4},
+                    ScenarioCase{"tachycardia", 25, "anderson", 1e-4},
+                    ScenarioCase{"hypertension", 25, "anderson", 1e-4},
+                    ScenarioCase{"haemorrhage", 25, "anderson", 1e-4},
+                    ScenarioCase{"lvad", 25, "anderson", 1e-4},
+                    ScenarioCase{"dialysis", 70, "anderson", 1e-3}),
+    [](const testing::TestParamInfo<ScenarioCase>& info) {
+        std::string name = info.param.name;
+        std::replace(name.begin(), name.end(), '-', '_');
+        return name;
+    });
 
 TEST(AcceleratedSettleTest, TheDefaultsSettleCloserToTheirCycleThanPlainly) {
     // At 1e-5 the plain run stops while still moving by about 1e-2 ml a cycle; the
@@ -278,25 +279,24 @@ TEST(AcceleratedSettleTest, FallbacksNameThemselves) {
 TEST(SettlePatientTest, TellsItsProgressAndStopsWhenCancelled) {
     auto patient = Patient();
     int told = 0;
-    const PointOutcome settled =
-        SettlePatient(*patient, {1e-6, 1000, SettleMethod::Accelerated},
-                      [&](const SettleProgress& p) {
-                          EXPECT_EQ(p.report.cycles, ++told);
-                          EXPECT_EQ(p.limit, 1000);
-                      });
+    const PointOutcome settled = SettlePatient(*patient, {1e-6, 1000, SettleMethod::Accelerated},
+                                               [&](const SettleProgress& p) {
+                                                   EXPECT_EQ(p.report.cycles, ++told);
+                                                   EXPECT_EQ(p.limit, 1000);
+                                               });
     EXPECT_TRUE(settled.settled);
     EXPECT_EQ(told, settled.cyclesRun);
 
     auto cancelled = Patient();
     SettleCancel cancel;
-    const PointOutcome stopped =
-        SettlePatient(*cancelled, {1e-6, 1000, SettleMethod::Accelerated},
-                      [&](const SettleProgress& p) {
-                          if (p.report.cycles == 3) {
-                              cancel.Cancel();
-                          }
-                      },
-                      &cancel);
+    const PointOutcome stopped = SettlePatient(
+        *cancelled, {1e-6, 1000, SettleMethod::Accelerated},
+        [&](const SettleProgress& p) {
+            if (p.report.cycles == 3) {
+                cancel.Cancel();
+            }
+        },
+        &cancel);
     EXPECT_TRUE(stopped.stopped);
     EXPECT_FALSE(stopped.settled);
     EXPECT_EQ(stopped.cyclesRun, 3);

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <optional>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -20,7 +20,7 @@ std::unique_ptr<PatientModel> Patient(void (*edit)(ModelParameters&) = nullptr) 
 }
 
 PointRun Plain(int cycles, std::optional<double> tolerance,
-             SettleMethod method = SettleMethod::Plain) {
+               SettleMethod method = SettleMethod::Plain) {
     PointRun run;
     run.maxCycles = cycles;
     run.settleTolerance = tolerance;
@@ -80,7 +80,8 @@ TEST(StudyPointTest, TheDefaultDialysisCircuitIsFarFromSettledAfterFifteenCycles
     // The pump's 1 s against the 0.8 s beat repeats every 4 s, five beats; the pump's
     // compartment takes over a thousand beats to reach that cycle (the test below).
     auto patient = Patient([](ModelParameters& p) { p.Activate[2] = 1; });
-    const PointOutcome outcome = RunStudyPoint(*patient, Plain(15, 1e-4), [](const CycleRecord&) {});
+    const PointOutcome outcome =
+        RunStudyPoint(*patient, Plain(15, 1e-4), [](const CycleRecord&) {});
     EXPECT_FALSE(outcome.settled);
     EXPECT_EQ(outcome.cyclesRun, 15);
     EXPECT_TRUE(outcome.Failed(true));
@@ -101,7 +102,8 @@ TEST(StudyPointTest, TheDefaultDialysisCircuitSettlesAfter1122CyclesWithPeriodFi
 
 TEST(StudyPointTest, LimitsAndFailures) {
     auto fixed = Patient();
-    EXPECT_EQ(RunStudyPoint(*fixed, Plain(7, std::nullopt), [](const CycleRecord&) {}).cyclesRun, 7);
+    EXPECT_EQ(RunStudyPoint(*fixed, Plain(7, std::nullopt), [](const CycleRecord&) {}).cyclesRun,
+              7);
 
     auto broken = Patient([](ModelParameters& p) { p.R[9] = 0; });
     const PointOutcome nonFinite =
