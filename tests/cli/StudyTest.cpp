@@ -178,7 +178,7 @@ TEST(StudyTest, AFailingPointIsReportedAndTheOthersComplete) {
         ASSERT_EQ(rows.size(), 3u) << c.sweep;
         EXPECT_NE(rows[1].find(std::string(";\"refused: ") + c.says + "\";"), std::string::npos)
             << rows[1];
-        EXPECT_NE(rows[2].find(";1;-;0;ok;75;"), std::string::npos) << rows[2];
+        EXPECT_NE(rows[2].find(";1;-;0;-;ok;75;"), std::string::npos) << rows[2];
         EXPECT_EQ(refused.err, std::string("quorvan-sim: some points could not run (1 of 2: "
                                            "point 0: ") +
                                    c.says + "): see their rows\n");
