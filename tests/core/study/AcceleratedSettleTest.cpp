@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -158,6 +159,8 @@ struct ScenarioCase {
 // they move the plain method's answer (5e-3 to 1.4 at period 1). Sixty cycles take away
 // at least 95% of a mode that decays by 5% a cycle, the slowest a scenario has; so the
 // distance to the periodic state is at most about 1.05 times the distance measured.
+void PrintTo(const ScenarioCase& c, std::ostream* out) { *out << c.name; }
+
 class ScenarioSettleTest : public testing::TestWithParam<ScenarioCase> {};
 
 TEST_P(ScenarioSettleTest, SettlesOnItsPeriodicState) {
