@@ -183,8 +183,7 @@ void BM_SettleScenario(benchmark::State& state) {
         auto fast = make();
         const PointOutcome fastOutcome = RunStudyPoint(
             *fast,
-            UntilSettled(scenario.settleTolerance, scenario.settleLimit,
-                         SettleMethod::Accelerated),
+            UntilSettled(scenario.settleTolerance, scenario.settleLimit, SettleMethod::Accelerated),
             [](const CycleRecord&) {});
         const int period = CycleMapPeriod(fast->Model);
         int length = period == 1 ? 3000 : 6000;

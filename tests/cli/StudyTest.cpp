@@ -149,6 +149,27 @@ TEST(StudyTest, RunsUntilSettledSayHowTheyEnded) {
     EXPECT_NE(limited.err.find("did not settle within 2 cycles"), std::string::npos);
 }
 
+TEST(StudyTest, AScenarioSettlesAtItsOwnToleranceAndLimitUnlessTold) {
+    struct Case {
+        const char* arguments;
+        const char* row; // the start of the CSV row
+        int status;
+    };
+    const Case cases[] = {
+        // 2e-3 within 2000: the dialysis circuit settles (at the runner's 1e-6 and 1000
+        // it would not).
+        {"--scenario dialysis --until-settled", "0;53;yes;5;anderson;ok;", 0},
+        {"--scenario dialysis --until-settled --cycles 20", "0;20;no;0;anderson;not settled;", 5},
+        {"--scenario healthy --until-settled=1e-3 --settle plain", "0;30;yes;1;plain;ok;", 0},
+    };
+    for (const Case& c : cases) {
+        const RunResult run = RunSim(std::string(c.arguments) + " --format csv");
+        EXPECT_EQ(run.status, c.status) << c.arguments << run.err;
+        ASSERT_EQ(Lines(run.out).size(), 2u) << c.arguments;
+        EXPECT_EQ(Lines(run.out)[1].rfind(c.row, 0), 0u) << c.arguments << "\n" << run.out;
+    }
+}
+
 TEST(StudyTest, AFailingPointIsReportedAndTheOthersComplete) {
     const RunResult study = RunSim("--sweep C[4]=3e-8,5e-10,2e-8 --cycles 2 --format csv --jobs 3");
     EXPECT_EQ(study.status, 4);

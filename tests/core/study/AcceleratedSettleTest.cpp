@@ -159,7 +159,9 @@ struct ScenarioCase {
 // they move the plain method's answer (5e-3 to 1.4 at period 1). Sixty cycles take away
 // at least 95% of a mode that decays by 5% a cycle, the slowest a scenario has; so the
 // distance to the periodic state is at most about 1.05 times the distance measured.
-void PrintTo(const ScenarioCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const ScenarioCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class ScenarioSettleTest : public testing::TestWithParam<ScenarioCase> {};
 
