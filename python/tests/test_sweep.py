@@ -268,3 +268,14 @@ def test_a_point_has_the_warnings_of_all_its_cycles_in_its_status_frame_and_a_us
     assert list(df["status"]) == ["ok", "warning"]
     assert df["warnings"].iloc[0] == ""
     assert df["warnings"].iloc[1].startswith("cycle 5: the volume of the Right Ventricle")
+
+
+def test_settle_is_anderson_or_plain_and_a_fixed_run_has_no_settle_report():
+    patient = quorvan.Patient()
+    with pytest.raises(ValueError, match='settle must be "anderson" or "plain"'):
+        patient.run_until_settled(settle="fast")
+    with pytest.raises(ValueError, match='settle must be "anderson" or "plain"'):
+        quorvan.sweep([{"Frequency": 70}], until_settled=True, settle="Plain")
+    patient.run(2)
+    assert patient.last_run.settle is None
+    assert quorvan.sweep([{"Frequency": 70}], cycles=2)[0].settle is None
