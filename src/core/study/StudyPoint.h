@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // A cause of warning of a point's run, at the first cycle it was seen in.
@@ -39,6 +40,11 @@ struct PointOutcome {
 };
 
 struct PointRun {
+    // The three settings most runs give, in this order (PointRun{cycles, tolerance, {}}).
+    PointRun(int cycles = 10, std::optional<double> tolerance = std::nullopt,
+             BatchRecording files = {})
+        : maxCycles(cycles), settleTolerance(tolerance), recording(std::move(files)) {}
+
     int maxCycles = 10;
     // Stop once settled, at this tolerance; none: run maxCycles.
     std::optional<double> settleTolerance;
