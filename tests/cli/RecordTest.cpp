@@ -413,8 +413,8 @@ TEST_F(RecordTest, SigtermAndSigintStopAStudyWithItsFinishedRowsAndAStatusOfThei
          "hand was dropped and 1 not started\n"},
         {"a run until settled",
          SIGTERM,
-         {"--set", "Frequency=600", "--until-settled=1e-30", "--cycles", "100000", "--record",
-          values.string(), "--save", save.string(), "--format", "csv"},
+         {"--set", "Frequency=600", "--until-settled=1e-30", "--settle", "plain", "--cycles",
+          "100000", "--record", values.string(), "--save", save.string(), "--format", "csv"},
          "quorvan-sim: stopped by SIGTERM after "},
     };
     for (const auto& c : cases) {
@@ -454,7 +454,7 @@ TEST_F(RecordTest, SigtermAndSigintStopAStudyWithItsFinishedRowsAndAStatusOfThei
             // The header and the quick point's row, point 0.
             const std::vector<std::string> rows = Lines(Read(out));
             ASSERT_EQ(rows.size(), 2u) << c.what << ": " << Read(out);
-            EXPECT_EQ(rows[1].rfind("0;75;3;-;0;ok;", 0), 0u) << rows[1];
+            EXPECT_EQ(rows[1].rfind("0;75;3;-;0;-;ok;", 0), 0u) << rows[1];
             continue;
         }
         // The run until settled: whole cycles in every file, and a save equal to that of

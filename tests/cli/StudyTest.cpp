@@ -158,7 +158,7 @@ TEST(StudyTest, AScenarioSettlesAtItsOwnToleranceAndLimitUnlessTold) {
     const Case cases[] = {
         // 2e-3 within 2000: the dialysis circuit settles (at the runner's 1e-6 and 1000
         // it would not).
-        {"--scenario dialysis --until-settled", "0;53;yes;5;anderson;ok;", 0},
+        {"--scenario dialysis --until-settled", "0;53;yes;5;anderson;warning;", 0},
         {"--scenario dialysis --until-settled --cycles 20", "0;20;no;0;anderson;not settled;", 5},
         {"--scenario healthy --until-settled=1e-3 --settle plain", "0;30;yes;1;plain;ok;", 0},
     };
@@ -286,7 +286,8 @@ TEST(StudyTest, APointsWarningsAreThoseOfAllItsCyclesInItsRowAndOnStderr) {
     // The warning of cycle 5 is kept though the last cycle has it too, and a study of one
     // point says it as a run alone does.
     const RunResult alone = RunSim("--set Frequency=180 --cycles 12");
-    const RunResult one = RunSim("--until-settled=1e-30 --set Frequency=180 --cycles 12");
+    const RunResult one =
+        RunSim("--until-settled=1e-30 --settle plain --set Frequency=180 --cycles 12");
     EXPECT_EQ(one.status, 5);
     EXPECT_NE(one.err.find(alone.err), std::string::npos) << one.err << " against " << alone.err;
 }

@@ -66,10 +66,8 @@ void MoveCycleMapPoint(PatientModel& patient, const CycleMapPoint& from, const C
     ModelState& s = patient.Model.State;
     const double totalBefore = TotalBloodVolume(patient.Model);
     std::array<bool, kCompartmentCount> moved{};
-    int movedCount = 0;
     for (size_t i = 0; i < kCompartmentCount; ++i) {
         moved[i] = Move(s.V[i], from[i], to[i], kVolumeScale);
-        movedCount += moved[i] ? 1 : 0;
     }
     for (size_t j = 0; j < kInertialCount; ++j) {
         Move(s.F[static_cast<size_t>(kInertialConnections[j])], from[kFlowOffset + j],
@@ -85,8 +83,14 @@ void MoveCycleMapPoint(PatientModel& patient, const CycleMapPoint& from, const C
         }
     }
     // Blood moves between compartments and is never made: an extrapolation whose
-    // differences do not sum to zero exactly is put back onto the volume it came from.
-    if (movedCount == 0) {
+    // differences do not sum to zero exactly is put back onto the volume it came from,
+    // each moved compartment taking a share as large as its move, so that one that hardly
+    // moved (the kidney at its default resistances, near 0 ml) stays where it was.
+    double moves = 0;
+    for (size_t i = 0; i < kCompartmentCount; ++i) {
+        moves += std::fabs(to[i] - from[i]);
+    }
+    if (!(moves > 0)) {
         return;
     }
     for (int pass = 0; pass < 2; ++pass) {
@@ -94,10 +98,9 @@ void MoveCycleMapPoint(PatientModel& patient, const CycleMapPoint& from, const C
         if (excess == 0) {
             return;
         }
-        const double share = excess / movedCount;
         for (size_t i = 0; i < kCompartmentCount; ++i) {
             if (moved[i]) {
-                s.V[i] -= share;
+                s.V[i] -= excess * (std::fabs(to[i] - from[i]) / moves);
             }
         }
     }

@@ -20,7 +20,8 @@ CycleMapPoint ReadCycleMapPoint(const PatientModel& patient);
 // Moves the patient's continuous state from `from` (what ReadCycleMapPoint read from it)
 // to `to`: only values that differ change, so a compartment a device leaves still keeps
 // its volume to the bit. The total blood volume stays what it was: the volumes that
-// moved share whatever rounding the move left in their sum.
+// moved take back whatever rounding the move left in their sum, each in proportion to
+// its move.
 void MoveCycleMapPoint(PatientModel& patient, const CycleMapPoint& from, const CycleMapPoint& to);
 
 // The sum of the twenty volumes, m3.

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <memory>
 #include <ostream>
+#include <set>
 #include <string>
 
 namespace {
@@ -203,6 +204,16 @@ TEST_P(ScenarioSettleTest, SettlesOnItsPeriodicState) {
         const double plainDistance = settle(SettleMethod::Plain, plain);
         EXPECT_TRUE(plain.settled) << c.name;
         EXPECT_LT(distance, plainDistance) << c.name;
+        // A move leaves the model no more than the cycles do: the warnings are the same
+        // causes (a volume the extrapolation put a hair below zero would add one).
+        auto causes = [](const PointOutcome& o) {
+            std::set<std::string> keys;
+            for (const PointWarning& w : o.warnings) {
+                keys.insert(w.warning.key);
+            }
+            return keys;
+        };
+        EXPECT_EQ(causes(outcome), causes(plain)) << c.name;
     }
 }
 
