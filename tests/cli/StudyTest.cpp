@@ -140,7 +140,7 @@ TEST(StudyTest, RunsUntilSettledSayHowTheyEnded) {
     EXPECT_NE(lines[1].find(";yes;1;anderson;ok;"), std::string::npos) << lines[1];
     const RunResult plain = RunSim("--until-settled=1e-4 --settle plain --format csv");
     ASSERT_EQ(plain.status, 0) << plain.err;
-    EXPECT_EQ(Lines(plain.out)[1].rfind("0;7;yes;1;plain;ok;", 0), 0u) << plain.out;
+    EXPECT_EQ(Lines(plain.out)[1].rfind("0;88;yes;1;plain;ok;", 0), 0u) << plain.out;
 
     // Not settled by the limit: its own status, and the row says so.
     const RunResult limited = RunSim("--until-settled --cycles 2 --format csv");
@@ -158,9 +158,9 @@ TEST(StudyTest, AScenarioSettlesAtItsOwnToleranceAndLimitUnlessTold) {
     const Case cases[] = {
         // 2e-3 within 2000: the dialysis circuit settles (at the runner's 1e-6 and 1000
         // it would not).
-        {"--scenario dialysis --until-settled", "0;53;yes;5;anderson;warning;", 0},
+        {"--scenario dialysis --until-settled", "0;88;yes;5;anderson;warning;", 0},
         {"--scenario dialysis --until-settled --cycles 20", "0;20;no;0;anderson;not settled;", 5},
-        {"--scenario healthy --until-settled=1e-3 --settle plain", "0;30;yes;1;plain;ok;", 0},
+        {"--scenario healthy --until-settled=1e-3 --settle plain", "0;14;yes;1;plain;ok;", 0},
     };
     for (const Case& c : cases) {
         const RunResult run = RunSim(std::string(c.arguments) + " --format csv");

@@ -42,10 +42,6 @@ AcceleratedSettle::AcceleratedSettle(const PatientModel& patient, double toleran
       m_period(CycleMapPeriod(patient.Model)),
       m_bestResidual(std::numeric_limits<double>::infinity()) {
     m_target = TargetResidual(tolerance, m_period);
-    m_start.model = patient.Model.State;
-    m_start.chambers = {patient.RA.State, patient.RV.State, patient.LA.State, patient.LV.State};
-    m_start.valveOpen = patient.Model.ValveOpen;
-    m_start.valveDirection = patient.Model.ValveDirection;
     m_x = ReadCycleMapPoint(patient);
     m_extrapolating = method == SettleMethod::Accelerated && m_period > 0;
     m_report.method = m_extrapolating                 ? "anderson"
@@ -123,30 +119,7 @@ bool AcceleratedSettle::AfterCycle(PatientModel& patient) {
     return false;
 }
 
-bool AcceleratedSettle::AfterNonFiniteCycle(PatientModel& patient) {
+void AcceleratedSettle::AfterNonFiniteCycle() {
     ++m_report.cycles;
-    if (!m_moved || m_fellBack || m_report.cycles >= m_maxCycles) {
-        m_report.method = "not finite";
-        return false;
-    }
-    // Back to where the run began, valves too; the time runs on, to the next start of the
-    // devices' period.
-    m_fellBack = true;
-    ModelState& s = patient.Model.State;
-    CCirculationModel::CopyIntegrated(m_start.model, s);
-    const std::array<CHeartChamber*, 4> chambers = {&patient.RA, &patient.RV, &patient.LA,
-                                                    &patient.LV};
-    for (size_t c = 0; c < chambers.size(); ++c) {
-        CHeartChamber::CopyIntegrated(m_start.chambers[c], chambers[c]->State);
-    }
-    patient.Model.ValveOpen = m_start.valveOpen;
-    patient.Model.ValveDirection = m_start.valveDirection;
-    if (m_period > 1) {
-        const int intoPeriod = m_report.cycles % m_period;
-        if (intoPeriod != 0) {
-            s.CycleStartTime += (m_period - intoPeriod) * s.CycleLength;
-        }
-    }
-    Watch("not finite");
-    return true;
+    m_report.method = "not finite";
 }

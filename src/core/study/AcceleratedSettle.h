@@ -7,10 +7,9 @@
 // last cycle left them. Safeguards: a residual that grows past 10 times the best drops
 // the history for a plain step from the best point; five evaluations without a new best
 // end the extrapolation (the valve events fall on whole steps, which leaves a floor); a
-// cycle that is not finite after a move puts the patient back where it started and goes
-// on plainly. Once the residual is below the tolerance / 100 (/ 1000 for p above 1) the
-// unchanged settle detector watches plain cycles from there, so the answer is always a
-// real cycle the detector accepts.
+// cycle that is not finite ends the run there, as a plain run ends. Once the residual is below the
+// tolerance / 100 (/ 1000 for p above 1) the unchanged settle detector watches plain cycles from
+// there, so the answer is always a real cycle the detector accepts.
 
 #include "AndersonMixer.h"
 #include "CycleMapPoint.h"
@@ -34,9 +33,12 @@ public:
     // After each cycle that stayed finite, before the next begins: whether the run has
     // settled. Between map evaluations it moves the patient to the next point.
     bool AfterCycle(PatientModel& patient);
-    // After a cycle that did not stay finite: whether the run goes on, from the state it
-    // started from, because a move of this settling brought the values there.
-    bool AfterNonFiniteCycle(PatientModel& patient);
+    // After a cycle that did not stay finite, which ends the run.
+    void AfterNonFiniteCycle();
+
+    // The cycle in hand began from an extrapolated state, not from where the patient's
+    // own cycles led: its warnings say more about the extrapolation than the patient.
+    bool Exploring() const { return m_moved && m_extrapolating; }
 
     const SettleReport& Report() const { return m_report; }
     int Period() const { return m_detector.Period(); }
@@ -45,14 +47,6 @@ public:
     static double TargetResidual(double tolerance, int period);
 
 private:
-    // The patient's state where the run began, to go back to.
-    struct StartState {
-        ModelState model;
-        std::array<ChamberState, 4> chambers; // RA, RV, LA, LV
-        std::array<double, kValveCount> valveOpen;
-        std::array<double, kValveCount> valveDirection;
-    };
-
     void Watch(const char* method);
     void MoveTo(PatientModel& patient, const CycleMapPoint& from, const CycleMapPoint& to);
 
@@ -60,13 +54,11 @@ private:
     SettleDetector m_detector;
     SettleReport m_report;
     AndersonMixer m_mixer;
-    StartState m_start;
     double m_target;
     int m_maxCycles;
     int m_period;
     bool m_extrapolating;
-    bool m_moved = false;    // the patient has been moved at least once
-    bool m_fellBack = false; // it went back to the start after a cycle that was not finite
+    bool m_moved = false; // the patient has been moved at least once
     int m_cycleInMap = 0;
     CycleMapPoint m_x{}; // where the map evaluation in hand began
     CycleMapPoint m_bestX{};

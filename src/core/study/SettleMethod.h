@@ -14,7 +14,8 @@ enum class SettleMethod {
 // How the run got there. method is "anderson" (the extrapolation reached its residual
 // and plain cycles confirmed it), "plain" (asked for), or the name of the fallback that
 // took over from the extrapolation: "stalled" (it stopped improving; plain cycles from
-// its best point), "not finite" (a cycle was not finite), "no period" (the devices beat
+// its best point), "not finite" (a cycle was not finite: the run ends there, as a plain
+// one does), "no period" (the devices beat
 // at no common period with the heart within the detector's reach).
 struct SettleReport {
     std::string method;

@@ -22,8 +22,15 @@ PointOutcome RunStudyPoint(PatientModel& patient, const PointRun& run,
     }
     outcome.unrecorded = RunCycles(
         patient, run.maxCycles,
-        [&](const CycleRecord& record) {
-            outcome.cyclesRun = record.cycle;
+        [&](const CycleRecord& ran) {
+            outcome.cyclesRun = ran.cycle;
+            // A cycle begun from an extrapolated state explores the cycle map: where it
+            // leaves what the model can represent, the patient's own cycles need not.
+            const bool exploring = settle && settle->Exploring();
+            const CycleRecord record =
+                exploring ? CycleRecord{ran.cycle,   ran.start,    ran.steps, ran.finite,
+                                        ran.patient, ran.measured, {}}
+                          : ran;
             for (const CycleWarning& warning : record.warnings) {
                 const bool seen = std::any_of(
                     outcome.warnings.begin(), outcome.warnings.end(),
@@ -35,12 +42,13 @@ PointOutcome RunStudyPoint(PatientModel& patient, const PointRun& run,
             onCycle(record);
             bool goOn = true;
             if (!record.finite) {
-                if (!settle || !settle->AfterNonFiniteCycle(patient)) {
-                    outcome.firstNonFiniteCycle = record.cycle;
-                    outcome.nonFiniteCause =
-                        NonFiniteCause(patient, FindRunHazards(patient, patient.Model.Dt));
-                    goOn = false;
+                if (settle) {
+                    settle->AfterNonFiniteCycle();
                 }
+                outcome.firstNonFiniteCycle = record.cycle;
+                outcome.nonFiniteCause =
+                    NonFiniteCause(patient, FindRunHazards(patient, patient.Model.Dt));
+                goOn = false;
             } else if (settle && settle->AfterCycle(patient)) {
                 outcome.settled = true;
                 outcome.period = settle->Period();

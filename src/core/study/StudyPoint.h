@@ -62,7 +62,8 @@ struct PointRun {
 // ends early where it asks (stop->midCycle: inside a cycle, which then is not whole); a
 // run that a stop ended before it had settled, or run its cycles, is `stopped`.
 // Until settled, the run's method settles it (AcceleratedSettle.h): an accelerated run
-// moves the patient's state between cycles, after onCycle has seen the cycle.
+// moves the patient's state between cycles, after onCycle has seen the cycle; the cycles
+// it runs from the states it moved to carry no warnings (CycleRecord::warnings empty).
 PointOutcome RunStudyPoint(PatientModel& patient, const PointRun& run,
                            const std::function<void(const CycleRecord&)>& onCycle,
                            BatchStop* stop = nullptr);
