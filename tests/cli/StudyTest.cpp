@@ -150,24 +150,30 @@ TEST(StudyTest, RunsUntilSettledSayHowTheyEnded) {
 }
 
 TEST(StudyTest, AScenarioSettlesAtItsOwnToleranceAndLimitUnlessTold) {
-    struct Case {
+    // Each run gives the row of the same run with the tolerance and limit spelled out:
+    // the dialysis scenario's are 2e-3 and 2000 (at the runner's 1e-6 and 1000 it would
+    // not settle).
+    const struct {
         const char* arguments;
-        const char* row; // the start of the CSV row
-        int status;
+        const char* spelledOut;
+    } cases[] = {
+        {"--scenario dialysis --until-settled",
+         "--scenario dialysis --until-settled=2e-3 --cycles 2000"},
+        {"--scenario dialysis --until-settled --cycles 20",
+         "--scenario dialysis --until-settled=2e-3 --cycles 20"},
+        {"--scenario healthy --until-settled=1e-3 --settle plain",
+         "--scenario healthy --until-settled=1e-3 --settle plain --cycles 1000"},
     };
-    const Case cases[] = {
-        // 2e-3 within 2000: the dialysis circuit settles (at the runner's 1e-6 and 1000
-        // it would not).
-        {"--scenario dialysis --until-settled", "0;88;yes;5;anderson;warning;", 0},
-        {"--scenario dialysis --until-settled --cycles 20", "0;20;no;0;anderson;not settled;", 5},
-        {"--scenario healthy --until-settled=1e-3 --settle plain", "0;14;yes;1;plain;ok;", 0},
-    };
-    for (const Case& c : cases) {
+    for (const auto& c : cases) {
         const RunResult run = RunSim(std::string(c.arguments) + " --format csv");
-        EXPECT_EQ(run.status, c.status) << c.arguments << run.err;
+        const RunResult spelled = RunSim(std::string(c.spelledOut) + " --format csv");
+        EXPECT_EQ(run.status, spelled.status) << c.arguments;
+        EXPECT_EQ(run.out, spelled.out) << c.arguments;
         ASSERT_EQ(Lines(run.out).size(), 2u) << c.arguments;
-        EXPECT_EQ(Lines(run.out)[1].rfind(c.row, 0), 0u) << c.arguments << "\n" << run.out;
     }
+    EXPECT_NE(
+        RunSim("--scenario dialysis --until-settled --format csv").out.find(";yes;5;anderson;"),
+        std::string::npos);
 }
 
 TEST(StudyTest, AFailingPointIsReportedAndTheOthersComplete) {
