@@ -154,20 +154,11 @@ void BM_SettleStudy(benchmark::State& state) {
 }
 BENCHMARK(BM_SettleStudy)->Iterations(1)->Unit(benchmark::kSecond);
 
-// One scenario (by its index in the library) at its own tolerance and limit, both ways;
+// One scenario of the library at its own tolerance and limit, both ways;
 // the distance of each answer (CycleMapDistance: ml, ml/s, 1e-3 of a gate, mV, 1e-7
 // mol/l) from the state of a plain run of 3,000 cycles (6,000 with the dialysis pump)
 // at the same phase of the pump.
-void BM_SettleScenario(benchmark::State& state) {
-    std::string error;
-    const std::vector<Scenario> scenarios =
-        LoadScenarios(ScenarioFolder(RunningProgramFolder()), error);
-    const size_t index = static_cast<size_t>(state.range(0));
-    if (index >= scenarios.size()) {
-        state.SkipWithError("no such scenario");
-        return;
-    }
-    const Scenario& scenario = scenarios[index];
+void SettleScenario(benchmark::State& state, const Scenario& scenario) {
     auto make = [&] {
         auto patient = std::make_unique<PatientModel>();
         ApplyScenario(scenario, *patient);
@@ -214,8 +205,21 @@ void BM_SettleScenario(benchmark::State& state) {
         state.SetLabel(scenario.name + " " + fastOutcome.settle.method);
     }
 }
-BENCHMARK(BM_SettleScenario)->DenseRange(0, 9)->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+// One benchmark per scenario of the library, BM_SettleScenario/NAME.
+int main(int argc, char** argv) {
+    std::string error;
+    for (const Scenario& scenario : LoadScenarios(ScenarioFolder(RunningProgramFolder()), error)) {
+        benchmark::RegisterBenchmark(
+            ("BM_SettleScenario/" + scenario.name).c_str(),
+            [scenario](benchmark::State& state) { SettleScenario(state, scenario); })
+            ->Iterations(1)
+            ->Unit(benchmark::kSecond);
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
