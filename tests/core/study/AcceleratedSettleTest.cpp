@@ -227,8 +227,9 @@ INSTANTIATE_TEST_SUITE_P(
                     ScenarioCase{"aortic-regurgitation", 25, 1e-4},
                     ScenarioCase{"tachycardia", 25, 1e-4}, ScenarioCase{"hypertension", 25, 1e-4},
                     ScenarioCase{"haemorrhage", 25, 1e-4}, ScenarioCase{"lvad", 25, 1e-4},
-                    // 16 maps of 5 beats, then 8 confirming ones.
-                    ScenarioCase{"dialysis", 100, 1e-3}),
+                    ScenarioCase{"preload", 25, 1e-4},
+                    // Some ten maps of 5 beats, then 8 confirming ones.
+                    ScenarioCase{"dialysis", 70, 1e-3}),
     [](const testing::TestParamInfo<ScenarioCase>& info) {
         std::string name = info.param.name;
         std::replace(name.begin(), name.end(), '-', '_');
