@@ -41,14 +41,7 @@ int RunAlone(const CliOptions& options, BatchStop& stop) {
     if (const int status = CheckOutputFiles(options); status != 0) {
         return status;
     }
-    BatchRecording recording;
-    if (!options.recordFolder.empty()) {
-        recording.folder = options.recordFolder;
-        recording.onFailure = [](const std::string& report) {
-            SayOnStderr("value files: " + report);
-        };
-        recording.onMended = [](const std::string& mended) { SayOnStderr(mended); };
-    }
+    const BatchRecording recording = RecordingOf(options);
     const std::vector<RunHazard> hazards = WarnOfHazards(patient, patient.Numerics.step);
 
     ReportStream report;
@@ -73,8 +66,7 @@ int RunAlone(const CliOptions& options, BatchStop& stop) {
             for (const CycleWarning& warning : record.warnings) {
                 if (warned.insert(warning.key).second) {
                     progress.Clear();
-                    SayOnStderr("warning: cycle " + std::to_string(record.cycle) + ": " +
-                                warning.text);
+                    SayOnStderr(CycleWarningLine(record.cycle, warning.text));
                 }
             }
             if (!report.FailedOnce()) {

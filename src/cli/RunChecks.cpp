@@ -29,6 +29,18 @@ int CheckOutputFiles(const CliOptions& options) {
     return 0;
 }
 
+BatchRecording RecordingOf(const CliOptions& options) {
+    BatchRecording recording;
+    if (!options.recordFolder.empty()) {
+        recording.folder = options.recordFolder;
+        recording.onFailure = [](const std::string& report) {
+            SayOnStderr("value files: " + report);
+        };
+        recording.onMended = [](const std::string& mended) { SayOnStderr(mended); };
+    }
+    return recording;
+}
+
 std::vector<RunHazard> WarnOfHazards(const PatientModel& patient, double step) {
     std::vector<RunHazard> hazards = FindRunHazards(patient, step);
     for (const RunHazard& hazard : hazards) {

@@ -29,6 +29,10 @@ std::string NotFiniteLine(int cycle, const std::string& cause) {
            " on: " + (cause.empty() ? std::string(kNoFiniteValues) : cause);
 }
 
+std::string CycleWarningLine(int cycle, const std::string& text) {
+    return "warning: cycle " + std::to_string(cycle) + ": " + text;
+}
+
 std::string SignalName(int signal) {
     return signal == SIGTERM ? "SIGTERM" : "SIGINT";
 }

@@ -20,5 +20,8 @@ int ExitStatusOf(const RunEnding& ending);
 // no cause was found.
 std::string NotFiniteLine(int cycle, const std::string& cause);
 
+// "warning: cycle N: " and what the cycle's values left that the model can represent.
+std::string CycleWarningLine(int cycle, const std::string& text);
+
 // "SIGTERM" or "SIGINT".
 std::string SignalName(int signal);

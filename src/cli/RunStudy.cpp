@@ -125,13 +125,7 @@ PointResult RunPoint(const CliOptions& options, const BasePatient& base,
     PointRun run{options.cycles, options.settleTolerance, {}};
     run.method = options.settleMethod;
     // A run until settled alone may record and be saved, as a run of fixed length may.
-    if (!options.recordFolder.empty()) {
-        run.recording.folder = options.recordFolder;
-        run.recording.onFailure = [](const std::string& report) {
-            SayOnStderr(("value files: " + report).c_str());
-        };
-        run.recording.onMended = [](const std::string& mended) { SayOnStderr(mended.c_str()); };
-    }
+    run.recording = RecordingOf(options);
     std::optional<CycleRecord> last;
     row.outcome = RunStudyPoint(
         patient, run, [&](const CycleRecord& record) { last.emplace(record); }, &stop);
@@ -293,8 +287,7 @@ int RunStudy(const CliOptions& options, BatchStop& stop) {
     }
     if (warned.count != 0 && onePoint) {
         for (const PointWarning& w : warningsOfOne) {
-            SayOnStderr(
-                ("warning: cycle " + std::to_string(w.cycle) + ": " + w.warning.text).c_str());
+            SayOnStderr(CycleWarningLine(w.cycle, w.warning.text));
         }
     } else if (warned.count != 0) {
         SayOnStderr(("warning: some points left what the model can represent (" +
