@@ -1,8 +1,8 @@
 #include "SimulationRun.h"
 
 #include "RunGate.h"
-#include "ServeGraph.h"
 #include "WindowTarget.h"
+#include "graph/ServeGraph.h"
 
 #include <cmath>
 #include <limits>

@@ -5,9 +5,9 @@
 // batch runner step it deterministically on their own thread; CQuorvanThread only adds
 // pause, resume, stop and priorities around it.
 
-#include "GraphList.h"
 #include "MeasuredFlows.h"
 #include "ValueRecorder.h"
+#include "graph/GraphList.h"
 #include "model/RunPass.h"
 #include "plot/PlotSource.h"
 

@@ -9,7 +9,7 @@
 // receiver in the order posted.
 
 #include "LookClock.h"
-#include "run/SpinLock.h"
+#include "run/graph/SpinLock.h"
 
 #include <QObject>
 

@@ -8,7 +8,7 @@
 
 #include "document/DocumentView.h"
 #include "plot/GraphPlot.h"
-#include "run/GraphLock.h"
+#include "run/graph/GraphLock.h"
 
 #include <QMdiSubWindow>
 

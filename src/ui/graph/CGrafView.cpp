@@ -10,7 +10,7 @@
 #include "plot/PlotFit.h"
 #include "plot/PlotQuantity.h"
 #include "run/CQuorvanThread.h"
-#include "run/GraphLink.h"
+#include "run/graph/GraphLink.h"
 
 #include <QContextMenuEvent>
 #include <QFileDialog>

@@ -3,7 +3,7 @@
 // window's plot.
 
 #include "plot/GraphPlot.h"
-#include "run/GraphLink.h"
+#include "run/graph/GraphLink.h"
 
 #include <mutex>
 

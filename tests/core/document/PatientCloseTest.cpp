@@ -4,8 +4,8 @@
 #include "TempDir.h"
 #include "document/CPacientDoc.h"
 #include "run/CQuorvanThread.h"
-#include "run/GraphLink.h"
 #include "run/WindowTarget.h"
+#include "run/graph/GraphLink.h"
 
 #include <gtest/gtest.h>
 

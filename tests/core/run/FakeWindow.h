@@ -3,8 +3,8 @@
 // all windows of a test, so the order across windows shows. Allocates nothing when
 // called, and can draw each batch at once: copy the ready points, set the drawn event.
 
-#include "run/GraphLink.h"
 #include "run/WindowTarget.h"
+#include "run/graph/GraphLink.h"
 
 #include <array>
 #include <chrono>

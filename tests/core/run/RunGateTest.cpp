@@ -4,8 +4,8 @@
 
 #include "run/RunGate.h"
 #include "run/CQuorvanThread.h"
-#include "run/ManualResetEvent.h"
 #include "run/RealSpeedPacer.h"
+#include "run/graph/ManualResetEvent.h"
 
 #include <gtest/gtest.h>
 

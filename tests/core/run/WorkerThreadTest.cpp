@@ -6,8 +6,8 @@
 
 #include "plot/PlotQuantity.h"
 #include "run/CQuorvanThread.h"
-#include "run/ServeGraph.h"
 #include "run/ThreadPriority.h"
+#include "run/graph/ServeGraph.h"
 
 #include <gtest/gtest.h>
 

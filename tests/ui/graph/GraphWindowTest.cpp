@@ -29,7 +29,7 @@
 #include "plot/PlotGeometry.h"
 #include "plot/PlotQuantity.h"
 #include "run/CQuorvanThread.h"
-#include "run/GraphLink.h"
+#include "run/graph/GraphLink.h"
 
 #include <QComboBox>
 #include <QDir>

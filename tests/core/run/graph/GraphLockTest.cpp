@@ -3,7 +3,7 @@
 // either side waits for a holder of the other for as long as it holds. (Under the thread
 // checker the lock takes the usual barriers on both sides, so these run in that form too.)
 
-#include "run/GraphLock.h"
+#include "run/graph/GraphLock.h"
 
 #include <gtest/gtest.h>
 

@@ -7,9 +7,9 @@
 #include "model/RunPass.h"
 #include "plot/PlotQuantity.h"
 #include "plot/PlotValue.h"
-#include "run/ServeGraph.h"
 #include "run/SimulationRun.h"
 #include "run/WindowTarget.h"
+#include "run/graph/ServeGraph.h"
 
 #include <gtest/gtest.h>
 

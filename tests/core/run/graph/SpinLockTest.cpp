@@ -2,7 +2,7 @@
 // sections apart under contention, and a taker that has given up spinning sleeps until
 // the holder lets go, however long that is.
 
-#include "run/SpinLock.h"
+#include "run/graph/SpinLock.h"
 
 #include <gtest/gtest.h>
 

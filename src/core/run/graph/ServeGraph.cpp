@@ -1,10 +1,10 @@
 #include "ServeGraph.h"
 
 #include "CpuRelax.h"
-#include "RunGate.h"
-#include "WindowTarget.h"
 #include "plot/PlotQuantity.h"
 #include "plot/PlotValue.h"
+#include "run/RunGate.h"
+#include "run/WindowTarget.h"
 
 #include <chrono>
 
