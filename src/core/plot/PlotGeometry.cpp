@@ -16,15 +16,11 @@ bool IsEmptyArea(const PixelRect& r) {
 }
 
 double PointerValueX(const PixelRect& r, const AxisRanges& ranges, int32_t mx, double factor) {
-    const double offset = static_cast<double>(r.left) - mx;
-    const double width = static_cast<double>(r.left) - r.right;
-    return ((ranges.xMax - ranges.xMin) * offset / width + ranges.xMin) * factor;
+    return PlotMapping{r, ranges}.XAt(mx) * factor;
 }
 
 double PointerValueY(const PixelRect& r, const AxisRanges& ranges, int32_t my, double factor) {
-    const double offset = static_cast<double>(my) - r.top;
-    const double height = static_cast<double>(r.top) - r.bottom;
-    return ((ranges.yMax - ranges.yMin) * offset / height + ranges.yMax) * factor;
+    return PlotMapping{r, ranges}.YAt(my) * factor;
 }
 
 std::optional<AxisRanges> ZoomRanges(const PixelRect& r, const AxisRanges& ranges, double xFactor,

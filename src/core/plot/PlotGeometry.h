@@ -4,6 +4,7 @@
 // square that marks a phase plot's newest point.
 
 #include "GraphPlot.h"
+#include "PlotMapping.h"
 
 #include <cstdint>
 #include <optional>
@@ -15,14 +16,6 @@ PixelRect PlotRectForClient(int32_t width, int32_t height);
 // left <= x < right and top <= y < bottom.
 bool InPlotArea(const PixelRect& r, int32_t x, int32_t y);
 bool IsEmptyArea(const PixelRect& r);
-
-// Axis ranges, in model or in display units as the caller says.
-struct AxisRanges {
-    double xMin = 0;
-    double xMax = 0;
-    double yMin = 0;
-    double yMax = 0;
-};
 
 // The display value the column mx (row my) of r stands for on the ranges (model units),
 // times the quantity's display factor.

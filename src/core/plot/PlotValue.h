@@ -4,12 +4,12 @@
 // that the worker's sampling has them inline.
 
 #include "GraphPlot.h"
+#include "PlotMapping.h"
 #include "PlotQuantity.h"
 #include "PlotSource.h"
 #include "model/PatientModel.h"
 
 #include <cstdint>
-#include <limits>
 
 namespace plot_value_detail {
 
@@ -47,25 +47,6 @@ inline double ChamberValue(const ChamberState& chamber, uint32_t type) {
     }
 }
 
-// edge + trunc(offset) as a pixel. A value the model let run to infinity or NaN, or an
-// empty axis range, has no pixel; it lands far outside the area, where the view clips it,
-// instead of an undefined conversion.
-inline int32_t ToPixel(int32_t edge, double offset) {
-    constexpr int32_t kLowest = std::numeric_limits<int32_t>::min();
-    constexpr int32_t kHighest = std::numeric_limits<int32_t>::max();
-    // Within +-2^62 the conversion to an integer is the cut toward zero, exactly, and
-    // cheaper than trunc on the processors without its instruction.
-    if (offset > -0x1p62 && offset < 0x1p62) {
-        const int64_t pixel = static_cast<int64_t>(edge) + static_cast<int64_t>(offset);
-        if (pixel > kLowest && pixel <= kHighest) {
-            return static_cast<int32_t>(pixel);
-        }
-        return pixel > 0 ? kHighest : kLowest;
-    }
-    // Far beyond the area, or not a number.
-    return offset > 0 ? kHighest : kLowest;
-}
-
 } // namespace plot_value_detail
 
 // The value in model units of quantity type `type` at `index` (a compartment, a
@@ -94,25 +75,11 @@ inline double GetPlotValue(const GraphPlot& plot, const PlotSource& source, uint
 }
 
 // The column (row) of plotRect at which the plot's x (y) quantity at xIndex (yIndex)
-// lies: xMin at left, xMax at right, yMax at top, yMin at bottom, cut toward zero and not
-// clamped to the area.
-// The column (row) of plotRect at which the value v of the plot's x (y) quantity lies.
-inline int32_t ValueToPixelX(const GraphPlot& plot, double v) {
-    const PixelRect& r = plot.plotRect;
-    const double width = static_cast<double>(r.right) - r.left;
-    return plot_value_detail::ToPixel(r.right, width * (v - plot.xMax) / (plot.xMax - plot.xMin));
-}
-
-inline int32_t ValueToPixelY(const GraphPlot& plot, double v) {
-    const PixelRect& r = plot.plotRect;
-    const double height = static_cast<double>(r.top) - r.bottom;
-    return plot_value_detail::ToPixel(r.top, height * (v - plot.yMax) / (plot.yMax - plot.yMin));
-}
-
+// lies, as PlotMapping places it.
 inline int32_t MapToPixelX(const GraphPlot& plot, const PlotSource& source, int32_t xIndex) {
-    return ValueToPixelX(plot, GetPlotValue(plot, source, plot.xType, xIndex));
+    return PlotMapping::Of(plot).ColumnOf(GetPlotValue(plot, source, plot.xType, xIndex));
 }
 
 inline int32_t MapToPixelY(const GraphPlot& plot, const PlotSource& source, int32_t yIndex) {
-    return ValueToPixelY(plot, GetPlotValue(plot, source, plot.yType, yIndex));
+    return PlotMapping::Of(plot).RowOf(GetPlotValue(plot, source, plot.yType, yIndex));
 }

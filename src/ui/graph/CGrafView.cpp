@@ -8,6 +8,7 @@
 #include "graph/TraceClip.h"
 #include "plot/AxisLayout.h"
 #include "plot/PlotFit.h"
+#include "plot/PlotMapping.h"
 #include "plot/PlotQuantity.h"
 #include "run/CQuorvanThread.h"
 #include "run/graph/GraphLink.h"
@@ -58,18 +59,6 @@ QString Label(uint32_t type) {
     GetPlotQuantity(type, quantity);
     return QString::fromLatin1(quantity.label);
 }
-
-// Model values to the view's coordinates over the plot's area.
-struct ValueToView {
-    PixelRect r;
-    AxisRanges a;
-    double Column(double x) const {
-        return r.left + (x - a.xMin) / (a.xMax - a.xMin) * (static_cast<double>(r.right) - r.left);
-    }
-    double Row(double y) const {
-        return r.top + (a.yMax - y) / (a.yMax - a.yMin) * (static_cast<double>(r.bottom) - r.top);
-    }
-};
 
 // Text with its top left corner at (x, y).
 void TextAt(QPainter& painter, int x, int y, const QString& text) {
@@ -244,17 +233,17 @@ void CGrafView::DrawBackdrop(const Shown& shown) {
         return;
     }
     const AxisRanges& a = shown.ranges;
-    const ValueToView to{r, a};
+    const PlotMapping to{r, a};
     QPainter painter(&m_backdrop);
     painter.setClipRect(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top));
     if (m_bClassroom) {
         painter.setPen(QColor(Muted(m_colors.foreground)));
         if (a.yMin < 0 && a.yMax > 0) {
-            const int y = static_cast<int>(to.Row(0));
+            const int y = static_cast<int>(to.RowAt(0));
             painter.drawLine(r.left, y, r.right - 1, y);
         }
         if (shown.xType != plot_type::Time && a.xMin < 0 && a.xMax > 0) {
-            const int x = static_cast<int>(to.Column(0));
+            const int x = static_cast<int>(to.ColumnAt(0));
             painter.drawLine(x, r.top, x, r.bottom - 1);
         }
     }
@@ -268,13 +257,13 @@ void CGrafView::DrawTraces(QPainter& painter, const Shown& shown,
     if (IsEmptyArea(r)) {
         return;
     }
-    const ValueToView to{r, shown.ranges};
+    const PlotMapping to{r, shown.ranges};
     const QRectF area(r.left, r.top, r.right - r.left, r.bottom - r.top);
     for (const CurveTrace& trace : traces) {
         QPolygonF line;
         line.reserve(static_cast<qsizetype>(trace.points.size()));
         for (const TracePoint& p : trace.points) {
-            line.append(QPointF(to.Column(p.x), to.Row(p.y)));
+            line.append(QPointF(to.ColumnAt(p.x), to.RowAt(p.y)));
         }
         const QRgb color = CurveRgb(trace.color, m_colors);
         // The reference in its own dashed style, a step back in colour from the live curves.
@@ -643,14 +632,14 @@ QRect CGrafView::LegendRect() const {
                              QRect(r.left + 4, r.top + 4, width, height),
                              QRect(r.right - width - 4, r.bottom - height - 4, width, height),
                              QRect(r.left + 4, r.bottom - height - 4, width, height)};
-    const ValueToView to{r, m_shown.ranges};
+    const PlotMapping to{r, m_shown.ranges};
     const auto crossings = [&](const QRect& box) {
         const QRectF area = QRectF(box).adjusted(-4, -4, 4, 4);
         size_t n = 0;
         for (const std::vector<CurveTrace>* traces : {&m_record.LastWhole(), &m_reference}) {
             for (const CurveTrace& trace : *traces) {
                 for (const TracePoint& p : trace.points) {
-                    n += area.contains(QPointF(to.Column(p.x), to.Row(p.y))) ? 1 : 0;
+                    n += area.contains(QPointF(to.ColumnAt(p.x), to.RowAt(p.y))) ? 1 : 0;
                 }
             }
         }

@@ -21,8 +21,9 @@ int32_t Sample(GraphPlot& plot, const PlotSource& source, int32_t batchSize) {
     const bool timeOnX = plot.xType == plot_type::Time;
     const bool timeOnY = plot.yType == plot_type::Time;
     const double time = timeOnX || timeOnY ? GetPlotValue(plot, source, plot_type::Time, 0) : 0;
-    const int32_t timeX = timeOnX ? ValueToPixelX(plot, time) : 0;
-    const int32_t timeY = timeOnY ? ValueToPixelY(plot, time) : 0;
+    const PlotMapping map = PlotMapping::Of(plot);
+    const int32_t timeX = timeOnX ? map.ColumnOf(time) : 0;
+    const int32_t timeY = timeOnY ? map.RowOf(time) : 0;
     for (GraphCurve& curve : plot.curves) {
         GraphPoint& point = curve.pending[n];
         if (CurveColor(curve) == kNoPointsColor) {
@@ -32,8 +33,8 @@ int32_t Sample(GraphPlot& plot, const PlotSource& source, int32_t batchSize) {
         GraphValue& value = curve.pendingValues[n];
         value.x = timeOnX ? time : GetPlotValue(plot, source, plot.xType, curve.xIndex);
         value.y = timeOnY ? time : GetPlotValue(plot, source, plot.yType, curve.yIndex);
-        point.x = timeOnX ? timeX : ValueToPixelX(plot, value.x);
-        point.y = timeOnY ? timeY : ValueToPixelY(plot, value.y);
+        point.x = timeOnX ? timeX : map.ColumnOf(value.x);
+        point.y = timeOnY ? timeY : map.RowOf(value.y);
         if (!changed) {
             changed = point != curve.pending[n - 1];
         }
