@@ -1,7 +1,7 @@
 #include "ScenarioSettling.h"
 
 #include "study/Scenario.h"
-#include "study/StudyPoint.h"
+#include "study/SettlePatient.h"
 
 #include <QEventLoop>
 #include <QProgressDialog>
@@ -19,23 +19,16 @@ constexpr int kLookMs = 50;
 ScenarioSettled SettleScenarioPatient(PatientModel& patient, const Scenario& scenario,
                                       const std::function<void(int cycles)>& onCycle,
                                       const std::atomic<bool>& cancel) {
-    PointRun run;
-    run.maxCycles = scenario.settleLimit;
-    run.settleTolerance = scenario.settleTolerance;
-    // Asked only after a cycle has ended, so that a cancel never leaves half a cycle.
-    std::atomic<bool> stopAtCycleEnd{false};
-    BatchStop stop;
-    stop.asked = [&stopAtCycleEnd] { return stopAtCycleEnd.load(std::memory_order_relaxed); };
+    // The accelerated settling, which a cancel leaves at the start of a whole cycle.
+    SettleCancel stop;
+    stop.Stop().asked = [&cancel] { return cancel.load(std::memory_order_relaxed); };
     int cycles = 0;
-    const PointOutcome outcome = RunStudyPoint(
-        patient, run,
-        [&](const CycleRecord& record) {
-            cycles = record.cycle;
+    const PointOutcome outcome = SettlePatient(
+        patient, SettleRequest{scenario.settleTolerance, scenario.settleLimit},
+        [&](const SettleProgress& progress) {
+            cycles = progress.report.cycles;
             if (onCycle) {
                 onCycle(cycles);
-            }
-            if (cancel.load(std::memory_order_relaxed)) {
-                stopAtCycleEnd.store(true, std::memory_order_relaxed);
             }
         },
         &stop);

@@ -19,9 +19,10 @@ struct ScenarioSettled {
 };
 
 // Runs the patient (its edits taken, nothing else stepping it) until it has settled at
-// the scenario's tolerance or run its cycle limit, on the calling thread; after every
-// cycle onCycle sees the cycles done. A cancel is looked at after every cycle, so the
-// patient is always left at the end of a whole cycle, from where its worker runs on.
+// the scenario's tolerance or run its cycle limit, by the accelerated settling, on the
+// calling thread; after every cycle onCycle sees the cycles done. A cancel is seen within
+// a few thousand steps and leaves the patient at the start of a whole cycle, from where
+// its worker runs on.
 ScenarioSettled SettleScenarioPatient(PatientModel& patient, const Scenario& scenario,
                                       const std::function<void(int cycles)>& onCycle,
                                       const std::atomic<bool>& cancel);
