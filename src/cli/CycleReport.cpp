@@ -43,7 +43,8 @@ const SummaryColumn kSummary[] = {
     {"LV SV", "ml", [](const CycleRecord& r) { return ModelOf(r).Indices.SV[LV]; }},
     {"LV EF", "%", [](const CycleRecord& r) { return ModelOf(r).Indices.EF[LV]; }},
     {"LV CO", "l/min", [](const CycleRecord& r) { return ModelOf(r).Indices.CO[LV]; }},
-    {"Ao mean", "mmHg", [](const CycleRecord& r) { return ModelOf(r).Indices.MeanP[2]; }},
+    {"Ao mean", "mmHg",
+     [](const CycleRecord& r) { return ModelOf(r).Indices.MeanP[mean_pressure::Ao]; }},
 };
 
 class TableReporter final : public CycleReporter {

@@ -3,22 +3,18 @@
 #include "Membrane.h"
 #include "ParameterTable.h"
 
+#include <cstddef>
+
 namespace {
 
-struct ChamberDefaults {
-    double cIst, gNa, gNaC, gS, gK, gX, h, r, E, kChem, V0;
-    double Vref;           // m3, where the length-dependent activation is 1
+// When each chamber is stimulated; its editable values are the parameter table's.
+struct StimulusTiming {
     double stimStart;      // s after the cycle start
     bool stimAfterAvDelay; // ventricles: stimStart is added to AvDelayLead
 };
 
 // By type: RA, RV, LA, LV.
-constexpr ChamberDefaults kDefaults[4] = {
-    {5.5, 0.02, 0.02, 0.03, 1.5, 0.97, 0.0035, 0.012, 1000, 5e7, 1.28e-05, 1.28e-05, 0.01, false},
-    {5.0, 0.8, 0.002, 0.15, 0.7, 1.3, 0.007, 0.02, 300, 5e7, 7.6e-05, 5e-05, 0.04, true},
-    {5.9, 0.02, 0.025, 0.038, 1.7, 0.96, 0.0035, 0.013, 650, 5.9e7, 1e-05, 1e-05, 0.01, false},
-    {5.0, 0.7, 0.002, 0.145, 0.6, 1.4, 0.014, 0.02, 460, 1.64e8, 9e-05, 5.5e-05, 0.042, true},
-};
+constexpr StimulusTiming kStimulus[4] = {{0.01, false}, {0.04, true}, {0.01, false}, {0.042, true}};
 
 struct MembraneInitial {
     double m, h, j, d, f, x1, Vm, CCa;
@@ -43,22 +39,13 @@ CHeartChamber::CHeartChamber(ChamberType t, double avDelayLead) : Type(static_ca
 }
 
 void CHeartChamber::SetDefaultParameters(ChamberType t, double avDelayLead) {
-    const ChamberDefaults& d = kDefaults[static_cast<int>(t)];
-    Active.cIst = d.cIst;
-    Active.StimStart = d.stimAfterAvDelay ? avDelayLead + d.stimStart : d.stimStart;
-    Active.gNa = d.gNa;
-    Active.gNaC = d.gNaC;
-    Active.gS = d.gS;
-    Active.gK = d.gK;
-    Active.gX = d.gX;
-    Active.h = d.h;
-    Active.r = d.r;
-    Active.E = d.E;
-    Active.kChem = d.kChem;
-    Active.V0 = d.V0;
-    // Off in every chamber: the wall law as it was.
-    Active.FrankStarling = 0;
-    Active.Vref = d.Vref;
+    const auto type = static_cast<std::size_t>(t);
+    for (int kind : parameter_kind::ChamberKinds) {
+        *FieldOf(Active, kind).real = KindOf(kind).chamberDefaults[type];
+    }
+    const StimulusTiming& stimulus = kStimulus[type];
+    Active.StimStart =
+        stimulus.stimAfterAvDelay ? avDelayLead + stimulus.stimStart : stimulus.stimStart;
     std::lock_guard lock(EditedMutex);
     CopyEditableFields(Active, Edited);
 }

@@ -24,21 +24,23 @@ void CCirculationModel::ComputeHemodynamicIndices() {
 
     // (2 diastolic + systolic) / 3, from Pa to torr.
     auto mean = [&s](int i) { return (2 * s.Pmin[i] + s.Pmax[i]) * 0.0025000000953674354; };
-    h.MeanP[0] = mean(RA);
-    h.MeanP[1] = mean(LA);
-    h.MeanP[2] = mean(Ao);
-    h.MeanP[3] = mean(Pa);
+    namespace mp = mean_pressure;
+    h.MeanP[mp::RA] = mean(RA);
+    h.MeanP[mp::LA] = mean(LA);
+    h.MeanP[mp::Ao] = mean(Ao);
+    h.MeanP[mp::Pa] = mean(Pa);
 
     // torr min/l times 80 gives dyn s/cm5.
-    h.VR[0] = (h.MeanP[3] - h.MeanP[1]) * 80 / h.CO[RV];
-    h.VR[1] = (h.MeanP[2] - h.MeanP[0]) * 80 / h.CO[LV];
+    namespace bed = vascular_bed;
+    h.VR[bed::Pulmonary] = (h.MeanP[mp::Pa] - h.MeanP[mp::LA]) * 80 / h.CO[RV];
+    h.VR[bed::Systemic] = (h.MeanP[mp::Ao] - h.MeanP[mp::RA]) * 80 / h.CO[LV];
     for (int k = 0; k < 2; ++k) {
         h.VRI[k] = h.VR[k] * h.BSA;
     }
 
     // torr ml times 0.0136 gives g m.
-    h.SW[0] = (h.MeanP[3] - h.MeanP[0]) * h.SV[RV] * 0.0136;
-    h.SW[1] = (h.MeanP[2] - h.MeanP[1]) * h.SV[LV] * 0.0136;
+    h.SW[ventricle::RV] = (h.MeanP[mp::Pa] - h.MeanP[mp::RA]) * h.SV[RV] * 0.0136;
+    h.SW[ventricle::LV] = (h.MeanP[mp::Ao] - h.MeanP[mp::LA]) * h.SV[LV] * 0.0136;
     for (int k = 0; k < 2; ++k) {
         h.SWI[k] = h.SW[k] / h.BSA;
     }

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <utility>
 
 using namespace compartment;
 namespace pk = parameter_kind;
@@ -17,60 +18,64 @@ namespace {
 
 constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
 
-// Where the compartment and connection groups of the parameter tree put their codes.
-constexpr int kGroupCode = 100;
-constexpr int kInterfaceCode = 200;
-// Codes of the tree's roots that show rows of their own.
-constexpr int kPersonalRoot = 0;
-constexpr int kRotationPumpRoot = 116;
-
 // limit: what the field can hold at all (hard_limit::kPositive, kNotNegative, kFraction,
-// kAny or a HardLimit of its own); lowest and highest: the range its law is made for.
+// kAny or a HardLimit of its own); lowest and highest: the range its law is made for; a
+// chamber's kind ends with the built-in patient's value in RA, RV, LA and LV.
 #define QUORVAN_MODEL_KIND(kind, count, type, label, unit, meaning, lowest, highest, limit)        \
     {                                                                                              \
         pk::kind, #kind, count, ParameterOwner::Model, ParameterType::type, label, unit, meaning,  \
-            lowest, highest, limit, offsetof(ModelParameters, kind)                                \
+            lowest, highest, limit, offsetof(ModelParameters, kind), {                             \
+            kNone, kNone, kNone, kNone                                                             \
+        }                                                                                          \
     }
-#define QUORVAN_CHAMBER_KIND(kind, label, unit, meaning, limit)                                    \
+#define QUORVAN_CHAMBER_KIND(kind, label, unit, meaning, limit, ...)                               \
     {                                                                                              \
         pk::kind, #kind, 0, ParameterOwner::Chamber, ParameterType::Real, label, unit, meaning,    \
-            kNone, kNone, limit, offsetof(ChamberParameters, kind)                                 \
+            kNone, kNone, limit, offsetof(ChamberParameters, kind), {                              \
+            __VA_ARGS__                                                                            \
+        }                                                                                          \
     }
 
 using namespace hard_limit;
 
 } // namespace
 
-const std::array<ParameterKind, pk::Count> ParameterKinds = {{
+// Constant-initialised, so that a chamber built before main may read its defaults.
+constinit const std::array<ParameterKind, pk::Count> ParameterKinds = {{
     QUORVAN_CHAMBER_KIND(cIst, "cIst [mA]", "uA/cm2", "stimulus current that starts each beat",
-                         kAny),
+                         kAny, 5.5, 5.0, 5.9, 5.0),
     QUORVAN_CHAMBER_KIND(gNa, "gNa [mS/cm2]", "mS/cm2", "fast sodium conductance of the membrane",
-                         kNotNegative),
+                         kNotNegative, 0.02, 0.8, 0.02, 0.7),
     QUORVAN_CHAMBER_KIND(gNaC, "gNaC [mS/cm2]", "mS/cm2", "background sodium conductance",
-                         kNotNegative),
+                         kNotNegative, 0.02, 0.002, 0.025, 0.002),
     QUORVAN_CHAMBER_KIND(gS, "gS [mS/cm2]", "mS/cm2", "slow inward (calcium) conductance",
-                         kNotNegative),
-    QUORVAN_CHAMBER_KIND(gK, "gK [mS/cm2]", "1", "factor on the potassium current", kNotNegative),
+                         kNotNegative, 0.03, 0.15, 0.038, 0.145),
+    QUORVAN_CHAMBER_KIND(gK, "gK [mS/cm2]", "1", "factor on the potassium current", kNotNegative,
+                         1.5, 0.7, 1.7, 0.6),
     QUORVAN_CHAMBER_KIND(gX, "gX [mS/cm2]", "1", "factor on the time-dependent outward current",
-                         kNotNegative),
-    QUORVAN_CHAMBER_KIND(h, "h [m]", "m", "wall thickness", kPositive),
+                         kNotNegative, 0.97, 1.3, 0.96, 1.4),
+    QUORVAN_CHAMBER_KIND(h, "h [m]", "m", "wall thickness", kPositive, 0.0035, 0.007, 0.0035,
+                         0.014),
     // The pressure law divides by the radius and by the unstressed volume.
-    QUORVAN_CHAMBER_KIND(r, "r [m]", "m", "radius of the chamber's sphere", kPositive),
+    QUORVAN_CHAMBER_KIND(r, "r [m]", "m", "radius of the chamber's sphere", kPositive, 0.012, 0.02,
+                         0.013, 0.02),
     QUORVAN_CHAMBER_KIND(E, "E [J/m3]", "Pa", "wall stiffness: elastic modulus of the wall",
-                         kNotNegative),
+                         kNotNegative, 1000, 300, 650, 460),
     QUORVAN_CHAMBER_KIND(kChem, "kChem [Js/kmol]", "Pa/(mol/l)",
                          "contractility: active wall stress per unit of intracellular calcium",
-                         kNotNegative),
+                         kNotNegative, 5e7, 5e7, 5.9e7, 1.64e8),
     QUORVAN_CHAMBER_KIND(V0, "V0 [m3]", "m3",
-                         "unstressed volume, at which the wall bears no elastic stress", kPositive),
+                         "unstressed volume, at which the wall bears no elastic stress", kPositive,
+                         1.28e-05, 7.6e-05, 1e-05, 9e-05),
     // A negative exponent would make the stress grow without bound as the chamber empties.
     QUORVAN_CHAMBER_KIND(
         FrankStarling, "Length-dependent activation (Frank-Starling)", "1",
-        "Frank-Starling law: exponent n of the length-dependent activation (0: off)", kNotNegative),
+        "Frank-Starling law: exponent n of the length-dependent activation (0: off)", kNotNegative,
+        0, 0, 0, 0),
     QUORVAN_CHAMBER_KIND(Vref, "Reference volume [ml]", "m3",
                          "reference volume of the length-dependent activation, at which its "
                          "factor is 1",
-                         kPositive),
+                         kPositive, 1.28e-05, 5e-05, 1e-05, 5.5e-05),
     QUORVAN_MODEL_KIND(FlowArea, 3, Real, "Flow area [m2]", "m2", "Cross-section of the cannula",
                        kNone, kNone, kPositive),
     QUORVAN_MODEL_KIND(C, 14, Real, "C [m3/Pa]", "m3/Pa",
@@ -215,11 +220,10 @@ constexpr int kViscousCompartments[2] = {Pa, Ao};
 constexpr int kValveConnections[kValveCount] = {0, 1, 6, 7};
 constexpr const char* kValveNames[kValveCount] = {"the tricuspid valve", "the pulmonary valve",
                                                   "the mitral valve", "the aortic valve"};
-// The devices of Activate[0..2], and the tree node that shows each switch.
+// The devices of Activate[0..2], and the compartment each switch belongs to.
 constexpr const char* kDeviceNames[3] = {"the rotary blood pump", "the Saa-Sv shunt",
                                          "the dialysis circuit"};
-constexpr int kDeviceNodes[3] = {kRotationPumpRoot, kGroupCode + SaaSvShunt,
-                                 kGroupCode + DialysisPump};
+constexpr int kDeviceCompartments[3] = {RP, SaaSvShunt, DialysisPump};
 
 // Each connection's ends, from and to.
 constexpr int kConnectionEnds[kConnectionCount][2] = {
@@ -242,7 +246,8 @@ std::string Of(int compartment) {
 }
 
 struct Place {
-    int treeNode;
+    ParameterPlace place;
+    int index;
     std::string words; // what completes the kind's meaning
 };
 
@@ -256,10 +261,16 @@ int CompartmentOfElasticSlot(int slot) {
 }
 
 Place ModelPlace(int kind, int slot) {
-    const auto connection = [](int k) { return Place{kInterfaceCode + k, Between(k)}; };
-    const auto compartmentPlace = [](int i) { return Place{kGroupCode + i, Of(i)}; };
+    const auto connection = [](int k) { return Place{ParameterPlace::Connection, k, Between(k)}; };
+    const auto compartmentPlace = [](int i) {
+        return Place{ParameterPlace::Compartment, i, Of(i)};
+    };
     const auto valve = [](int v) {
-        return Place{kInterfaceCode + kValveConnections[v], std::string(" ") + kValveNames[v]};
+        return Place{ParameterPlace::Connection, kValveConnections[v],
+                     std::string(" ") + kValveNames[v]};
+    };
+    const auto device = [](int compartment, std::string words) {
+        return Place{ParameterPlace::Compartment, compartment, std::move(words)};
     };
     switch (kind) {
     case pk::FlowArea:
@@ -279,14 +290,14 @@ Place ModelPlace(int kind, int slot) {
     case pk::Incompetence:
         return valve(slot);
     case pk::Activate:
-        return {kDeviceNodes[slot], std::string(" ") + kDeviceNames[slot]};
+        return device(kDeviceCompartments[slot], std::string(" ") + kDeviceNames[slot]);
     case pk::Speed:
-        return {kRotationPumpRoot, {}};
+        return device(RP, {});
     case pk::PAmpl:
     case pk::DialysisPeriod:
-        return {kGroupCode + DialysisPump, {}};
+        return device(DialysisPump, {});
     default: // the personal values
-        return {kPersonalRoot, {}};
+        return {ParameterPlace::Person, -1, {}};
     }
 }
 
@@ -330,8 +341,9 @@ void AddModelKind(std::vector<ParameterEntry>& table, PatientModel& patient,
                   const ParameterKind& kind) {
     for (int slot = 0; slot < (kind.count == 0 ? 1 : kind.count); ++slot) {
         Place place = ModelPlace(kind.kind, slot);
-        ParameterEntry entry{IndexedName(kind, slot),    &kind, slot,      -1, place.treeNode,
-                             kind.meaning + place.words, 0,     kind.limit};
+        ParameterEntry entry{
+            IndexedName(kind, slot),    &kind, slot,      -1, place.place, place.index,
+            kind.meaning + place.words, 0,     kind.limit};
         entry.defaultValue = ValueOf(entry.EditedField(patient));
         if (kind.kind == pk::VU && DividesByUnstressedVolume(slot)) {
             entry.limit = hard_limit::kPositive;
@@ -343,8 +355,8 @@ void AddModelKind(std::vector<ParameterEntry>& table, PatientModel& patient,
 std::vector<ParameterEntry> BuildTable() {
     PatientModel patient; // the built-in patient, whose values are the defaults
     std::vector<ParameterEntry> table;
-    // A device's switch heads the rows of its node in the tree, so the switches come
-    // first; the other kinds follow in the order of their tree codes.
+    // A device's switch heads the rows of its place in the tree, so the switches come
+    // first; the other kinds follow in the order of their kind numbers.
     AddModelKind(table, patient, KindOf(pk::Activate));
     for (int kind = 0; kind < pk::Count; ++kind) {
         if (kind != pk::Activate && KindOf(kind).owner == ParameterOwner::Model) {
@@ -358,9 +370,15 @@ std::vector<ParameterEntry> BuildTable() {
             SentenceCase(CompartmentNames[kChamberCompartments[chamber]]) + ' ';
         for (int kind : pk::ChamberKinds) {
             const ParameterKind& k = KindOf(kind);
-            ParameterEntry entry{
-                prefix + k.field,  &k, 0,      chamber, kGroupCode + kChamberCompartments[chamber],
-                owner + k.meaning, 0,  k.limit};
+            ParameterEntry entry{prefix + k.field,
+                                 &k,
+                                 0,
+                                 chamber,
+                                 ParameterPlace::Compartment,
+                                 kChamberCompartments[chamber],
+                                 owner + k.meaning,
+                                 0,
+                                 k.limit};
             entry.defaultValue = ValueOf(entry.EditedField(patient));
             table.push_back(std::move(entry));
         }

@@ -19,8 +19,7 @@
 
 class PatientModel;
 
-// The kinds of parameter, numbered as the parameter tree codes its rows
-// (kind + 100 * slot + 1000); the first eleven and the last two are a chamber's.
+// The kinds of parameter; the first eleven and the last two are a chamber's.
 namespace parameter_kind {
 inline constexpr int gNa = 0;
 inline constexpr int gNaC = 1;
@@ -104,12 +103,15 @@ struct ParameterKind {
     double highest;
     HardLimit limit;    // what the field can hold at all (ParameterEntry::limit may be narrower)
     std::size_t offset; // of the field within its record
+    // A chamber's kind: the built-in patient's value in each chamber, by ChamberType;
+    // NaN for the model's, whose values the model sets.
+    std::array<double, 4> chamberDefaults;
 };
 
 // Every kind in the declaration order of the two records: the chamber's fields, then the
 // model's.
 extern const std::array<ParameterKind, parameter_kind::Count> ParameterKinds;
-// The kind of a tree kind code (0 to 27).
+// The kind of a kind number (0 to parameter_kind::Count - 1).
 const ParameterKind& KindOf(int kind);
 
 // Where one value lives: exactly one pointer is set, or none for a kind or slot that does
@@ -125,20 +127,24 @@ ParameterField FieldOf(ChamberParameters& parameters, int kind);
 // The value of a chamber kind (0 to 10).
 double ChamberValue(const ChamberParameters& parameters, int kind);
 
+// What a parameter belongs to: the patient as a person, a compartment (a chamber, a
+// vessel, a device) or a connection between two compartments.
+enum class ParameterPlace { Person, Compartment, Connection };
+
 // One parameter a user can edit.
 struct ParameterEntry {
     std::string name; // "R[9]", "Frequency", "LV.kChem"
     const ParameterKind* kind;
-    int slot;     // index into the model's array field; 0 otherwise
-    int chamber;  // 0 RA, 1 RV, 2 LA, 3 LV (the file's order) for a chamber's; -1 for the model's
-    int treeNode; // code of the parameter tree's node that shows the row
+    int slot;    // index into the model's array field; 0 otherwise
+    int chamber; // 0 RA, 1 RV, 2 LA, 3 LV (the file's order) for a chamber's; -1 for the model's
+    ParameterPlace place;
+    int placeIndex; // the compartment or connection of the place; -1 for the person
     std::string meaning;
     double defaultValue; // the built-in patient's
     HardLimit limit;     // the kind's, narrower where the slot's law needs it
 
     const char* label() const { return kind->label; }
     const char* unit() const { return kind->unit; }
-    int treeCode() const { return kind->kind + 100 * slot + 1000; }
     // Edited of the patient's model or of the entry's chamber.
     ParameterField EditedField(PatientModel& patient) const;
     // The value the model runs with: the entry's field in Active.

@@ -73,11 +73,8 @@ QString ScenarioSettingInWords(const ScenarioSetting& setting) {
                                             "Left Ventricle"};
     if (entry->chamber >= 0 && entry->chamber < 4) {
         where = QString::fromLatin1(kChambers[entry->chamber]);
-    } else if (entry->treeNode >= 200) {
-        where = QString();
-    } else if (entry->treeNode >= 100 &&
-               entry->treeNode - 100 < static_cast<int>(kCompartmentCount)) {
-        where = QString::fromLatin1(CompartmentNames[static_cast<size_t>(entry->treeNode - 100)]);
+    } else if (entry->place == ParameterPlace::Compartment) {
+        where = QString::fromLatin1(CompartmentNames[static_cast<size_t>(entry->placeIndex)]);
     }
     double value = std::strtod(setting.value.c_str(), nullptr);
     std::string shown;

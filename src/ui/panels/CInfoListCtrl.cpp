@@ -218,17 +218,31 @@ void CInfoListCtrl::BuildInfoTree() {
     using namespace index_kind;
     rows(indices, {{BSA, 0}});
     CTreeListNode* g = chamber(RA);
-    rows(g, {{SV, RA}, {SVI, RA}, {CO, RA}, {COI, RA}, {EF, RA}, {MeanP, 0}});
+    rows(g, {{SV, RA}, {SVI, RA}, {CO, RA}, {COI, RA}, {EF, RA}, {MeanP, mean_pressure::RA}});
     g = chamber(RV);
-    rows(g, {{SV, RV}, {SVI, RV}, {CO, RV}, {COI, RV}, {EF, RV}, {SW, 0}, {SWI, 0}});
+    rows(g, {{SV, RV},
+             {SVI, RV},
+             {CO, RV},
+             {COI, RV},
+             {EF, RV},
+             {SW, ventricle::RV},
+             {SWI, ventricle::RV}});
     g = chamber(LA);
-    rows(g, {{SV, LA}, {SVI, LA}, {CO, LA}, {COI, LA}, {EF, LA}, {MeanP, 1}});
+    rows(g, {{SV, LA}, {SVI, LA}, {CO, LA}, {COI, LA}, {EF, LA}, {MeanP, mean_pressure::LA}});
     g = chamber(LV);
-    rows(g, {{SV, LV}, {SVI, LV}, {CO, LV}, {COI, LV}, {EF, LV}, {SW, 1}, {SWI, 1}});
-    rows(chamber(Ao), {{MeanP, 2}});
-    rows(chamber(Pa), {{MeanP, 3}});
-    rows(group(QStringLiteral("Pulmonary"), 101), {{VR, 0}, {VRI, 0}});
-    rows(group(QStringLiteral("Systemic"), 101), {{VR, 1}, {VRI, 1}});
+    rows(g, {{SV, LV},
+             {SVI, LV},
+             {CO, LV},
+             {COI, LV},
+             {EF, LV},
+             {SW, ventricle::LV},
+             {SWI, ventricle::LV}});
+    rows(chamber(Ao), {{MeanP, mean_pressure::Ao}});
+    rows(chamber(Pa), {{MeanP, mean_pressure::Pa}});
+    rows(group(QStringLiteral("Pulmonary"), 101),
+         {{VR, vascular_bed::Pulmonary}, {VRI, vascular_bed::Pulmonary}});
+    rows(group(QStringLiteral("Systemic"), 101),
+         {{VR, vascular_bed::Systemic}, {VRI, vascular_bed::Systemic}});
 
     // Where the blood went in the last cycle, beside the indices built on volume swings.
     CTreeListNode* measured =

@@ -3,6 +3,7 @@
 #include "panels/InfoBarIcons.h"
 #include "panels/NumberRefusal.h"
 #include "panels/ParameterFields.h"
+#include "panels/ParameterTreeCodes.h"
 
 #include "document/CPacientDoc.h"
 #include "model/Topology.h"
@@ -12,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
+#include <unordered_map>
 
 namespace icon = infobar_icon;
 using namespace compartment;
@@ -19,9 +21,7 @@ using namespace compartment;
 namespace {
 
 namespace cn = connection;
-
-// The chamber groups of the "Heart" root, in the order of the document's chambers.
-constexpr int kChamberGroupCodes[] = {100 + RA, 100 + RV, 100 + LA, 100 + LV};
+namespace tree = parameter_tree;
 
 // The tree's nodes, in the order shown, without their value rows: those are the
 // parameter table's entries that name the node. An interface stands for the connection
@@ -42,24 +42,24 @@ struct RootLayout {
 };
 
 const RootLayout kTreeLayout[] = {
-    {"Personal", icon::Patient, 0, {}},
+    {"Personal", icon::Patient, tree::kPersonalRoot, {}},
     {"Heart",
      icon::Heart,
-     -1,
+     tree::kNoRows,
      {{RA, {{cn::Sv_RA, Sv}}},
       {RV, {{cn::RA_RV, RA}}},
       {LA, {{cn::PV_LA, PV}}},
       {LV, {{cn::LA_LV, LA}}}}},
     {"Pulmonary",
      icon::Lungs,
-     -1,
+     tree::kNoRows,
      {{Pa, {{cn::RV_Pa, RV}}},
       {Paa, {{cn::Pa_Paa, Pa}}},
       {Pc, {{cn::Paa_Pc, Paa}}},
       {PV, {{cn::Pc_PV, Pc}}}}},
     {"System",
      icon::Vessels,
-     -1,
+     tree::kNoRows,
      {{Ao, {{cn::LV_Ao, LV}, {cn::ORP_Ao, ORP}}},
       {Saa, {{cn::Ao_Saa, Ao}}},
       {Sc, {{cn::Saa_Sc, Saa}}},
@@ -69,16 +69,17 @@ const RootLayout kTreeLayout[] = {
         {cn::Kidney_Sv, Kidney},
         {cn::SaaSvShunt_Sv, SaaSvShunt},
         {cn::DialysisPump_Sv, DialysisPump}}}}},
-    {"Head", icon::Head, -1, {{Haa, {{cn::Ao_Haa, Ao}}}, {Hv, {{cn::Haa_Hv, Haa}}}}},
-    // The pump's inflow cannula is labelled after LV, though it draws from LA; the
-    // interface into the output compartment is labelled after itself and has no rows.
+    {"Head", icon::Head, tree::kNoRows, {{Haa, {{cn::Ao_Haa, Ao}}}, {Hv, {{cn::Haa_Hv, Haa}}}}},
+    // The root stands for the pump itself and shows its rows. The pump's inflow cannula
+    // is labelled after LV, though it draws from LA; the interface into the output
+    // compartment is labelled after itself and has no rows.
     {"Rotation Pump",
      icon::PumpConsole,
-     116,
+     tree::GroupCode(RP),
      {{IRP, {{cn::LV_IRP, LV}}}, {ORP, {{cn::IRP_RP, ORP}}}}},
     {"Dialysis",
      icon::Head,
-     -1,
+     tree::kNoRows,
      {{Kidney, {{cn::Saa_Kidney, Saa}}},
       {SaaSvShunt, {{cn::Saa_SaaSvShunt, Saa}}},
       {DialysisPump, {{cn::Saa_DialysisPump, Saa}}}}},
@@ -134,7 +135,9 @@ QString ToolTip(const ParameterEntry& entry) {
 
 class TreeBuilder {
 public:
-    explicit TreeBuilder(CTreeListCtrl& list) : m_list(list) {}
+    TreeBuilder(CTreeListCtrl& list,
+                std::unordered_map<const CTreeListNode*, const ParameterEntry*>& entries)
+        : m_list(list), m_entries(entries) {}
 
     CTreeListNode* Root(const char* label, int image, int code) {
         auto item = std::make_unique<CTreeListItem>(QString::fromLatin1(label), code);
@@ -147,26 +150,29 @@ public:
 
     CTreeListNode* Group(CTreeListNode* parent, int compartmentIndex) {
         return Node(parent, QString::fromLatin1(CompartmentNames[compartmentIndex]),
-                    icon::Compartment, compartmentIndex + 100);
+                    icon::Compartment, tree::GroupCode(compartmentIndex));
     }
 
     CTreeListNode* Interface(CTreeListNode* parent, const InterfaceLayout& layout) {
         return Node(parent,
                     QStringLiteral("IF: ") + QString::fromLatin1(CompartmentNames[layout.from]),
-                    icon::Interface, layout.connection + 200);
+                    icon::Interface, tree::InterfaceCode(layout.connection));
     }
 
 private:
     // The rows of the table's entries that this node shows.
     void Values(CTreeListNode* parent) {
         const int code = parent->GetItem().GetCode();
-        const bool underInterface = code >= 200;
+        if (code == tree::kNoRows) {
+            return;
+        }
         for (const ParameterEntry& entry : ParameterTable()) {
-            if (entry.treeNode != code) {
+            if (tree::NodeCode(entry) != code) {
                 continue;
             }
+            const bool underInterface = entry.place == ParameterPlace::Connection;
             auto item = std::make_unique<CTreeListItem>(
-                QString::fromStdString(ShownParameterLabel(entry)), entry.treeCode());
+                QString::fromStdString(ShownParameterLabel(entry)), tree::ValueCode(entry));
             item->SetImage(underInterface ? icon::TealBall : icon::GreenBall);
             item->SetToolTip(ToolTip(entry));
             item->SetCellKind(0, CELL_READONLY);
@@ -176,7 +182,7 @@ private:
             } else {
                 item->SetCellKind(1, CELL_TEXT);
             }
-            m_list.InsertChild(parent, std::move(item));
+            m_entries[m_list.InsertChild(parent, std::move(item))] = &entry;
         }
     }
 
@@ -191,6 +197,7 @@ private:
     }
 
     CTreeListCtrl& m_list;
+    std::unordered_map<const CTreeListNode*, const ParameterEntry*>& m_entries;
 };
 
 } // namespace
@@ -202,7 +209,7 @@ void CParamListCtrl::BuildParameterTree() {
     InsertColumn(0, QStringLiteral("Name"), Qt::AlignLeft, 180);
     InsertColumn(1, QStringLiteral("Value"), Qt::AlignLeft, 0);
 
-    TreeBuilder builder(*this);
+    TreeBuilder builder(*this, m_rowEntries);
     for (const RootLayout& root : kTreeLayout) {
         CTreeListNode* rootNode = builder.Root(root.label, root.image, root.code);
         for (const GroupLayout& group : root.groups) {
@@ -214,36 +221,22 @@ void CParamListCtrl::BuildParameterTree() {
     }
 }
 
-bool CParamListCtrl::IsValueRow(const CTreeListNode& node) {
-    const CTreeListNode* parent = node.GetParent();
-    if (parent == nullptr || node.GetItem().GetCode() < 1000) {
-        return false;
-    }
-    const int parentCode = parent->GetItem().GetCode();
-    return parentCode >= 0 && parentCode <= 999;
-}
-
-CHeartChamber* CParamListCtrl::ChamberOf(int parentCode) const {
-    for (size_t i = 0; i < 4; ++i) {
-        if (kChamberGroupCodes[i] == parentCode) {
-            return m_pDocument->Chambers()[i];
-        }
-    }
-    return nullptr;
+CHeartChamber* CParamListCtrl::ChamberOf(const ParameterEntry& entry) const {
+    return entry.chamber < 0 ? nullptr
+                             : m_pDocument->Chambers()[static_cast<size_t>(entry.chamber)];
 }
 
 void CParamListCtrl::FormatValue(CTreeListNode& node) {
-    if (!IsValueRow(node)) {
+    const ParameterEntry* entry = EntryOf(node);
+    if (entry == nullptr) {
         return;
     }
-    const int code = node.GetItem().GetCode() - 1000;
-    const int kind = code % 100;
-    const int slot = code / 100;
-    CHeartChamber* chamber = ChamberOf(node.GetParent()->GetItem().GetCode());
+    const int kind = entry->kind->kind;
+    CHeartChamber* chamber = ChamberOf(*entry);
     // Read on the user-interface thread, the only one that writes the edited sets.
     const ParameterField field = chamber != nullptr
                                      ? FieldOf(chamber->Edited, kind)
-                                     : FieldOf(m_pDocument->Model().Edited, kind, slot);
+                                     : FieldOf(m_pDocument->Model().Edited, kind, entry->slot);
     const QString text = QString::fromStdString(FormatParameter(kind, field));
     node.GetItem().SetText(1, text);
     const int row = RowOf(&node);
@@ -252,17 +245,9 @@ void CParamListCtrl::FormatValue(CTreeListNode& node) {
     }
 }
 
-const ParameterEntry* CParamListCtrl::EntryOf(const CTreeListNode& node) {
-    if (!IsValueRow(node)) {
-        return nullptr;
-    }
-    const int parentCode = node.GetParent()->GetItem().GetCode();
-    for (const ParameterEntry& entry : ParameterTable()) {
-        if (entry.treeNode == parentCode && entry.treeCode() == node.GetItem().GetCode()) {
-            return &entry;
-        }
-    }
-    return nullptr;
+const ParameterEntry* CParamListCtrl::EntryOf(const CTreeListNode& node) const {
+    const auto found = m_rowEntries.find(&node);
+    return found == m_rowEntries.end() ? nullptr : found->second;
 }
 
 namespace {
@@ -277,11 +262,11 @@ bool SameValue(const ParameterField& a, const ParameterField& b) {
 
 } // namespace
 
-bool CParamListCtrl::IsEditPending(const ParameterEntry& entry, int parentCode) const {
+bool CParamListCtrl::IsEditPending(const ParameterEntry& entry) const {
     bool pending = false;
     const int kind = entry.kind->kind;
     // The worker writes Active only under the edit lock, at a cycle start.
-    if (CHeartChamber* chamber = ChamberOf(parentCode)) {
+    if (CHeartChamber* chamber = ChamberOf(entry)) {
         chamber->EditParameters([&](ChamberParameters& edited) {
             pending = !SameValue(FieldOf(edited, kind), FieldOf(chamber->Active, kind));
         });
@@ -307,7 +292,7 @@ int CParamListCtrl::RefreshPendingMarks() {
     for (const auto& root : GetRoots()) {
         for (CTreeListNode* node = root.get(); node != nullptr;) {
             if (const ParameterEntry* entry = EntryOf(*node)) {
-                const bool pending = IsEditPending(*entry, node->GetParent()->GetItem().GetCode());
+                const bool pending = IsEditPending(*entry);
                 pendingRows += pending ? 1 : 0;
                 if (node->GetItem().IsEmphasized() != pending) {
                     node->GetItem().SetEmphasized(pending);
@@ -358,7 +343,7 @@ void CParamListCtrl::OnEndEdit(CTreeListNode& node, const TreeListEditResult& re
         const int kind = entry->kind->kind;
         const std::string text = result.text->toStdString();
         StoreResult stored{StoreOutcome::Unchanged, {}};
-        if (CHeartChamber* chamber = ChamberOf(node.GetParent()->GetItem().GetCode())) {
+        if (CHeartChamber* chamber = ChamberOf(*entry)) {
             chamber->EditParameters([&](ChamberParameters& p) {
                 stored = StoreParameter(*entry, FieldOf(p, kind), text);
             });

@@ -9,6 +9,8 @@
 
 #include <QPointer>
 
+#include <unordered_map>
+
 class CHeartChamber;
 struct ParameterEntry;
 
@@ -29,10 +31,7 @@ public:
     // The rows marked pending by the last RefreshPendingMarks.
     int PendingRows() const { return m_pendingRows; }
     // The parameter table's entry of a value row, or null for any other row.
-    static const ParameterEntry* EntryOf(const CTreeListNode& node);
-
-    // Row codes: parameter kind + 100 * slot + 1000.
-    static int ValueCode(int kind, int slot) { return kind + 100 * slot + 1000; }
+    const ParameterEntry* EntryOf(const CTreeListNode& node) const;
 
 signals:
     // An edit the parameter cannot hold was refused and the row keeps its old value: why,
@@ -48,10 +47,12 @@ protected:
     bool HandleEnterKey() override;
 
 private:
-    // The chamber whose Edited set a row under this parent edits, or none for the model's.
-    CHeartChamber* ChamberOf(int parentCode) const;
+    // The chamber whose Edited set the entry edits, or none for the model's.
+    CHeartChamber* ChamberOf(const ParameterEntry& entry) const;
     void FormatValue(CTreeListNode& node);
-    bool IsEditPending(const ParameterEntry& entry, int parentCode) const;
-    static bool IsValueRow(const CTreeListNode& node);
+    bool IsEditPending(const ParameterEntry& entry) const;
     int m_pendingRows = 0;
+
+    // Each value row's entry, filled once as the tree is built.
+    std::unordered_map<const CTreeListNode*, const ParameterEntry*> m_rowEntries;
 };

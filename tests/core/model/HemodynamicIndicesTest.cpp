@@ -34,12 +34,12 @@ TEST(HemodynamicIndices, FollowTheirFormulasFromTheCycleExtremes) {
     const double meanAo = (2 * 10360.0 + 16050) * 0.0025000000953674354;
     const double meanPa = (2 * 1300.0 + 2470) * 0.0025000000953674354;
     EXPECT_EQ(h.MeanP, (std::array<double, 4>{meanRA, meanLA, meanAo, meanPa}));
-    EXPECT_EQ(h.VR[0], (meanPa - meanLA) * 80 / h.CO[RV]);
-    EXPECT_EQ(h.VR[1], (meanAo - meanRA) * 80 / h.CO[LV]);
-    EXPECT_EQ(h.VRI[1], h.VR[1] * h.BSA);
-    EXPECT_EQ(h.SW[0], (meanPa - meanRA) * h.SV[RV] * 0.0136);
-    EXPECT_EQ(h.SW[1], (meanAo - meanLA) * h.SV[LV] * 0.0136);
-    EXPECT_EQ(h.SWI[1], h.SW[1] / h.BSA);
+    EXPECT_EQ(h.VR[vascular_bed::Pulmonary], (meanPa - meanLA) * 80 / h.CO[RV]);
+    EXPECT_EQ(h.VR[vascular_bed::Systemic], (meanAo - meanRA) * 80 / h.CO[LV]);
+    EXPECT_EQ(h.VRI[vascular_bed::Systemic], h.VR[vascular_bed::Systemic] * h.BSA);
+    EXPECT_EQ(h.SW[ventricle::RV], (meanPa - meanRA) * h.SV[RV] * 0.0136);
+    EXPECT_EQ(h.SW[ventricle::LV], (meanAo - meanLA) * h.SV[LV] * 0.0136);
+    EXPECT_EQ(h.SWI[ventricle::LV], h.SW[ventricle::LV] / h.BSA);
 }
 
 TEST(HemodynamicIndices, FirstComputationOfANewModelIsMeaninglessNotAnError) {
@@ -49,9 +49,9 @@ TEST(HemodynamicIndices, FirstComputationOfANewModelIsMeaninglessNotAnError) {
     constexpr double inf = std::numeric_limits<double>::infinity();
     EXPECT_EQ(h.SV[LV], -inf);
     EXPECT_EQ(h.CO[LV], -inf);
-    EXPECT_EQ(h.MeanP[2], inf);
-    EXPECT_TRUE(std::isnan(h.VR[1]));
-    EXPECT_TRUE(std::isnan(h.SW[1]));
+    EXPECT_EQ(h.MeanP[mean_pressure::Ao], inf);
+    EXPECT_TRUE(std::isnan(h.VR[vascular_bed::Systemic]));
+    EXPECT_TRUE(std::isnan(h.SW[ventricle::LV]));
 }
 
 TEST(HemodynamicIndices, DegenerateInputsPropagateWithoutClamping) {
@@ -76,6 +76,7 @@ TEST(HemodynamicIndices, DegenerateInputsPropagateWithoutClamping) {
     EXPECT_EQ(m.Indices.BSA, 0);
     EXPECT_EQ(m.Indices.CO[LV], 0);
     EXPECT_TRUE(std::isinf(m.Indices.SVI[LV]));
-    EXPECT_TRUE(std::isinf(m.Indices.VR[1]));
-    EXPECT_TRUE(std::isnan(m.Indices.VRI[1])) << "infinite resistance times a zero area";
+    EXPECT_TRUE(std::isinf(m.Indices.VR[vascular_bed::Systemic]));
+    EXPECT_TRUE(std::isnan(m.Indices.VRI[vascular_bed::Systemic]))
+        << "infinite resistance times a zero area";
 }

@@ -5,6 +5,7 @@
 #include "model/ParameterTable.h"
 #include "model/ParameterNames.h"
 #include "model/PatientModel.h"
+#include "model/Topology.h"
 
 #include <gtest/gtest.h>
 
@@ -88,8 +89,8 @@ TEST(ParameterTable, EntriesSayWhatTheyAreAndWhereTheTreeShowsThem) {
     EXPECT_EQ(kChem->meaning,
               "Left ventricle contractility: active wall stress per unit of intracellular calcium");
     EXPECT_EQ(kChem->defaultValue, 1.64e8);
-    EXPECT_EQ(kChem->treeNode, 107);
-    EXPECT_EQ(kChem->treeCode(), 1009);
+    EXPECT_EQ(kChem->place, ParameterPlace::Compartment);
+    EXPECT_EQ(kChem->placeIndex, compartment::LV);
 
     const ParameterEntry* speed = FindParameterEntry("Speed");
     EXPECT_EQ(speed->kind->lowest, 1000);
@@ -99,12 +100,16 @@ TEST(ParameterTable, EntriesSayWhatTheyAreAndWhereTheTreeShowsThem) {
     EXPECT_TRUE(std::isnan(rate->kind->highest));
     EXPECT_STREQ(rate->unit(), "1/min");
     // The kidney's outflow is R[18], on connection 20 into the systemic veins.
-    EXPECT_EQ(FindParameterEntry("R[18]")->treeNode, 220);
+    EXPECT_EQ(FindParameterEntry("R[18]")->place, ParameterPlace::Connection);
+    EXPECT_EQ(FindParameterEntry("R[18]")->placeIndex, connection::Kidney_Sv);
+    // The pump's speed belongs to the pump itself, the dialysis period to its pump.
+    EXPECT_EQ(FindParameterEntry("Speed")->placeIndex, compartment::RP);
+    EXPECT_EQ(FindParameterEntry("DialysisPeriod")->placeIndex, compartment::DialysisPump);
     EXPECT_EQ(FindParameterEntry("R[18]")->meaning,
               "Flow resistance from the Kidney to the Systemic Veins");
     for (const ParameterEntry& entry : ParameterTable()) {
         EXPECT_FALSE(entry.meaning.empty()) << entry.name;
-        EXPECT_GT(entry.treeNode, -1) << entry.name;
+        EXPECT_EQ(entry.placeIndex < 0, entry.place == ParameterPlace::Person) << entry.name;
     }
 }
 

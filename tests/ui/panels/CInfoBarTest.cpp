@@ -11,6 +11,8 @@
 #include "panels/CInfoBar.h"
 #include "panels/CInfoListCtrl.h"
 #include "panels/CParamListCtrl.h"
+#include "panels/ParameterFields.h"
+#include "panels/ParameterTreeCodes.h"
 #include "panels/ShortenText.h"
 #include "run/CQuorvanThread.h"
 
@@ -29,6 +31,7 @@
 
 #include <cmath>
 #include <functional>
+#include <map>
 #include <memory>
 #include <thread>
 
@@ -159,6 +162,24 @@ void CInfoBarTest::parameterTreeIsTheFixedTree() {
         }
     }
     QCOMPARE(dump, want);
+
+    // Every entry of the table has exactly one row, and that row carries it.
+    std::map<const ParameterEntry*, int> rows;
+    for (const auto& root : Params().GetRoots()) {
+        for (CTreeListNode* node = root.get(); node != nullptr;) {
+            if (const ParameterEntry* entry = Params().EntryOf(*node)) {
+                ++rows[entry];
+                QCOMPARE(node->GetItem().GetLabel(),
+                         QString::fromStdString(ShownParameterLabel(*entry)));
+            }
+            CTreeListNode* next = Params().NextInSubtree(root.get(), node);
+            node = next == node ? nullptr : next;
+        }
+    }
+    QCOMPARE(rows.size(), ParameterTable().size());
+    for (const auto& [entry, count] : rows) {
+        QVERIFY2(count == 1, entry->name.c_str());
+    }
 }
 
 void CInfoBarTest::attachingFillsEveryValueWithTheDefaults() {
@@ -173,13 +194,13 @@ void CInfoBarTest::attachingFillsEveryValueWithTheDefaults() {
     CTreeListNode* r0 =
         FindByLabels(Params(), {"Heart", "Right Ventricle", "IF: Right Atrium", "R [Pa*s/m3]"});
     QVERIFY(r0);
-    QCOMPARE(r0->GetItem().GetCode(), CParamListCtrl::ValueCode(15, 0));
+    QCOMPARE(r0->GetItem().GetCode(), parameter_tree::ValueCode(parameter_kind::R, 0));
     QCOMPARE(r0->GetItem().GetText(1), QStringLiteral("1.5e+06"));
     const int row = Reveal(Params(), r0);
     QCOMPARE(Params().GetItemText(row, 1), QStringLiteral("1.5e+06"));
     CTreeListNode* pump = FindByLabels(Params(), {"Rotation Pump", "Activate"});
     QCOMPARE(pump->GetItem().GetText(1), QStringLiteral("Off"));
-    QCOMPARE(pump->GetItem().GetCode(), CParamListCtrl::ValueCode(25, 0));
+    QCOMPARE(pump->GetItem().GetCode(), parameter_tree::ValueCode(parameter_kind::Activate, 0));
     QVERIFY(FindByLabels(Params(),
                          {"System", "Systemic Veins", "IF: Dialysis pump", "Flow area [m2]"}));
     QVERIFY(FindByLabels(Params(), {"Rotation Pump", "Output RP", "IF: Output RP"}));
@@ -352,7 +373,7 @@ void CInfoBarTest::valuesTheParameterCannotHoldAreRefusedAndSaidWhy() {
         QVERIFY2(node, qPrintable(label));
         level = &node->GetChildren();
     }
-    const ParameterEntry* entry = CParamListCtrl::EntryOf(*node);
+    const ParameterEntry* entry = Params().EntryOf(*node);
     QVERIFY(entry);
     const ParameterField field = entry->EditedField(m_pDoc->Patient());
     const double valueBefore = *field.real;
