@@ -184,7 +184,7 @@ int RunStudy(const CliOptions& options, BatchStop& stop) {
                                              ? TableValueWidths(options.sweeps)
                                              : std::vector<int>(options.sweeps.size(), 0);
     ReportStream report;
-    WriteStudyHeader(stdout, options.format, options.sweeps);
+    WriteStudyHeader(stdout, options.format, options.sweeps, options.numerics);
     report.Check();
     Progress progress(static_cast<int>(count), "point");
     Failures notFinite;

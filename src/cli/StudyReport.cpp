@@ -52,14 +52,22 @@ std::string TableValueText(double value) {
     return ExactNumberText(value);
 }
 
+// The narrowest valves column of the table: "step-end".
+constexpr int kValvesWidth = 8;
+
+int ValvesWidth(const RunNumerics& numerics) {
+    return std::max(kValvesWidth, static_cast<int>(StudyValvesText(numerics).size()));
+}
+
 void WriteTableRow(std::FILE* out, const StudyRow& row) {
     std::fprintf(out, "%6llu", static_cast<unsigned long long>(row.point));
     for (size_t a = 0; a < row.values.size(); ++a) {
         const int width = row.valueWidths != nullptr ? (*row.valueWidths)[a] : kValueWidth;
         std::fprintf(out, " %*s", width, TableValueText(row.values[a]).c_str());
     }
-    std::fprintf(out, " %6d %7s %6d %-10s %-11s", row.outcome.cyclesRun, Settled(row),
-                 row.outcome.period, Method(row), StudyStatus(row));
+    std::fprintf(out, " %6d %7s %6d %-10s %-*s %-11s", row.outcome.cyclesRun, Settled(row),
+                 row.outcome.period, Method(row), ValvesWidth(row.numerics),
+                 StudyValvesText(row.numerics).c_str(), StudyStatus(row));
     if (!row.outcome.refusal.empty()) {
         // Nothing ran, so the reason stands where the summary would.
         std::fprintf(out, " %s\n", row.outcome.refusal.c_str());
@@ -80,8 +88,8 @@ void WriteCsvRow(std::FILE* out, const StudyRow& row) {
     for (const double value : row.values) {
         std::fprintf(out, ";%.17g", value);
     }
-    std::fprintf(out, ";%d;%s;%d;%s;", row.outcome.cyclesRun, Settled(row), row.outcome.period,
-                 Method(row));
+    std::fprintf(out, ";%d;%s;%d;%s;%s;", row.outcome.cyclesRun, Settled(row), row.outcome.period,
+                 Method(row), StudyValvesText(row.numerics).c_str());
     if (row.outcome.refusal.empty()) {
         std::fputs(StudyStatus(row), out);
     } else {
@@ -179,6 +187,14 @@ std::vector<int> TableValueWidths(const std::vector<SweepAxis>& axes) {
     return widths;
 }
 
+std::string StudyValvesText(const RunNumerics& numerics) {
+    std::string text = ValveSchemeName(numerics.valves);
+    if (numerics.step != kDefaultStepLength) {
+        text += ", step " + TableValueText(numerics.step) + " s";
+    }
+    return text;
+}
+
 const char* StudyStatus(const StudyRow& row) {
     if (!row.outcome.refusal.empty()) {
         return "refused";
@@ -192,7 +208,8 @@ const char* StudyStatus(const StudyRow& row) {
     return row.outcome.warnings.empty() ? "ok" : "warning";
 }
 
-void WriteStudyHeader(std::FILE* out, ReportFormat format, const std::vector<SweepAxis>& axes) {
+void WriteStudyHeader(std::FILE* out, ReportFormat format, const std::vector<SweepAxis>& axes,
+                      const RunNumerics& numerics) {
     switch (format) {
     case ReportFormat::Jsonl:
         return;
@@ -201,7 +218,7 @@ void WriteStudyHeader(std::FILE* out, ReportFormat format, const std::vector<Swe
         for (const SweepAxis& axis : axes) {
             std::fprintf(out, ";%s", axis.name.c_str());
         }
-        std::fputs(";cycles;settled;period;method;status", out);
+        std::fputs(";cycles;settled;period;method;valves;status", out);
         for (int column = 0; column < SummaryColumnCount(); ++column) {
             std::fprintf(out, ";%s [%s]", SummaryTitle(column), SummaryUnit(column));
         }
@@ -219,8 +236,9 @@ void WriteStudyHeader(std::FILE* out, ReportFormat format, const std::vector<Swe
         std::fprintf(out, " %*s", widths[a],
                      name.size() <= width ? name.c_str() : name.c_str() + name.size() - width);
     }
-    std::fprintf(out, " %6s %7s %6s %-10s %-11s", "cycles", "settled", "period", "method",
-                 "status");
+    const int valvesWidth = ValvesWidth(numerics);
+    std::fprintf(out, " %6s %7s %6s %-10s %-*s %-11s", "cycles", "settled", "period", "method",
+                 valvesWidth, "valves", "status");
     for (int column = 0; column < SummaryColumnCount(); ++column) {
         std::fprintf(out, " %9s", SummaryTitle(column));
     }
@@ -228,7 +246,7 @@ void WriteStudyHeader(std::FILE* out, ReportFormat format, const std::vector<Swe
     for (const int width : widths) {
         std::fprintf(out, " %*s", width, "");
     }
-    std::fprintf(out, " %6s %7s %6s %-10s %-11s", "", "", "", "", "");
+    std::fprintf(out, " %6s %7s %6s %-10s %-*s %-11s", "", "", "", "", valvesWidth, "", "");
     for (int column = 0; column < SummaryColumnCount(); ++column) {
         char unit[16];
         std::snprintf(unit, sizeof unit, "[%s]", SummaryUnit(column));

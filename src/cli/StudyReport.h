@@ -1,6 +1,6 @@
 #pragma once
 // The rows of a study: one per point, with the point's index and values, how its run
-// ended, and the report of its last cycle as a run alone reports it.
+// ended, how it was integrated, and the report of its last cycle as a run alone reports it.
 
 #include "CliOptions.h"
 #include "CycleReport.h"
@@ -30,8 +30,14 @@ std::vector<int> TableValueWidths(const std::vector<SweepAxis>& axes);
 // finite" or "refused".
 const char* StudyStatus(const StudyRow& row);
 
-// The header lines of the format (none for jsonl).
-void WriteStudyHeader(std::FILE* out, ReportFormat format, const std::vector<SweepAxis>& axes);
+// How the study's points were integrated, for the table's and CSV's valves column: the
+// valve scheme ("sealed", "step-end"), and the step where it is not the default
+// ("sealed, step 1.5e-05 s").
+std::string StudyValvesText(const RunNumerics& numerics);
+
+// The header lines of the format (none for jsonl); the numerics are every row's.
+void WriteStudyHeader(std::FILE* out, ReportFormat format, const std::vector<SweepAxis>& axes,
+                      const RunNumerics& numerics);
 // One row, with its line end.
 void WriteStudyRow(std::FILE* out, ReportFormat format, const std::vector<SweepAxis>& axes,
                    const StudyRow& row);

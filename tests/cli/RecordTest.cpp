@@ -454,7 +454,7 @@ TEST_F(RecordTest, SigtermAndSigintStopAStudyWithItsFinishedRowsAndAStatusOfThei
             // The header and the quick point's row, point 0.
             const std::vector<std::string> rows = Lines(Read(out));
             ASSERT_EQ(rows.size(), 2u) << c.what << ": " << Read(out);
-            EXPECT_EQ(rows[1].rfind("0;75;3;-;0;-;ok;", 0), 0u) << rows[1];
+            EXPECT_EQ(rows[1].rfind("0;75;3;-;0;-;sealed;ok;", 0), 0u) << rows[1];
             continue;
         }
         // The run until settled: whole cycles in every file, and a save equal to that of

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -109,9 +110,9 @@ TEST_F(StudyFiles, ThePatientFileIsReadOnceBeforeAnythingRuns) {
     ASSERT_EQ(rows.size(), 21u);
     for (size_t i = 1; i < rows.size(); ++i) {
         const std::vector<std::string> fields = Fields(rows[i]);
-        ASSERT_GT(fields.size(), 7u) << rows[i];
-        EXPECT_EQ(fields[6], "ok") << rows[i];
-        EXPECT_EQ(fields[7], "60") << rows[i]; // the heart rate of the file as it was
+        ASSERT_GT(fields.size(), 8u) << rows[i];
+        EXPECT_EQ(fields[7], "ok") << rows[i];
+        EXPECT_EQ(fields[8], "60") << rows[i]; // the heart rate of the file as it was
     }
 }
 
@@ -135,17 +136,17 @@ TEST(StudyTest, RunsUntilSettledSayHowTheyEnded) {
     ASSERT_EQ(settled.status, 0) << settled.err;
     const std::vector<std::string> lines = Lines(settled.out);
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0].rfind("point;cycles;settled;period;method;status;HR [1/min]", 0), 0u)
+    EXPECT_EQ(lines[0].rfind("point;cycles;settled;period;method;valves;status;HR [1/min]", 0), 0u)
         << lines[0];
-    EXPECT_NE(lines[1].find(";yes;1;anderson;ok;"), std::string::npos) << lines[1];
+    EXPECT_NE(lines[1].find(";yes;1;anderson;sealed;ok;"), std::string::npos) << lines[1];
     const RunResult plain = RunSim("--until-settled=1e-4 --settle plain --format csv");
     ASSERT_EQ(plain.status, 0) << plain.err;
-    EXPECT_EQ(Lines(plain.out)[1].rfind("0;88;yes;1;plain;ok;", 0), 0u) << plain.out;
+    EXPECT_EQ(Lines(plain.out)[1].rfind("0;88;yes;1;plain;sealed;ok;", 0), 0u) << plain.out;
 
     // Not settled by the limit: its own status, and the row says so.
     const RunResult limited = RunSim("--until-settled --cycles 2 --format csv");
     EXPECT_EQ(limited.status, 5);
-    EXPECT_NE(Lines(limited.out)[1].find("2;no;0;anderson;not settled;"), std::string::npos);
+    EXPECT_NE(Lines(limited.out)[1].find("2;no;0;anderson;sealed;not settled;"), std::string::npos);
     EXPECT_NE(limited.err.find("did not settle within 2 cycles"), std::string::npos);
 }
 
@@ -171,9 +172,40 @@ TEST(StudyTest, AScenarioSettlesAtItsOwnToleranceAndLimitUnlessTold) {
         EXPECT_EQ(run.out, spelled.out) << c.arguments;
         ASSERT_EQ(Lines(run.out).size(), 2u) << c.arguments;
     }
-    EXPECT_NE(
-        RunSim("--scenario dialysis --until-settled --format csv").out.find(";yes;5;anderson;"),
-        std::string::npos);
+    EXPECT_NE(RunSim("--scenario dialysis --until-settled --format csv")
+                  .out.find(";yes;5;anderson;sealed;"),
+              std::string::npos);
+}
+
+TEST(StudyTest, EveryRowNamesTheValveSchemeAndAStepNotTheDefault) {
+    const struct {
+        const char* numerics;
+        const char* valves;
+    } cases[] = {
+        {"", "sealed"},
+        {"--valves step-end", "step-end"},
+        {"--valves sealed --step 1.5e-5", "sealed, step 1.5e-05 s"},
+        {"--valves step-end --step 1.2345678e-6", "step-end, step 1.2345678e-06 s"},
+    };
+    for (const auto& c : cases) {
+        const std::string study = std::string("--sweep Frequency=60,70 --cycles 1 ") + c.numerics;
+        const RunResult csv = RunSim(study + " --format csv");
+        ASSERT_EQ(csv.status, 0) << c.numerics << csv.err;
+        const std::vector<std::string> rows = Lines(csv.out);
+        ASSERT_EQ(rows.size(), 3u);
+        for (size_t i = 1; i < rows.size(); ++i) {
+            EXPECT_EQ(Fields(rows[i])[6], c.valves) << rows[i];
+        }
+        // The table's column is as wide as the text, under its title.
+        const std::vector<std::string> table = Lines(RunSim(study).out);
+        ASSERT_EQ(table.size(), 4u);
+        const size_t column = table[0].find(" valves ");
+        ASSERT_NE(column, std::string::npos) << table[0];
+        EXPECT_EQ(table[2].substr(column, std::strlen(c.valves) + 2),
+                  std::string(" ") + c.valves + " ")
+            << table[2];
+        EXPECT_EQ(table[0].find(" status "), table[2].find(" ok ")) << table[0] << "\n" << table[2];
+    }
 }
 
 TEST(StudyTest, AFailingPointIsReportedAndTheOthersComplete) {
@@ -184,7 +216,7 @@ TEST(StudyTest, AFailingPointIsReportedAndTheOthersComplete) {
     EXPECT_NE(lines[1].find(";ok;"), std::string::npos);
     EXPECT_NE(lines[2].find(";not finite;"), std::string::npos);
     EXPECT_NE(lines[3].find(";ok;"), std::string::npos);
-    EXPECT_NE(lines[3].find("2;-;0;-;ok;75;"), std::string::npos) << lines[3];
+    EXPECT_NE(lines[3].find("2;-;0;-;sealed;ok;75;"), std::string::npos) << lines[3];
 
     // A swept value its parameter cannot hold: its row says refused and why, the other
     // points run.
@@ -205,7 +237,7 @@ TEST(StudyTest, AFailingPointIsReportedAndTheOthersComplete) {
         ASSERT_EQ(rows.size(), 3u) << c.sweep;
         EXPECT_NE(rows[1].find(std::string(";\"refused: ") + c.says + "\";"), std::string::npos)
             << rows[1];
-        EXPECT_NE(rows[2].find(";1;-;0;-;ok;75;"), std::string::npos) << rows[2];
+        EXPECT_NE(rows[2].find(";1;-;0;-;sealed;ok;75;"), std::string::npos) << rows[2];
         EXPECT_EQ(refused.err, std::string("quorvan-sim: some points could not run (1 of 2: "
                                            "point 0: ") +
                                    c.says + "): see their rows\n");
@@ -240,8 +272,8 @@ TEST(StudyTest, EveryFailureIsNamedOnStderrAndInItsRow) {
     // A row that could not run gives its reason, as the JSONL row's "message" does.
     const std::vector<std::string> rows = Lines(csv.out);
     ASSERT_EQ(rows.size(), 5u);
-    EXPECT_EQ(rows[1],
-              "0;2.0000000000000001e-10;0;0;no;0;-;\"refused: " + heartRate + "\";;;;;;;;;;;");
+    EXPECT_EQ(rows[1], "0;2.0000000000000001e-10;0;0;no;0;-;sealed;\"refused: " + heartRate +
+                           "\";;;;;;;;;;;");
     EXPECT_NE(rows[2].find(";not finite;"), std::string::npos) << rows[2];
     EXPECT_NE(rows[4].find(";not settled;"), std::string::npos) << rows[4];
     const RunResult table = RunSim(study);
