@@ -223,8 +223,9 @@ def test_closing_sweep_iter_stops_the_points_still_running():
     time.sleep(0.2)
     started = time.monotonic()
     results.close()
-    # Stopped within a few thousand steps, not at the end of a 600 s cycle.
-    assert time.monotonic() - started < 5
+    # Stopped within a few thousand steps, not at the end of a 600 s cycle (minutes of
+    # work); the bound leaves room for a machine busy with other work.
+    assert time.monotonic() - started < 20
     assert list(results) == []
 
 

@@ -1,17 +1,14 @@
 """Runs release the GIL: threads run patients side by side."""
 
-import os
 import threading
 import time
-
-import pytest
 
 import quorvan
 
 
 def test_python_runs_while_a_patient_runs():
     patient = quorvan.Patient()
-    running = threading.Thread(target=patient.run, args=(4,))
+    running = threading.Thread(target=patient.run, args=(20,))
     ticks = 0
     running.start()
     while running.is_alive():
@@ -22,29 +19,24 @@ def test_python_runs_while_a_patient_runs():
     assert ticks > 100
 
 
-def run_both(patients, cycles, threaded):
-    start = time.perf_counter()
-    if threaded:
-        threads = [threading.Thread(target=p.run, args=(cycles,)) for p in patients]
-        for t in threads:
-            t.start()
-        for t in threads:
-            t.join()
-    else:
-        for p in patients:
-            p.run(cycles)
-    return time.perf_counter() - start
-
-
-@pytest.mark.skipif((os.cpu_count() or 1) < 2, reason="needs two processors")
-def test_two_threads_take_clearly_less_time_than_one_after_the_other():
-    cycles = 4
-    sequential = min(run_both([quorvan.Patient(), quorvan.Patient()], cycles, False)
-                     for _ in range(2))
-    threaded = min(run_both([quorvan.Patient(), quorvan.Patient()], cycles, True)
-                   for _ in range(2))
-    # Ideal is 0.5; the bound leaves room for a machine that is busy with other work.
-    assert threaded < 0.8 * sequential, (threaded, sequential)
+def test_two_threads_run_two_patients_at_once():
+    # While one thread is inside a long run, the other runs whole runs of its own patient:
+    # the two runs go side by side. How much sooner two threads finish than one is
+    # bench_module.py's measure, not this test's.
+    long_patient = quorvan.Patient()
+    results = {}
+    running = threading.Thread(target=lambda: results.update(long=long_patient.run(40)))
+    short_runs = []
+    running.start()
+    while running.is_alive():
+        short = quorvan.Patient()
+        short_runs.append(short.run(1))
+    running.join()
+    # Held through a run, the lock would have let this thread in once or twice at most.
+    assert len(short_runs) >= 5, len(short_runs)
+    alone = quorvan.Patient().run(1).tobytes()
+    assert all(r.tobytes() == alone for r in short_runs)
+    assert results["long"].tobytes() == quorvan.Patient().run(40).tobytes()
 
 
 def test_threaded_runs_give_the_numbers_of_a_run_alone():

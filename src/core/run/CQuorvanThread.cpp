@@ -22,7 +22,9 @@ CQuorvanThread::CQuorvanThread(PatientModel& patient, std::filesystem::path valu
     : m_run(patient, std::move(valueFolder)) {
     m_run.SetGate(&m_gate);
     m_thread = std::thread([this] { Loop(); });
-    SetIdlePriority(m_thread.native_handle());
+    if (WorkersRunIdle()) {
+        SetIdlePriority(m_thread.native_handle());
+    }
 }
 
 CQuorvanThread::~CQuorvanThread() {

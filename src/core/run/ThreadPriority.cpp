@@ -1,5 +1,8 @@
 #include "ThreadPriority.h"
 
+#include <cstdlib>
+#include <cstring>
+
 #if defined(__linux__)
 #include <pthread.h>
 #include <sched.h>
@@ -34,4 +37,12 @@ bool SetNormalPriority(std::thread::native_handle_type thread) {
 #else
     return SetPolicy(thread, 0);
 #endif
+}
+
+bool WorkersRunIdle() {
+    static const bool idle = [] {
+        const char* priority = std::getenv("QUORVAN_WORKER_PRIORITY");
+        return priority == nullptr || std::strcmp(priority, "normal") != 0;
+    }();
+    return idle;
 }

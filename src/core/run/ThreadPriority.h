@@ -9,3 +9,7 @@
 bool SetIdlePriority(std::thread::native_handle_type thread);
 // The ordinary time-sharing priority. Returns whether it took.
 bool SetNormalPriority(std::thread::native_handle_type thread);
+// Whether a simulation worker runs in the idle class: yes, unless the environment says
+// QUORVAN_WORKER_PRIORITY=normal (a machine busy with other work would otherwise hold the
+// simulation back almost to a stop; the test suite runs its workers so).
+bool WorkersRunIdle();
