@@ -315,7 +315,12 @@ class _Study:
         ]
         self.done += len(out)
         if self.bar is not None and out:
-            self.bar.update_to(self.done)
+            try:
+                self.bar.update_to(self.done)
+            except KeyboardInterrupt as stopped:
+                # Ctrl-C while the bar is drawn: these points have finished all the same.
+                stopped.finished = getattr(stopped, "finished", []) + out
+                raise
         return out
 
     def close(self) -> list[PointResult]:
@@ -352,7 +357,8 @@ class SweepIterator:
             try:
                 self._ready.extend(study.results(study.native.take(0.05)))
             except KeyboardInterrupt as stopped:
-                finished = list(self._ready) + study.results(getattr(stopped, "partial", []))
+                finished = (list(self._ready) + getattr(stopped, "finished", []) +
+                            study.results(getattr(stopped, "partial", [])))
                 self._ready.clear()
                 stopped.partial = sorted(finished + self._close(), key=lambda r: r.index)
                 raise

@@ -2,10 +2,12 @@
 before the call's end) with KeyboardInterrupt; the patient keeps the cycles completed and the exception carries
 them (a sweep: its points done)."""
 
+import queue
 import signal
 import subprocess
 import sys
 import textwrap
+import threading
 import time
 
 import pytest
@@ -73,6 +75,21 @@ SLOW = textwrap.dedent("""
     fresh = quorvan.Patient()
     fresh["Frequency"] = 0.1
     fresh.run(0)
+
+    class TellTheShortPointsDone:
+        # Stands in for the progress bar: says when the ten short points have finished.
+        def __init__(self, total):
+            self.told = False
+
+        def update_to(self, done):
+            if done >= 10 and not self.told:
+                self.told = True
+                print("short points done", flush=True)
+
+        def close(self):
+            pass
+
+    quorvan._progress_bar = TellTheShortPointsDone
     print("ready", flush=True)
     import warnings
     warnings.simplefilter("ignore")  # 1500 beats per minute empty the ventricle
@@ -82,7 +99,8 @@ SLOW = textwrap.dedent("""
         elif call == "trace":
             patient.trace(cycles=2, signals=["P.LV"])
         else:
-            quorvan.sweep([{"Frequency": 0.1}] + [{"Frequency": 75}] * 10, cycles=2, jobs=2)
+            quorvan.sweep([{"Frequency": 0.1}] + [{"Frequency": 75}] * 10, cycles=2, jobs=2,
+                          progress=True)
     except KeyboardInterrupt as stopped:
         stopped_at = time.monotonic()
         partial = stopped.partial
@@ -109,14 +127,25 @@ SLOW = textwrap.dedent("""
 def test_sigint_inside_a_long_cycle_stops_at_once_and_keeps_what_finished(call):
     child = subprocess.Popen([sys.executable, "-c", SLOW, call], stdout=subprocess.PIPE,
                              stderr=subprocess.PIPE, text=True)
+    lines = queue.Queue()
+    reader = threading.Thread(target=lambda: [lines.put(line.strip()) for line in child.stdout],
+                              daemon=True)
+    reader.start()
     try:
-        assert child.stdout.readline().strip() == "ready"
-        time.sleep(2.0)  # the ten short points have finished by now
+        assert lines.get(timeout=60) == "ready"
+        if call == "sweep":
+            # However busy the machine, the signal comes once the short points are in.
+            assert lines.get(timeout=300) == "short points done"
+        else:
+            time.sleep(2.0)  # well inside the long cycle
         sent = time.monotonic()
         child.send_signal(signal.SIGINT)
-        out, err = child.communicate(timeout=30)
+        child.wait(timeout=60)
+        reader.join(timeout=60)
+        err = child.stderr.read()
     finally:
         child.kill()
+    out = " ".join(lines.queue)
     assert child.returncode == 0, err
     word, stopped_at = out.split()
     assert word == "interrupted"
