@@ -79,9 +79,20 @@ std::string OutOfLimitsText(const ParameterEntry& entry, std::string_view typed)
         shown.lowest *= 1e6;
         shown.highest *= 1e6;
     }
-    std::string text = ShownParameterLabel(entry) + " = ";
+    const std::string label = ShownParameterLabel(entry);
+    std::string text = label + " = ";
     text.append(typed);
     text += " is not allowed: it must be " + shown.Text(entry.kind->type != ParameterType::Real);
+    // A bound other than 0 or 1 is in the unit the row shows, as the label gives it.
+    const HardLimit& held = entry.limit;
+    const std::size_t open = label.rfind('[');
+    if (((!std::isnan(held.lowest) && held.lowest != 0) ||
+         (!std::isnan(held.highest) && held.highest != 1)) &&
+        open != std::string::npos && label.back() == ']') {
+        const std::string_view unit = std::string_view(label).substr(open + 1);
+        text += ' ';
+        text.append(unit.substr(0, unit.size() - 1));
+    }
     return text;
 }
 

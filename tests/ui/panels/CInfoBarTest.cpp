@@ -340,7 +340,7 @@ void CInfoBarTest::valuesTheParameterCannotHoldAreRefusedAndSaidWhy_data() {
     const QStringList period{"Dialysis", "Dialysis pump", "T [s]"};
     QTest::newRow("heart rate 0")
         << frequency << "0"
-        << "frequency [1/min] = 0 is not allowed: it must be at least 0.001";
+        << "frequency [1/min] = 0 is not allowed: it must be at least 0.001 1/min";
     QTest::newRow("compliance -1e-9") << compliance << "-1e-9"
                                       << "C [m3/Pa] = -1e-9 is not allowed: it must be above 0";
     QTest::newRow("resistance 0") << resistance << " 0"
