@@ -31,6 +31,19 @@ CQuorvanThread::~CQuorvanThread() {
     RequestStop();
 }
 
+bool CQuorvanThread::TakeNotFiniteNews(int32_t& cycle, std::string& cause) {
+    if (m_notFiniteTold) {
+        return false;
+    }
+    cycle = m_run.FirstNotFiniteCycle();
+    if (cycle == 0) {
+        return false;
+    }
+    m_notFiniteTold = true;
+    cause = m_run.NotFiniteCause();
+    return true;
+}
+
 void CQuorvanThread::Resume() {
     m_gate.Resume();
 }

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <thread>
 
 class WindowTarget;
@@ -41,6 +42,11 @@ public:
     bool IsRunning() const { return m_gate.IsRunning(); }
     // Any thread: what the last completed cycle measured.
     MeasuredFlows LastMeasured() const { return m_run.LastMeasured(); }
+    // One thread (the user interface's): true the first time it is asked after the run
+    // stopped being finite, with the cycle it stopped at and why (empty: no cause seen).
+    bool TakeNotFiniteNews(int32_t& cycle, std::string& cause);
+    // Any thread: the first cycle that was no longer finite, 0 while all gave numbers.
+    int32_t FirstNotFiniteCycle() const { return m_run.FirstNotFiniteCycle(); }
     // Releases a pause and asks the loop to end, returning at once. The loop goes on,
     // removing one flagged graph link per pass, until the graph list is empty, so every
     // graph window must have marked its link removed.
@@ -75,6 +81,7 @@ private:
     void Loop();
 
     SimulationRun m_run;
+    bool m_notFiniteTold = false; // the user interface's thread only
     RunGate m_gate;
     std::atomic<bool> m_realSpeed{false};
     std::thread m_thread; // last: starts once everything it uses exists

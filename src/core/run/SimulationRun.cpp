@@ -1,5 +1,6 @@
 #include "SimulationRun.h"
 
+#include "CycleFinite.h"
 #include "RunGate.h"
 #include "WindowTarget.h"
 #include "graph/ServeGraph.h"
@@ -80,6 +81,17 @@ struct SimulationRun::Hooks : NoPassHooks {
         {
             std::lock_guard lock(run.m_measuredMutex);
             run.m_measured = measured;
+        }
+        run.m_cyclesEnded += 1;
+        // Once: a state that went non-finite stays so.
+        if (run.m_firstNotFinite.load(std::memory_order_relaxed) == 0 &&
+            !CycleStayedFinite(run.m_patient.Model)) {
+            std::string cause = FindNotFiniteCause(run.m_patient);
+            {
+                std::lock_guard lock(run.m_measuredMutex);
+                run.m_notFiniteCause = std::move(cause);
+            }
+            run.m_firstNotFinite.store(run.m_cyclesEnded, std::memory_order_release);
         }
         run.SweepUpdate();
     }

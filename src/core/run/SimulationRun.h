@@ -64,6 +64,14 @@ public:
         return m_measured;
     }
     double TimeInCycle() const { return m_source.tInCycle; }
+    // Any thread: the first cycle of this run (counted from 1) whose end was no longer
+    // finite, 0 while every cycle gave numbers; and why, as FindNotFiniteCause said then
+    // (empty when it saw no cause).
+    int32_t FirstNotFiniteCycle() const { return m_firstNotFinite.load(std::memory_order_acquire); }
+    std::string NotFiniteCause() const {
+        std::lock_guard lock(m_measuredMutex);
+        return m_notFiniteCause;
+    }
 
 private:
     struct Hooks;
@@ -82,8 +90,11 @@ private:
     int32_t m_nRows = 0;
     FlowMeter m_flowMeter;
     bool m_cycleStartPass = false; // the pass in hand began a cycle
+    int32_t m_cyclesEnded = 0;
+    std::atomic<int32_t> m_firstNotFinite{0};
     // Written once per cycle end by the run's thread, read by any.
     mutable std::mutex m_measuredMutex;
     MeasuredFlows m_measured;
-    PlotSource m_source; // the patient, this pass's cycle length, m_tInCycle
+    std::string m_notFiniteCause; // written once, before m_firstNotFinite
+    PlotSource m_source;          // the patient, this pass's cycle length, m_tInCycle
 };

@@ -2,32 +2,12 @@
 
 #include "run/SimulationRun.h"
 
-#include <cmath>
-
 namespace {
-
-template <class Values>
-bool AllFinite(const Values& values) {
-    for (const double x : values) {
-        if (!std::isfinite(x)) {
-            return false;
-        }
-    }
-    return true;
-}
 
 // Steps between two looks at a stop: a fraction of a millisecond.
 constexpr int64_t kStopCheckSteps = 4096;
 
 } // namespace
-
-bool CycleStayedFinite(const CCirculationModel& model) {
-    const ModelState& s = model.State;
-    // Not-a-number passes no comparison, so a tracker that met one kept what it held,
-    // at worst its start value; a state that went non-finite stays so.
-    return AllFinite(s.V) && AllFinite(s.P) && AllFinite(s.F) && AllFinite(s.Vmin) &&
-           AllFinite(s.Vmax) && AllFinite(s.Pmin) && AllFinite(s.Pmax);
-}
 
 uint64_t RunCycles(PatientModel& patient, int cycles,
                    const std::function<bool(const CycleRecord&)>& onCycle,

@@ -3,6 +3,7 @@
 
 #include "CycleRecord.h"
 #include "model/PatientModel.h"
+#include "run/CycleFinite.h" // CycleStayedFinite
 
 #include <atomic>
 #include <cstdint>
@@ -52,7 +53,3 @@ uint64_t RunCycles(PatientModel& patient, int cycles,
                    const BatchRecording& recording = {},
                    const std::function<void(double cyclesDone)>& onProgress = {},
                    BatchStop* stop = nullptr);
-
-// Whether a cycle that has just ended gives numbers: its end state and its extremes are
-// finite. Once the model is no longer finite its extremes and indices mean nothing.
-bool CycleStayedFinite(const CCirculationModel& model);

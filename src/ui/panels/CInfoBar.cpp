@@ -7,7 +7,9 @@
 #include "model/CHeartChamber.h"
 #include "panels/ShortenText.h"
 #include "run/CQuorvanThread.h"
+#include "run/CycleFinite.h"
 #include "study/CycleWarnings.h"
+#include "study/RunHazards.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -39,6 +41,10 @@ public:
 CInfoBar::CInfoBar(QWidget* parent)
     : QDockWidget(QStringLiteral("Info Bar"), parent),
       m_cycleTarget(*this, {WM_CYCLE_INDICES, WM_CYCLE_VOLUMES}) {
+    // The workers name why a run stopped being finite as the batch runner does.
+    SetNotFiniteCauseFinder([](const PatientModel& patient) {
+        return NonFiniteCause(patient, FindRunHazards(patient, patient.Model.Dt));
+    });
     setObjectName(QLatin1String(kObjectName));
     setAllowedAreas(Qt::AllDockWidgetAreas);
     setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable |
@@ -230,7 +236,19 @@ void CInfoBar::CheckCycle() {
         m_appliedCountAsked = -1;
         emit ParametersApplied(m_pDocument, model.LastAppliedAt());
     }
-    if (const CQuorvanThread* thread = m_pDocument->Thread()) {
+    if (CQuorvanThread* thread = m_pDocument->Thread()) {
+        int32_t cycle = 0;
+        std::string cause;
+        if (thread->TakeNotFiniteNews(cycle, cause)) {
+            emit ModelWarning(m_pDocument,
+                              tr("Warning: the model is no longer finite from cycle %1 on: %2")
+                                  .arg(cycle)
+                                  .arg(QString::fromStdString(
+                                      cause.empty() ? std::string(kNoFiniteValues) : cause)));
+        }
+        if (thread->FirstNotFiniteCycle() != 0) {
+            return; // its measurements mean nothing any more
+        }
         const MeasuredFlows measured = thread->LastMeasured();
         const QStringList belowZero = m_pInfoList->UpdateMeasuredRows(measured);
         if (!belowZero.isEmpty()) {

@@ -15,6 +15,7 @@
 #include "panels/ParameterTreeCodes.h"
 #include "panels/ShortenText.h"
 #include "run/CQuorvanThread.h"
+#include "study/BatchRun.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
@@ -84,6 +85,7 @@ private slots:
     void rowsSayWhatTheyAreAndEditsStayBoldUntilApplied();
     void measuredFlowsFillAndAVolumeBelowZeroIsMarkedAndTold();
     void aPumpThatDrawsItsInletEmptyOrRunsBackwardsIsTold();
+    void aRunThatStopsBeingFiniteIsToldOnceWithItsCause();
     void tabSwitchesKeepExpansionAndScrolling();
     void closingTheShownPatientLeavesOtherMessagesHarmless();
     void heartRateEditedInTheBarChangesLaterIndices();
@@ -634,6 +636,46 @@ void CInfoBarTest::aPumpThatDrawsItsInletEmptyOrRunsBackwardsIsTold() {
         QVERIFY2(text.endsWith(QStringLiteral(" in the last cycle")), qPrintable(text));
         m_pBar->SetDocument(m_pDoc.get());
     }
+}
+
+void CInfoBarTest::aRunThatStopsBeingFiniteIsToldOnceWithItsCause() {
+    // An aorta this stiff is not finite within a few cycles at the default step; the
+    // batch runner's run of the same patient says from which.
+    const auto stiff = [](ModelParameters& p) { p.C[4] = 5e-10; };
+    PatientModel alone;
+    alone.Model.EditParameters(stiff);
+    alone.TakeEditedParameters();
+    int firstNotFinite = 0;
+    RunCycles(alone, 5, [&](const CycleRecord& record) {
+        if (!record.finite && firstNotFinite == 0) {
+            firstNotFinite = record.cycle;
+        }
+        return true;
+    });
+    QVERIFY(firstNotFinite > 0);
+
+    auto doc = Patient();
+    doc->Model().EditParameters(stiff);
+    doc->Patient().TakeEditedParameters();
+    m_pBar->SetDocument(doc.get());
+    QSignalSpy warnings(m_pBar, &CInfoBar::ModelWarning);
+    doc->Resume();
+    QTRY_VERIFY_WITH_TIMEOUT(warnings.count() > 0, kWait);
+    // Told once: three more cycles bring nothing more.
+    const double told = doc->Thread()->SimulatedTime();
+    QTRY_VERIFY_WITH_TIMEOUT(
+        doc->Thread()->SimulatedTime() > told + 3 * doc->Thread()->CyclePeriod(), kWait);
+    QTest::qWait(50); // the last cycle's message handled
+    doc->Pause();
+    QCOMPARE(warnings.count(), 1);
+    const QString text = warnings.first().at(1).toString();
+    const QString opening =
+        QStringLiteral("Warning: the model is no longer finite from cycle %1 on: ")
+            .arg(firstNotFinite);
+    QVERIFY2(text.startsWith(opening), qPrintable(text));
+    QVERIFY2(text.contains(QLatin1String("the step of 3e-05 s is too long")), qPrintable(text));
+    QVERIFY2(text.contains(QLatin1String("C[4] = 5e-10")), qPrintable(text));
+    m_pBar->SetDocument(m_pDoc.get());
 }
 
 void CInfoBarTest::refreshParametersSetsTheFlagsTheModelApplies() {
