@@ -54,9 +54,11 @@ test('heart failure: the loop inside the axes, less contractility lowers the eje
   await page.waitForFunction(() => document.querySelector('#scenario-title').textContent === 'Systolic heart failure', null, kWait);
   assert.match(await page.textContent('#scenario-text'), /contracts weakly/);
   // It settles first, as fast as it goes, into the cycle its paragraph describes: the
-  // cycle the batch runner's settle check stops at, with the same numbers.
+  // cycle the batch runner's plain settling stops at (the page settles cycle by cycle,
+  // without the runner's extrapolation), with the same numbers.
   const settled = await until('the settled cycle', (s) => s.state.settle.state === 2, 120000);
-  const native = nativeCycles(['--scenario', 'heart-failure', '--until-settled=1e-4', '--cycles', '2000']);
+  const native = nativeCycles(['--scenario', 'heart-failure', '--until-settled=1e-4', '--settle', 'plain',
+                               '--cycles', '2000']);
   assert.equal(settled.state.settle.after, native[0].cycles);
   const report = await page.evaluate((n) => window.quorvan.reportOf(n), settled.state.settle.after);
   const d = largestDifference(report.indices, native[0].last.indices);
