@@ -26,7 +26,7 @@ bool SettleDetector::Matches(const Values& now, const Values& before) const {
 }
 
 void SettleDetector::AddCycle(const ModelState& s) {
-    Values& now = m_history[static_cast<size_t>(m_nCycles % kHistory)];
+    Values& now = m_history[static_cast<size_t>(m_cycles % kHistory)];
     constexpr size_t n = kCompartmentCount;
     for (size_t c = 0; c < n; ++c) {
         now[0 * n + c] = s.V[c];
@@ -36,22 +36,22 @@ void SettleDetector::AddCycle(const ModelState& s) {
         now[4 * n + c] = s.Vmax[c];
         now[5 * n + c] = s.Pmax[c];
     }
-    ++m_nCycles;
+    ++m_cycles;
     if (Settled()) {
         return;
     }
     for (int k = 1; k <= kMaxSettlePeriod; ++k) {
-        if (m_nCycles <= k) {
+        if (m_cycles <= k) {
             break;
         }
-        const Values& before = m_history[static_cast<size_t>((m_nCycles - 1 - k) % kHistory)];
+        const Values& before = m_history[static_cast<size_t>((m_cycles - 1 - k) % kHistory)];
         m_streak[static_cast<size_t>(k)] =
             Matches(now, before) ? m_streak[static_cast<size_t>(k)] + 1 : 0;
     }
     for (int k = 1; k <= kMaxSettlePeriod; ++k) {
         if (m_streak[static_cast<size_t>(k)] >= kSettleCyclesInRow) {
-            m_nPeriod = k;
-            m_nSettledAfter = m_nCycles;
+            m_period = k;
+            m_settledAfter = m_cycles;
             return;
         }
     }

@@ -27,12 +27,12 @@ public:
     // After each complete cycle, with the state at its end (extremes of that cycle).
     void AddCycle(const ModelState& state);
 
-    bool Settled() const { return m_nPeriod > 0; }
+    bool Settled() const { return m_period > 0; }
     // The period in heart cycles once settled, else 0.
-    int Period() const { return m_nPeriod; }
+    int Period() const { return m_period; }
     // Cycles added when the run was first seen settled, else 0.
-    int SettledAfter() const { return m_nSettledAfter; }
-    int Cycles() const { return m_nCycles; }
+    int SettledAfter() const { return m_settledAfter; }
+    int Cycles() const { return m_cycles; }
 
     // a and b agree to within tolerance relative to the larger of |a|, |b| and floor.
     static bool Agree(double a, double b, double tolerance, double floor);
@@ -47,7 +47,7 @@ private:
     double m_tolerance;
     std::array<Values, kHistory> m_history{}; // ring: cycle n at n % kHistory
     std::array<int, kMaxSettlePeriod + 1> m_streak{};
-    int m_nCycles = 0;
-    int m_nPeriod = 0;
-    int m_nSettledAfter = 0;
+    int m_cycles = 0;
+    int m_period = 0;
+    int m_settledAfter = 0;
 };
