@@ -11,11 +11,6 @@ namespace {
 
 namespace cn = connection;
 
-// Node codes: 0 the personal values, 100 + compartment, 200 + connection into it.
-constexpr int kGroupCode = 100;
-constexpr int kInterfaceCode = 200;
-constexpr int kRotationPumpRoot = 116;
-
 struct InterfaceLayout {
     int connection;
     int from; // the compartment the interface is labelled with
@@ -61,24 +56,26 @@ const RootLayout kTreeLayout[] = {
 
 } // namespace
 
-ParameterPlace PlaceOf(int treeNode) {
-    if (treeNode == 0) {
+TreePlace PlaceOf(const ParameterEntry& entry) {
+    if (entry.place == ParameterPlace::Person) {
         return {"Personal", "Personal", "", 0};
     }
+    const bool inCompartment = entry.place == ParameterPlace::Compartment;
+    const int index = entry.placeIndex;
     int order = 1;
     for (const RootLayout& root : kTreeLayout) {
-        // The pump's own rows head its root.
-        if (treeNode == kRotationPumpRoot && std::string_view(root.label) == "Rotation Pump") {
+        // The pump's own rows (those of compartment RP) head its root.
+        if (inCompartment && index == RP && std::string_view(root.label) == "Rotation Pump") {
             return {root.label, root.label, "", order};
         }
         ++order;
         for (const GroupLayout& group : root.groups) {
-            if (treeNode == kGroupCode + group.compartment) {
+            if (inCompartment && index == group.compartment) {
                 return {root.label, CompartmentNames[group.compartment], "", order};
             }
             ++order;
             for (const InterfaceLayout& in : group.interfaces) {
-                if (treeNode == kInterfaceCode + in.connection) {
+                if (!inCompartment && index == in.connection) {
                     return {root.label, CompartmentNames[group.compartment],
                             std::string("IF: ") + CompartmentNames[in.from], order};
                 }

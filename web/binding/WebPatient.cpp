@@ -313,7 +313,7 @@ std::string WebPatient::ParametersJson() {
     json.Raw("[");
     for (const ParameterEntry& entry : ParameterTable()) {
         const ParameterKind& kind = *entry.kind;
-        const ParameterPlace place = PlaceOf(entry.treeNode);
+        const TreePlace place = PlaceOf(entry);
         json.Next().Raw("{").Key("name").String(entry.name);
         json.Key("label").String(entry.label()).Key("meaning").String(entry.meaning);
         json.Key("unit").String(entry.unit()).Key("default").Number(entry.defaultValue);
