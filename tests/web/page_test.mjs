@@ -140,8 +140,13 @@ test('the exported cycle holds the values the native runner records for that cyc
   const paused = await until('the pause', (s) => !s.state.running);
   const [download] = await Promise.all([page.waitForEvent('download', kWait), page.click('#export-csv')]);
   const csv = readFileSync(await download.path(), 'utf8').trim().split('\n');
-  const cycle = paused.state.cyclesRun;
-  assert.match(download.suggestedFilename(), new RegExp(`cycle-${cycle}\\.csv$`));
+  // The file names the last whole cycle at the export: the one seen at the pause, or the
+  // one the worker finished while the pause was on its way.
+  const named = /cycle-(\d+)\.csv$/.exec(download.suggestedFilename());
+  assert.ok(named, `the file ${download.suggestedFilename()} names its cycle`);
+  const cycle = Number(named[1]);
+  assert.ok(cycle === paused.state.cyclesRun || cycle === paused.state.cyclesRun + 1,
+            `exported cycle ${cycle} after a pause at cycle ${paused.state.cyclesRun}`);
   const record = join(dir, 'record');
   execFileSync(simulator, ['--scenario', 'heart-failure', '--cycles', String(cycle), '--record', record]);
   const header = csv[0].split(';');
