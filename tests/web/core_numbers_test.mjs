@@ -7,7 +7,7 @@ import { tmpdir } from 'node:os';
 import { createRequire } from 'node:module';
 import { join } from 'node:path';
 import { test } from 'node:test';
-import { coreDir, largestDifference, nativeCycles, simulator } from './support.mjs';
+import { coreDir, largestDifference, largestScaledDifference, nativeCycles, simulator } from './support.mjs';
 
 const createQuorvanCore = createRequire(import.meta.url)(join(coreDir, 'quorvan_core.js'));
 
@@ -38,6 +38,34 @@ for (const scenario of ['', 'heart-failure', 'aortic-stenosis', 'mitral-regurgit
       assert.deepEqual(web[i].warnings, native[i].warnings ?? []);
     }
     console.log(`# ${scenario || 'built-in'}: ${bitForBit ? 'bit for bit' : 'within 1e-9, not bit for bit'}`);
+  });
+}
+
+// Settled by the accelerated settling, cycle by cycle as the page's worker runs it in
+// slices: the cycle the runner's --until-settled stops at, with its numbers (dialysis
+// settles over several beats, the period of its pump). The extrapolation carries the last
+// digits apart further than plain cycles do: each number within 1e-9 of the largest of
+// its kind (a compartment's volume against the largest volume).
+for (const scenario of ['healthy', 'aortic-stenosis', 'dialysis']) {
+  test(`${scenario} settles where the native runner's default settling does`, async () => {
+    const core = await createQuorvanCore({ wasmBinary: readFileSync(join(coreDir, 'quorvan_core.wasm')) });
+    assert.equal(core.ccall('qv_scenario', 'number', ['string'], [scenario]), 1);
+    const { settleTolerance, settleLimit } = JSON.parse(core.UTF8ToString(core._qv_scenarios())).find((s) => s.name === scenario);
+    core._qv_settle(settleTolerance, settleLimit);
+    let cycles = [];
+    while (core._qv_settle_state() === 1) {
+      assert.ok(core._qv_run(20000, 0) > 0);
+      cycles = cycles.concat(JSON.parse(core.UTF8ToString(core._qv_cycles())));
+    }
+    const report = JSON.parse(core.UTF8ToString(core._qv_settle_report()));
+    const [native] = nativeCycles(['--scenario', scenario, '--until-settled=' + settleTolerance, '--cycles', String(settleLimit)]);
+    assert.equal(report.state, 2);
+    assert.deepEqual([report.cycles, report.method, report.period], [native.cycles, native.settle.method, native.period]);
+    const last = cycles.find((c) => c.cycle === report.cycles);
+    for (const part of ['indices', 'P', 'V', 'measured']) {
+      const d = largestScaledDifference(last[part], native.last[part]);
+      assert.ok(d.relative <= 1e-9, `settled cycle ${part}${d.path}: difference ${d.relative} of the largest`);
+    }
   });
 }
 

@@ -8,7 +8,7 @@ import { mkdirSync, mkdtempSync, readFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
-import { largestDifference, launchBrowser, nativeCycles, root, serve, simulator } from './support.mjs';
+import { largestScaledDifference, launchBrowser, nativeCycles, root, serve, simulator } from './support.mjs';
 
 const kWait = { timeout: 30000 };
 let server;
@@ -53,17 +53,20 @@ test('heart failure: the loop inside the axes, less contractility lowers the eje
   await page.selectOption('#scenario', 'heart-failure');
   await page.waitForFunction(() => document.querySelector('#scenario-title').textContent === 'Systolic heart failure', null, kWait);
   assert.match(await page.textContent('#scenario-text'), /contracts weakly/);
-  // It settles first, as fast as it goes, into the cycle its paragraph describes: the
-  // cycle the batch runner's plain settling stops at (the page settles cycle by cycle,
-  // without the runner's extrapolation), with the same numbers.
+  // It settles first, as fast as it goes, into the cycle its paragraph describes: by the
+  // batch runner's default settling (accelerated, then confirmed by the settle detector),
+  // stopping at the runner's cycle with the same numbers.
   const settled = await until('the settled cycle', (s) => s.state.settle.state === 2, 120000);
-  const native = nativeCycles(['--scenario', 'heart-failure', '--until-settled=1e-4', '--settle', 'plain',
-                               '--cycles', '2000']);
+  const native = nativeCycles(['--scenario', 'heart-failure', '--until-settled=1e-4', '--cycles', '2000']);
+  assert.equal(native[0].settle.method, 'anderson');
   assert.equal(settled.state.settle.after, native[0].cycles);
   const report = await page.evaluate((n) => window.quorvan.reportOf(n), settled.state.settle.after);
-  const d = largestDifference(report.indices, native[0].last.indices);
-  assert.ok(d.relative <= 1e-9, `the settled cycle's ${d.path} differs by ${d.relative}`);
-  assert.match(await page.textContent('#settle-state'), /^Settled after \d+ cycles\.$/);
+  for (const [what, page, runner] of [['indices', report.indices, native[0].last.indices], ['extremes', report.P, native[0].last.P]]) {
+    const d = largestScaledDifference(page, runner);
+    assert.ok(d.relative <= 1e-9, `the settled cycle's ${what}${d.path} differs by ${d.relative} of the largest`);
+  }
+  assert.match(await page.textContent('#settle-state'), /^Settled after \d+ beats\.$/);
+  assert.equal(await page.isVisible('#settle-cancel'), false);
   // The left ventricle's loop, chosen by its key, fitted after the first whole cycle.
   await page.focus('#plot');
   await page.keyboard.press('2');
@@ -134,8 +137,10 @@ test('the saved patient is read by the native runner with the same parameters an
 });
 
 test('the exported cycle holds the values the native runner records for that cycle', async () => {
-  await page.selectOption('#scenario', 'heart-failure');
-  await until('three cycles', (s) => s.state.cyclesRun >= 3 && s.patients.length === 1);
+  // The built-in patient, which runs its cycles as they come (a scenario first settles,
+  // and the settling moves the state between its cycles).
+  await page.selectOption('#scenario', '');
+  await until('three cycles', (s) => s.state.cyclesRun >= 3 && s.patients.length === 1 && s.state.settle.state === 0);
   await page.click('#run');
   const paused = await until('the pause', (s) => !s.state.running);
   const [download] = await Promise.all([page.waitForEvent('download', kWait), page.click('#export-csv')]);
@@ -148,7 +153,7 @@ test('the exported cycle holds the values the native runner records for that cyc
   assert.ok(cycle === paused.state.cyclesRun || cycle === paused.state.cyclesRun + 1,
             `exported cycle ${cycle} after a pause at cycle ${paused.state.cyclesRun}`);
   const record = join(dir, 'record');
-  execFileSync(simulator, ['--scenario', 'heart-failure', '--cycles', String(cycle), '--record', record]);
+  execFileSync(simulator, ['--cycles', String(cycle), '--record', record]);
   const header = csv[0].split(';');
   const rows = csv.slice(1).map((line) => line.split(';'));
   assert.ok(rows.length > 500, `${rows.length} rows`);
@@ -171,4 +176,20 @@ test('the exported cycle holds the values the native runner records for that cyc
       });
     });
   }
+});
+
+test('the settling shows its progress, and Cancel ends it at the end of a beat', async () => {
+  await page.selectOption('#scenario', 'dialysis');
+  const settling = await until('the settling under way', (s) => s.state.settle.state === 1 && s.state.settle.after >= 2, 60000);
+  assert.ok(settling.state.settle.limit >= 100);
+  assert.equal(await page.isVisible('#settle-progress'), true);
+  assert.match(await page.textContent('#settle-state'), /^Settling: beat \d+ \(at most \d+\), as fast as it goes…$/);
+  // With the keyboard: Escape, with no field focused.
+  await page.focus('#plot');
+  await page.keyboard.press('Escape');
+  const cancelled = await until('the cancel', (s) => s.state.settle.state === 4);
+  assert.match(await page.textContent('#settle-state'), /^Settling cancelled after \d+ beats/);
+  assert.equal(await page.isVisible('#settle-cancel'), false);
+  // The patient runs on from the beat it ended with.
+  await until('a further beat', (s) => s.state.cyclesRun > cancelled.state.cyclesRun && s.state.running);
 });

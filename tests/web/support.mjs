@@ -92,3 +92,33 @@ export function largestDifference(a, b, path = '') {
   }
   return worst;
 }
+
+// As largestDifference, but each number of an array against the array's largest one: a
+// quantity near 0 in one compartment (a volume, a mean flow) is told at the scale of its
+// kind, as a settled state is only defined to that scale.
+export function largestScaledDifference(a, b, path = '') {
+  if (Array.isArray(b) && Array.isArray(a)) {
+    const scale = Math.max(...b.map((x) => Math.abs(x ?? 0)));
+    let worst = { relative: 0, path };
+    b.forEach((x, i) => {
+      const relative = scale === 0 ? 0 : Math.abs(a[i] - x) / scale;
+      if (relative > worst.relative || Number.isNaN(relative)) {
+        worst = { relative, path: `${path}.${i}` };
+      }
+    });
+    return worst;
+  }
+  if (b && typeof b === 'object' && a && typeof a === 'object') {
+    let worst = { relative: 0, path };
+    for (const key of Object.keys(b)) {
+      if (key in a) {
+        const d = largestScaledDifference(a[key], b[key], `${path}.${key}`);
+        if (d.relative > worst.relative || Number.isNaN(d.relative)) {
+          worst = d;
+        }
+      }
+    }
+    return worst;
+  }
+  return largestDifference(a, b, path);
+}

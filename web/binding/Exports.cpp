@@ -97,13 +97,21 @@ EMSCRIPTEN_KEEPALIVE void qv_settle(double tolerance, int limit) {
     g_patient->StartSettling(tolerance, limit);
 }
 
-// 0 not watching, 1 watching, 2 settled, 3 not settled within the limit.
+EMSCRIPTEN_KEEPALIVE void qv_settle_cancel() {
+    g_patient->CancelSettling();
+}
+
+// 0 none, 1 settling, 2 settled, 3 not settled within the limit, 4 cancelled, 5 not finite.
 EMSCRIPTEN_KEEPALIVE int qv_settle_state() {
     return g_patient->SettleState();
 }
 
 EMSCRIPTEN_KEEPALIVE int qv_settled_after() {
     return g_patient->SettledAfter();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* qv_settle_report() {
+    return Hand(g_patient->SettleJson());
 }
 
 // count pairs of (plot type, index).

@@ -190,6 +190,7 @@ int64_t WebPatient::Run(int64_t passes, bool stopAtCycleEnd, std::string& error)
         const ModelPassResult result = m_run->Pass();
         ++done;
         ++m_cycleSteps;
+        m_atCycleStart = result.cycleEnded;
         if (++m_passes % m_every == 0) {
             Sample();
         }
@@ -239,30 +240,83 @@ void WebPatient::CycleEnded() {
     ++m_cyclesRun;
     JsonText json;
     const MeasuredFlows measured = m_run->LastMeasured();
+    // A cycle begun from an extrapolated state says more about the extrapolation than
+    // about the patient: its warnings are dropped, as the batch runner drops them.
+    const bool exploring = m_settleState == 1 && m_settle && m_settle->Exploring();
     WriteCycle(json, m_cyclesRun, m_cycleStart, m_cycleSteps, finite, patient, measured,
-               finite ? CycleWarnings(patient, measured) : std::vector<CycleWarning>{});
+               finite && !exploring ? CycleWarnings(patient, measured)
+                                    : std::vector<CycleWarning>{});
     if (!m_cycles.empty()) {
         m_cycles += ", ";
     }
     m_cycles += json.Text();
     m_cycleSteps = 0;
-    m_cycleStart = patient.Model.State.CycleStartTime;
     m_lastCycleRows.swap(m_valueRows);
     m_valueRows.clear();
     if (m_settleState == 1) {
-        m_settle->AddCycle(patient.Model.State);
-        if (m_settle->Settled()) {
-            m_settleState = 2;
-        } else if (m_settle->Cycles() >= m_settleLimit || !finite) {
-            m_settleState = 3;
-        }
+        SettleAfterCycle(finite);
     }
+    m_cycleStart = patient.Model.State.CycleStartTime;
+}
+
+// In the order of the batch runner's run until settled: the cycle's report first, then
+// the settling, which may move the state to where the next cycle begins.
+void WebPatient::SettleAfterCycle(bool finite) {
+    if (!m_settle) {
+        // Asked inside a cycle: the settling begins at this cycle's end.
+        if (m_settleCancel) {
+            m_settleState = 4;
+        } else {
+            BeginSettling();
+        }
+        return;
+    }
+    PatientModel& patient = m_doc->Patient();
+    if (!finite) {
+        m_settle->AfterNonFiniteCycle();
+        m_settleState = 5;
+    } else if (m_settleCancel) {
+        m_settleState = 4; // the cycle just run is the patient's own: it runs on from here
+    } else if (m_settle->AfterCycle(patient)) {
+        m_settleState = 2;
+    } else if (m_settle->Report().cycles >= m_settleLimit) {
+        m_settleState = 3;
+    }
+    m_settleCycles = m_settle->Report().cycles;
+}
+
+void WebPatient::BeginSettling() {
+    m_settle.emplace(m_doc->Patient(), m_settleTolerance, m_settleLimit, SettleMethod::Accelerated);
 }
 
 void WebPatient::StartSettling(double tolerance, int limit) {
-    m_settle = std::make_unique<SettleDetector>(tolerance);
-    m_settleLimit = limit;
+    m_settle.reset();
+    m_settleTolerance = tolerance;
+    m_settleLimit = limit > 0 ? limit : 1;
+    m_settleCycles = 0;
+    m_settleCancel = false;
     m_settleState = 1;
+    if (m_atCycleStart) {
+        BeginSettling();
+    }
+}
+
+void WebPatient::CancelSettling() {
+    if (m_settleState == 1) {
+        m_settleCancel = true;
+    }
+}
+
+std::string WebPatient::SettleJson() const {
+    const SettleReport none;
+    const SettleReport& report = m_settle ? m_settle->Report() : none;
+    JsonText json;
+    json.Raw("{").Key("state").Number(m_settleState);
+    json.Key("cycles").Number(m_settleCycles).Key("limit").Number(m_settleLimit);
+    json.Key("method").String(report.method).Key("maps").Number(report.maps);
+    json.Key("residual").Number(report.residual);
+    json.Key("period").Number(m_settle ? m_settle->Period() : 0).Raw("}");
+    return json.Text();
 }
 
 std::string WebPatient::TakeCycles() {

@@ -7,10 +7,11 @@
 
 #include "document/CPacientDoc.h"
 #include "run/SimulationRun.h"
-#include "study/SettleDetector.h"
+#include "study/AcceleratedSettle.h"
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,12 +46,19 @@ public:
     // the passes run. Empty error unless the patient cannot run (its heart rate).
     int64_t Run(int64_t passes, bool stopAtCycleEnd, std::string& error);
 
-    // Watches the cycles from the next one on until the run repeats within tolerance
-    // (the batch runner's --until-settled), giving up after limit cycles.
+    // Settles the patient as the batch runner's --until-settled does by default (the core's
+    // accelerated settling with its settle detector), from the next cycle start on: the
+    // passes of Run then carry it cycle by cycle, limit cycles at most.
     void StartSettling(double tolerance, int limit);
-    // 0 not watching, 1 watching, 2 settled, 3 not settled within the limit.
+    // Ends the settling at the end of the cycle in hand, which stays the patient's own.
+    void CancelSettling();
+    // 0 none, 1 settling, 2 settled, 3 not settled within the limit, 4 cancelled, 5 its
+    // values stopped being finite.
     int SettleState() const { return m_settleState; }
-    int SettledAfter() const { return m_settle ? m_settle->SettledAfter() : 0; }
+    // The cycles the settling ran (the settled cycle's number among them once settled).
+    int SettledAfter() const { return m_settleCycles; }
+    // How the settling stands: state, cycles, limit, method, maps, residual (JSON).
+    std::string SettleJson() const;
 
     // Time and the channels' values of every `every`-th pass since the last Take.
     std::vector<double>& Samples() { return m_samples; }
@@ -82,6 +90,8 @@ private:
     void Sample();
     void RecordValues();
     void CycleEnded();
+    void SettleAfterCycle(bool finite);
+    void BeginSettling();
 
     std::unique_ptr<CPacientDoc> m_doc;
     std::unique_ptr<SimulationRun> m_run;
@@ -98,7 +108,11 @@ private:
     std::vector<double> m_valueRows;
     std::vector<double> m_lastCycleRows;
     std::string m_openWarning;
-    std::unique_ptr<SettleDetector> m_settle;
+    bool m_atCycleStart = true;
+    std::optional<AcceleratedSettle> m_settle; // from the first cycle start of the settling
+    double m_settleTolerance = 0;
     int m_settleLimit = 0;
     int m_settleState = 0;
+    int m_settleCycles = 0;
+    bool m_settleCancel = false;
 };

@@ -112,11 +112,12 @@ class Page {
     patient.send({ kind: 'speed', factor: this.speed });
     this.activate(patient);
     this.showScenario(scenario);
-    patient.send({ kind: 'run', on: true });
-    // A scenario's paragraph describes its settled cycle: it gets there first.
+    // A scenario's paragraph describes its settled cycle: it gets there first, from its
+    // first cycle on, as the batch runner settles it.
     if (scenario) {
       this.settle();
     }
+    patient.send({ kind: 'run', on: true });
     if (warning) {
       this.say(`${patient.name}: ${warning}`, true);
     }
@@ -155,6 +156,7 @@ class Page {
     $('run').addEventListener('click', () => this.toggleRun());
     $('beat').addEventListener('click', () => this.oneBeat());
     $('settle').addEventListener('click', () => this.settle());
+    $('settle-cancel').addEventListener('click', () => this.cancelSettling());
     const speed = $('speed') as HTMLSelectElement;
     speed.addEventListener('change', () => {
       this.speed = Number(speed.value);
@@ -401,8 +403,7 @@ class Page {
     if (s.error) {
       this.say(s.error, true);
     }
-    const settle = ['', s.running ? `Settling: cycle ${s.cyclesRun}, as fast as it goes…` : `Settling, paused at cycle ${s.cyclesRun}.`, `Settled after ${s.settle.after} cycles.`, `Not settled within ${s.cyclesRun} cycles.`];
-    set('settle-state', settle[s.settle.state] ?? '');
+    this.renderSettle(set);
     const editsWaiting = this.active.edited.size;
     const handed = this.active.waiting.size;
     const apply = $('apply') as HTMLButtonElement;
@@ -431,6 +432,38 @@ class Page {
       for (const [name, row] of this.rows) {
         row.dataset.state = this.active.waiting.has(name) ? 'waiting' : this.active.edited.has(name) ? 'edited' : '';
       }
+    }
+  }
+
+  // The settling's progress in the status bar, with its Cancel while it runs.
+  private renderSettle(set: (id: string, text: string) => void): void {
+    const s = this.active.state;
+    const t = s.settle;
+    const texts = [
+      '',
+      s.running ? `Settling: beat ${t.after} (at most ${t.limit}), as fast as it goes…` : `Settling, paused at beat ${t.after}.`,
+      `Settled after ${t.after} beats.`,
+      `Not settled within ${t.after} beats.`,
+      `Settling cancelled after ${t.after} beats: the patient runs on from there.`,
+      `Not settled: its values stopped being finite in beat ${t.after}.`,
+    ];
+    set('settle-state', texts[t.state] ?? '');
+    const on = t.state === 1;
+    const progress = $('settle-progress');
+    const cancel = $('settle-cancel') as HTMLButtonElement;
+    if (progress.hidden === on) {
+      progress.hidden = !on;
+      // Cancel keeps the focus it had until the settling is over, then gives it to the graph.
+      if (!on && document.activeElement === cancel) {
+        $('plot').focus();
+      }
+      cancel.hidden = !on;
+    }
+  }
+
+  private cancelSettling(): void {
+    if (this.active.state.settle.state === 1) {
+      this.active.send({ kind: 'settle-cancel' });
     }
   }
 
@@ -669,6 +702,8 @@ class Page {
         this.oneBeat();
       } else if (e.key === 's') {
         this.settle();
+      } else if (e.key === 'Escape') {
+        this.cancelSettling();
       } else if (e.key === 'f') {
         this.fit();
       } else if (e.key === 'r') {

@@ -3,7 +3,7 @@
 
 import type { Axes, Reference } from './plot';
 import { kChannels } from './presets';
-import type { CycleReport, FromWorker, ToWorker } from './protocol';
+import type { CycleReport, FromWorker, SettleStatus, ToWorker } from './protocol';
 import { Trace } from './trace';
 
 const kStep = 3e-5;
@@ -16,7 +16,7 @@ export interface PatientState {
   running: boolean;
   pending: boolean;
   rate: number;
-  settle: { state: number; after: number };
+  settle: SettleStatus;
   error: string;
 }
 
@@ -24,7 +24,7 @@ export class Patient {
   readonly worker: Worker;
   readonly trace = new Trace(kChannels.length + 1, kTraceRows);
   readonly reports: CycleReport[] = [];
-  readonly state: PatientState = { time: 0, cyclesRun: 0, running: false, pending: false, rate: 0, settle: { state: 0, after: 0 }, error: '' };
+  readonly state: PatientState = { time: 0, cyclesRun: 0, running: false, pending: false, rate: 0, settle: { state: 0, after: 0, limit: 0, method: '', maps: 0, residual: null }, error: '' };
   // Parameters edited (accepted by the core) and not yet handed to the model.
   readonly edited = new Map<string, number>();
   // Handed to the model, waiting for the next beat.
@@ -65,7 +65,7 @@ export class Patient {
     ++this.epoch;
     this.trace.clear();
     this.reports.length = 0;
-    Object.assign(this.state, { time: 0, cyclesRun: 0, pending: false, rate: 0, settle: { state: 0, after: 0 }, error: '' });
+    Object.assign(this.state, { time: 0, cyclesRun: 0, pending: false, rate: 0, settle: { state: 0, after: 0, limit: 0, method: '', maps: 0, residual: null }, error: '' });
     const reply = await this.ask({ kind: 'open', epoch: this.epoch, ...source }, 'opened', transfer);
     return { error: reply.error, warning: reply.warning };
   }

@@ -63,6 +63,16 @@ export interface CycleReport {
 
 export type Channel = [type: number, index: number];
 
+// How a settling stands: the core's accelerated settling, cycle by cycle in the worker.
+export interface SettleStatus {
+  state: number; // 0 none, 1 settling, 2 settled, 3 not within the limit, 4 cancelled, 5 not finite
+  after: number; // the cycles it ran (the settled cycle's count once settled)
+  limit: number;
+  method: string; // "anderson" while it extrapolates; the detector's watch after it
+  maps: number;
+  residual: number | null;
+}
+
 export type ToWorker =
   | { kind: 'library' }
   | { kind: 'open'; epoch: number; scenario?: string; bytes?: ArrayBuffer }
@@ -75,7 +85,8 @@ export type ToWorker =
   | { kind: 'values'; names: string[] }
   | { kind: 'save' }
   | { kind: 'csv' }
-  | { kind: 'settle'; tolerance: number; limit: number }; // as fast as it goes until the cycle repeats
+  | { kind: 'settle'; tolerance: number; limit: number } // as fast as it goes until the cycle repeats
+  | { kind: 'settle-cancel' }; // ends it at the end of the cycle in hand
 
 export type FromWorker =
   | { kind: 'library'; library: Library }
@@ -91,7 +102,7 @@ export type FromWorker =
       pending: boolean; // an apply waits for the next cycle start
       running: boolean;
       rate: number; // simulated s per wall-clock s over the last second
-      settle: { state: number; after: number }; // 1 settling, 2 settled, 3 gave up
+      settle: SettleStatus;
       error: string;
     }
   | { kind: 'edited'; name: string; error: string; edited: number; active: number }

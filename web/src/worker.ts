@@ -2,7 +2,7 @@
 // milliseconds (at real speed, paced by the clock) and posts the samples of the plotted
 // quantities and the report of every completed cycle after each slice.
 
-import type { Channel, FromWorker, Library, ToWorker } from './protocol';
+import type { Channel, FromWorker, Library, SettleStatus, ToWorker } from './protocol';
 
 interface CoreModule {
   HEAPU8: Uint8Array;
@@ -136,6 +136,16 @@ function settling(): boolean {
   return open && core!._qv_settle_state() === 1;
 }
 
+const kNoSettle: SettleStatus = { state: 0, after: 0, limit: 0, method: '', maps: 0, residual: null };
+
+function settleStatus(): SettleStatus {
+  if (core!._qv_settle_state() === 0) {
+    return kNoSettle;
+  }
+  const r = JSON.parse(text(core!._qv_settle_report()));
+  return { state: r.state, after: r.cycles, limit: r.limit, method: r.method, maps: r.maps, residual: r.residual };
+}
+
 function post(): void {
   const m = core!;
   if (settleWasOn && !settling()) {
@@ -160,7 +170,7 @@ function post(): void {
       pending: m._qv_pending() !== 0,
       running: running || beatPending,
       rate: rate(performance.now(), time),
-      settle: { state: m._qv_settle_state(), after: m._qv_settled_after() },
+      settle: settleStatus(),
       error: lastError,
     },
     [samples.buffer],
@@ -203,6 +213,9 @@ async function handle(message: ToWorker): Promise<void> {
       return;
     case 'open': {
       epoch = message.epoch;
+      // Nothing runs until the page says so: a scenario settles from its first cycle on.
+      running = false;
+      beatPending = false;
       let ok: number;
       if (message.bytes) {
         const bytes = new Uint8Array(message.bytes);
@@ -268,6 +281,9 @@ async function handle(message: ToWorker): Promise<void> {
     case 'settle':
       m._qv_settle(message.tolerance, message.limit);
       running = true;
+      break;
+    case 'settle-cancel':
+      m._qv_settle_cancel();
       break;
     case 'csv':
       scope.postMessage({ kind: 'csv', text: text(m._qv_csv()), cycle: m._qv_cycles_run() });
