@@ -8,7 +8,7 @@
 #include "document/CPacientDoc.h"
 #include "graph/SubWindowPlacement.h"
 
-#include "ScenarioSettling.h"
+#include "common/ScenarioSettling.h"
 #include "panels/CInfoBar.h"
 #include "run/CQuorvanThread.h"
 #include "study/PatientFile.h"

@@ -4,7 +4,7 @@
 // windows and the info bar at once; the document itself goes once its worker has ended,
 // so a close never waits for a worker that may not get a processor for a while.
 
-#include "ScenarioSettling.h"
+#include "common/ScenarioSettling.h"
 #include "model/RunNumerics.h"
 
 #include <QObject>

@@ -16,15 +16,15 @@ constexpr int kLookMs = 50;
 
 } // namespace
 
-ScenarioSettled SettleScenarioPatient(PatientModel& patient, const Scenario& scenario,
-                                      const std::function<void(int cycles)>& onCycle,
-                                      const std::atomic<bool>& cancel) {
+ScenarioSettled SettleToRequest(PatientModel& patient, const SettleRequest& request,
+                                const std::function<void(int cycles)>& onCycle,
+                                const std::atomic<bool>& cancel) {
     // The accelerated settling, which a cancel leaves at the start of a whole cycle.
     SettleCancel stop;
     stop.Stop().asked = [&cancel] { return cancel.load(std::memory_order_relaxed); };
     int cycles = 0;
     const PointOutcome outcome = SettlePatient(
-        patient, SettleRequest{scenario.settleTolerance, scenario.settleLimit},
+        patient, request,
         [&](const SettleProgress& progress) {
             cycles = progress.report.cycles;
             if (onCycle) {
@@ -48,22 +48,27 @@ ScenarioSettled SettleScenarioPatient(PatientModel& patient, const Scenario& sce
     return settled;
 }
 
-ScenarioSettled SettleWithProgress(PatientModel& patient, const Scenario& scenario,
-                                   QWidget* parent) {
+ScenarioSettled SettleScenarioPatient(PatientModel& patient, const Scenario& scenario,
+                                      const std::function<void(int cycles)>& onCycle,
+                                      const std::atomic<bool>& cancel) {
+    return SettleToRequest(patient, SettleRequest{scenario.settleTolerance, scenario.settleLimit},
+                           onCycle, cancel);
+}
+
+void RunWithSettlingProgress(const SettlingText& text,
+                             const std::function<void(const SettlingWork&)>& work,
+                             QWidget* parent) {
     std::atomic<bool> cancel{false};
-    std::atomic<int> cycles{0};
+    std::atomic<int> beats{0};
     std::atomic<bool> done{false};
-    ScenarioSettled result;
     std::thread worker([&] {
-        result = SettleScenarioPatient(
-            patient, scenario, [&](int n) { cycles.store(n, std::memory_order_relaxed); }, cancel);
+        work(SettlingWork{beats, cancel});
         done.store(true, std::memory_order_release);
     });
 
-    const QString title = QString::fromStdString(scenario.title);
-    QProgressDialog progress(QObject::tr("Settling \"%1\"...").arg(title), QObject::tr("Cancel"), 0,
-                             0, parent);
-    progress.setWindowTitle(QObject::tr("New from Scenario"));
+    QProgressDialog progress(QObject::tr("Settling \"%1\"...").arg(text.what), QObject::tr("Cancel"),
+                             0, 0, parent);
+    progress.setWindowTitle(text.windowTitle);
     progress.setObjectName(QStringLiteral("settlingProgress"));
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(0);
@@ -77,11 +82,13 @@ ScenarioSettled SettleWithProgress(PatientModel& patient, const Scenario& scenar
             loop.quit();
             return;
         }
-        const int n = cycles.load(std::memory_order_relaxed);
+        if (cancel.load(std::memory_order_relaxed)) {
+            return; // the label says it is stopping
+        }
         progress.setLabelText(QObject::tr("Settling \"%1\": beat %2 (at most %3)")
-                                  .arg(title)
-                                  .arg(n)
-                                  .arg(scenario.settleLimit));
+                                  .arg(text.what)
+                                  .arg(beats.load(std::memory_order_relaxed))
+                                  .arg(text.limit));
     });
     QObject::connect(&progress, &QProgressDialog::canceled, &loop, [&] {
         cancel.store(true, std::memory_order_relaxed);
@@ -89,8 +96,23 @@ ScenarioSettled SettleWithProgress(PatientModel& patient, const Scenario& scenar
     });
     look.start(kLookMs);
     progress.show();
+    // The work may have ended before the loop runs: the first look sees it.
     loop.exec();
     worker.join();
     progress.close();
+}
+
+ScenarioSettled SettleWithProgress(PatientModel& patient, const Scenario& scenario,
+                                   QWidget* parent) {
+    ScenarioSettled result;
+    RunWithSettlingProgress(
+        SettlingText{QObject::tr("New from Scenario"), QString::fromStdString(scenario.title),
+                     scenario.settleLimit},
+        [&](const SettlingWork& work) {
+            result = SettleScenarioPatient(
+                patient, scenario,
+                [&](int n) { work.beats.store(n, std::memory_order_relaxed); }, work.cancel);
+        },
+        parent);
     return result;
 }
