@@ -66,8 +66,8 @@ void RunWithSettlingProgress(const SettlingText& text,
         done.store(true, std::memory_order_release);
     });
 
-    QProgressDialog progress(QObject::tr("Settling \"%1\"...").arg(text.what), QObject::tr("Cancel"),
-                             0, 0, parent);
+    QProgressDialog progress(QObject::tr("Settling \"%1\"...").arg(text.what),
+                             QObject::tr("Cancel"), 0, 0, parent);
     progress.setWindowTitle(text.windowTitle);
     progress.setObjectName(QStringLiteral("settlingProgress"));
     progress.setWindowModality(Qt::WindowModal);
@@ -110,8 +110,8 @@ ScenarioSettled SettleWithProgress(PatientModel& patient, const Scenario& scenar
                      scenario.settleLimit},
         [&](const SettlingWork& work) {
             result = SettleScenarioPatient(
-                patient, scenario,
-                [&](int n) { work.beats.store(n, std::memory_order_relaxed); }, work.cancel);
+                patient, scenario, [&](int n) { work.beats.store(n, std::memory_order_relaxed); },
+                work.cancel);
         },
         parent);
     return result;

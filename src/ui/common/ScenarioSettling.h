@@ -54,8 +54,7 @@ struct SettlingWork {
 // how far it is, with Cancel; returns once work has returned. The user-interface thread
 // serves its events meanwhile and never waits on the work.
 void RunWithSettlingProgress(const SettlingText& text,
-                             const std::function<void(const SettlingWork&)>& work,
-                             QWidget* parent);
+                             const std::function<void(const SettlingWork&)>& work, QWidget* parent);
 
 // SettleScenarioPatient with the progress dialog over parent.
 ScenarioSettled SettleWithProgress(PatientModel& patient, const Scenario& scenario,

@@ -1,8 +1,8 @@
 // A patient a worker paused inside a cycle is run to that cycle's end as the worker would
 // have run it, and a whole cycle measured from there is the cycle a run would record.
 
-#include "study/BatchRun.h"
 #include "study/HeldPatient.h"
+#include "study/BatchRun.h"
 
 #include "model/RunPass.h"
 
