@@ -1,10 +1,9 @@
 #include "CGrafView.h"
 
-#include "graph/CGraphListCtrl.h"
+#include "graph/GraphExport.h"
+#include "graph/GraphPaint.h"
 #include "graph/ImageStrips.h"
 #include "graph/PlotLock.h"
-#include "graph/SafeSave.h"
-#include "graph/SweepExport.h"
 #include "graph/TraceClip.h"
 #include "plot/AxisLayout.h"
 #include "plot/PlotFit.h"
@@ -14,16 +13,13 @@
 #include "run/graph/GraphLink.h"
 
 #include <QContextMenuEvent>
-#include <QFileDialog>
 #include <QFocusEvent>
 #include <QMenu>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QResizeEvent>
-#include <QSvgGenerator>
 #include <QTimerEvent>
 
 #include <algorithm>
@@ -41,13 +37,6 @@ constexpr int kClassroomLineWidth = 3;
 constexpr int kShowInterval = 16;
 constexpr double kClassroomTextScale = 1.5;
 
-// The reference colour: the curve's own, most of the way to a middle grey, so that it
-// stands back from the live curves and still shows on a black or a white background.
-QRgb Muted(QRgb color) {
-    const auto mix = [](int a) { return (a * 2 + 128 * 3) / 5; };
-    return qRgb(mix(qRed(color)), mix(qGreen(color)), mix(qBlue(color)));
-}
-
 double Factor(uint32_t type) {
     PlotQuantity quantity{};
     GetPlotQuantity(type, quantity);
@@ -58,11 +47,6 @@ QString Label(uint32_t type) {
     PlotQuantity quantity{};
     GetPlotQuantity(type, quantity);
     return QString::fromLatin1(quantity.label);
-}
-
-// Text with its top left corner at (x, y).
-void TextAt(QPainter& painter, int x, int y, const QString& text) {
-    painter.drawText(x, y + painter.fontMetrics().ascent(), text);
 }
 
 // Sets the link's drawn event when the batch is done with, however it ends, so the worker
@@ -221,7 +205,7 @@ void CGrafView::DrawImage(const Shown& shown) {
     m_image.setDevicePixelRatio(m_ratio);
     if (m_pPlot != nullptr) {
         QPainter painter(&m_image);
-        DrawAxes(painter, shown);
+        DrawAxes(painter, shown, m_colors);
     }
     RefreshLegend();
     update();
@@ -247,11 +231,12 @@ void CGrafView::DrawBackdrop(const Shown& shown) {
             painter.drawLine(x, r.top, x, r.bottom - 1);
         }
     }
-    DrawTraces(painter, shown, m_reference, true);
+    DrawTraces(painter, shown, m_reference, true, m_colors);
 }
 
 void CGrafView::DrawTraces(QPainter& painter, const Shown& shown,
-                           const std::vector<CurveTrace>& traces, bool reference) const {
+                           const std::vector<CurveTrace>& traces, bool reference,
+                           const GraphColors& colors) const {
     // In the view's coordinates: the painter takes them to its device's resolution.
     const PixelRect r = ViewRect(shown.rect);
     if (IsEmptyArea(r)) {
@@ -265,10 +250,10 @@ void CGrafView::DrawTraces(QPainter& painter, const Shown& shown,
         for (const TracePoint& p : trace.points) {
             line.append(QPointF(to.ColumnAt(p.x), to.RowAt(p.y)));
         }
-        const QRgb color = CurveRgb(trace.color, m_colors);
+        const QRgb color = CurveRgb(trace.color, colors);
         // The reference in its own dashed style, a step back in colour from the live curves.
         QPen pen(QColor(reference ? Muted(color) : color));
-        pen.setWidthF(m_colors.lineWidth / m_ratio);
+        pen.setWidthF(colors.lineWidth / m_ratio);
         if (reference) {
             pen.setStyle(Qt::DashLine);
         }
@@ -285,9 +270,9 @@ void CGrafView::DrawTraces(QPainter& painter, const Shown& shown,
     }
 }
 
-void CGrafView::DrawAxes(QPainter& painter, const Shown& shown) {
+void CGrafView::DrawAxes(QPainter& painter, const Shown& shown, const GraphColors& colors) const {
     const PixelRect r = ViewRect(shown.rect);
-    painter.setPen(QColor(m_colors.foreground));
+    painter.setPen(QColor(colors.foreground));
     painter.setBackgroundMode(Qt::TransparentMode);
     painter.setFont(AxisFont());
     const QFontMetrics metrics = painter.fontMetrics();
@@ -303,7 +288,7 @@ void CGrafView::DrawAxes(QPainter& painter, const Shown& shown) {
            Label(shown.xType));
     // Lines as whole view pixels: at any ratio they cover the image pixels a view pixel
     // has, and none of the plot's area.
-    const QColor ink(m_colors.foreground);
+    const QColor ink(colors.foreground);
     const auto line = [&painter, &ink](int x, int y, int w, int h) {
         painter.fillRect(QRect(x, y, w, h), ink);
     };
@@ -396,12 +381,10 @@ void CGrafView::OnGraphBatch() {
         ShowSoon(dirty.toAlignedRect());
     }
     RecordBatch(count, m_shown);
-    if (!LegendIsCurrent() || m_record.WholeSweeps() != m_legendSweeps) {
-        // A new whole sweep may have crossed the legend's corner.
-        m_legendSweeps = m_record.WholeSweeps();
-        update(m_legendRect);
+    if (m_legend.Outdated(m_pPlot, m_reference, m_colors, m_record.WholeSweeps())) {
+        update(m_legend.Rect());
         RefreshLegend();
-        update(m_legendRect);
+        update(m_legend.Rect());
     }
     if (m_bFitPending && m_record.HasWholeSweep()) {
         m_bFitPending = false;
@@ -541,141 +524,14 @@ QRgb CGrafView::CursorColor() const {
 }
 
 std::vector<CGrafView::LegendEntry> CGrafView::Legend() const {
-    std::vector<LegendEntry> legend;
-    if (m_pPlot == nullptr) {
-        return legend;
-    }
-    // The window's own thread alone changes the curves.
-    for (const GraphCurve& curve : m_pPlot->curves) {
-        const uint32_t color = CurveColor(curve);
-        if (color == kNoPointsColor) {
-            continue;
-        }
-        legend.push_back(LegendEntry{
-            CGraphListCtrl::CurveName(m_pPlot->xType, m_pPlot->yType, curve.xIndex, curve.yIndex),
-            CurveRgb(color, m_colors)});
-    }
-    if (!m_reference.empty()) {
-        legend.push_back(
-            LegendEntry{m_referenceName.isEmpty() ? QStringLiteral("Reference") : m_referenceName,
-                        Muted(CurveRgb(m_reference.front().color, m_colors))});
-    }
-    return legend;
-}
-
-void CGrafView::CollectLegendSources(std::vector<LegendSource>& into) const {
-    into.clear();
-    if (m_pPlot == nullptr) {
-        return;
-    }
-    for (const GraphCurve& curve : m_pPlot->curves) {
-        if (const uint32_t color = CurveColor(curve); color != kNoPointsColor) {
-            into.push_back(LegendSource{m_pPlot->xType, m_pPlot->yType, curve.xIndex, curve.yIndex,
-                                        CurveRgb(color, m_colors)});
-        }
-    }
-    if (!m_reference.empty()) {
-        LegendSource reference;
-        reference.reference = true;
-        reference.color = Muted(CurveRgb(m_reference.front().color, m_colors));
-        into.push_back(reference);
-    }
-}
-
-bool CGrafView::LegendIsCurrent() {
-    // Checked at every batch: into a list that keeps its room, without building the names.
-    CollectLegendSources(m_legendScratch);
-    return m_legendScratch == m_legendSource;
+    return GraphLegend::Entries(m_pPlot, m_reference, m_referenceName, m_colors);
 }
 
 void CGrafView::RefreshLegend() {
-    m_shownLegend = Legend();
-    CollectLegendSources(m_legendSource);
-    m_legendRect = LegendRect();
-    m_legendImage = QImage();
-    if (m_legendRect.isEmpty()) {
-        return;
-    }
-    // Drawn once at the screen's resolution: shaping its text at every paint of the sweep
-    // below it would cost more than the sweep.
-    m_legendImage = QImage(QSize(static_cast<int>(std::ceil(m_legendRect.width() * m_ratio)),
-                                 static_cast<int>(std::ceil(m_legendRect.height() * m_ratio))),
-                           QImage::Format_ARGB32_Premultiplied);
-    m_legendImage.setDevicePixelRatio(m_ratio);
-    m_legendImage.fill(Qt::transparent);
-    QPainter painter(&m_legendImage);
-    painter.translate(-m_legendRect.topLeft());
-    DrawLegend(painter, m_legendRect);
-}
-
-QRect CGrafView::LegendRect() const {
-    if (m_shownLegend.empty() || m_pPlot == nullptr) {
-        return {};
-    }
-    const QFontMetrics metrics(AxisFont());
-    int textWidth = 0;
-    for (const LegendEntry& entry : m_shownLegend) {
-        textWidth = std::max(textWidth, metrics.horizontalAdvance(entry.name));
-    }
-    const int swatch = metrics.height();
-    const int width = textWidth + swatch + 12;
-    const int height = static_cast<int>(m_shownLegend.size()) * metrics.height() + 8;
     // The view's own thread alone writes the plot area.
-    const PixelRect r = ViewRect(m_pPlot->plotRect);
-    // In a plot too small for it the legend would hide the curves and the axes: none.
-    if (width > (r.right - r.left) * 2 / 3 || height > (r.bottom - r.top) * 2 / 3) {
-        return {};
-    }
-    // In the corner of the plot that the last sweep and the reference cross least, the top
-    // right where they leave several alike.
-    const QRect corners[] = {QRect(r.right - width - 4, r.top + 4, width, height),
-                             QRect(r.left + 4, r.top + 4, width, height),
-                             QRect(r.right - width - 4, r.bottom - height - 4, width, height),
-                             QRect(r.left + 4, r.bottom - height - 4, width, height)};
-    const PlotMapping to{r, m_shown.ranges};
-    const auto crossings = [&](const QRect& box) {
-        const QRectF area = QRectF(box).adjusted(-4, -4, 4, 4);
-        size_t n = 0;
-        for (const std::vector<CurveTrace>* traces : {&m_record.LastWhole(), &m_reference}) {
-            for (const CurveTrace& trace : *traces) {
-                for (const TracePoint& p : trace.points) {
-                    n += area.contains(QPointF(to.ColumnAt(p.x), to.RowAt(p.y))) ? 1 : 0;
-                }
-            }
-        }
-        return n;
-    };
-    const QRect* best = &corners[0];
-    size_t fewest = crossings(corners[0]);
-    for (const QRect& corner : corners) {
-        if (const size_t n = crossings(corner); n < fewest) {
-            fewest = n;
-            best = &corner;
-        }
-    }
-    return *best;
-}
-
-void CGrafView::DrawLegend(QPainter& painter, const QRect& box) const {
-    if (box.isEmpty()) {
-        return;
-    }
-    painter.setFont(AxisFont());
-    const QFontMetrics metrics = painter.fontMetrics();
-    painter.setPen(QColor(Muted(m_colors.foreground)));
-    painter.setBrush(QColor(m_colors.background));
-    painter.drawRect(box.adjusted(0, 0, -1, -1));
-    int top = box.top() + 4;
-    const int swatch = metrics.height();
-    for (const LegendEntry& entry : m_shownLegend) {
-        const int middle = top + metrics.height() / 2;
-        painter.fillRect(QRect(box.left() + 4, middle - 1 - m_colors.lineWidth / 2, swatch,
-                               m_colors.lineWidth + 2),
-                         QColor(entry.color));
-        painter.setPen(QColor(entry.color));
-        TextAt(painter, box.left() + 8 + swatch, top, entry.name);
-        top += metrics.height();
-    }
+    const PixelRect area = m_pPlot != nullptr ? ViewRect(m_pPlot->plotRect) : PixelRect{};
+    m_legend.Refresh(LegendScene{m_pPlot, m_colors, m_record.LastWhole(), m_reference,
+                                 m_referenceName, AxisFont(), area, m_shown.ranges, m_ratio});
 }
 
 void CGrafView::paintEvent(QPaintEvent* event) {
@@ -689,10 +545,11 @@ void CGrafView::paintEvent(QPaintEvent* event) {
                           QRectF(dirty.x() * m_ratio, dirty.y() * m_ratio, dirty.width() * m_ratio,
                                  dirty.height() * m_ratio));
     }
-    if (!m_legendImage.isNull() && dirty.intersects(m_legendRect)) {
+    const QImage& legend = m_legend.Image();
+    if (!legend.isNull() && dirty.intersects(m_legend.Rect())) {
         DrawImageInStrips(painter,
-                          QRectF(m_legendRect.topLeft(), m_legendImage.deviceIndependentSize()),
-                          m_legendImage, QRectF(m_legendImage.rect()));
+                          QRectF(m_legend.Rect().topLeft(), legend.deviceIndependentSize()), legend,
+                          QRectF(legend.rect()));
     }
     if (DragActive() && m_prevCorner.x() != -1) {
         QPen pen(QColor(m_colors.foreground), 1, Qt::DotLine);
@@ -1027,8 +884,8 @@ QMenu* CGrafView::CreateContextMenu() {
     menu->addAction(QStringLiteral("&Clear Reference"), this, &CGrafView::ClearReference)
         ->setEnabled(!m_reference.empty());
     menu->addSeparator();
-    menu->addAction(QStringLiteral("Save &Image..."), this, &CGrafView::OnSaveImage);
-    menu->addAction(QStringLiteral("Save &Data..."), this, &CGrafView::OnSaveData)
+    menu->addAction(QStringLiteral("Save &Image..."), this, [this] { AskToSaveGraphImage(*this); });
+    menu->addAction(QStringLiteral("Save &Data..."), this, [this] { AskToSaveGraphData(*this); })
         ->setEnabled(m_record.HasWholeSweep());
     return menu;
 }
@@ -1039,123 +896,33 @@ void CGrafView::contextMenuEvent(QContextMenuEvent* event) {
     menu->popup(event->globalPos());
 }
 
-void CGrafView::DrawFigure(QPainter& painter, const ImageExport& options) {
+void CGrafView::PaintFigure(QPainter& painter, bool whiteBackground) const {
     // The figure on the background asked for: on white, black axes and text.
-    const GraphColors screen = m_colors;
-    const std::vector<LegendEntry> legend = m_shownLegend;
-    if (options.whiteBackground) {
-        m_colors.background = qRgb(255, 255, 255);
-        m_colors.foreground = qRgb(0, 0, 0);
-        m_shownLegend = Legend();
+    GraphColors colors = m_colors;
+    std::vector<LegendEntry> legend = m_legend.Shown();
+    if (whiteBackground) {
+        colors.background = qRgb(255, 255, 255);
+        colors.foreground = qRgb(0, 0, 0);
+        legend = GraphLegend::Entries(m_pPlot, m_reference, m_referenceName, colors);
     }
-    painter.fillRect(rect(), QColor(m_colors.background));
+    painter.fillRect(rect(), QColor(colors.background));
     if (m_pPlot != nullptr) {
         const Shown shown = LockedShown();
-        DrawTraces(painter, shown, m_reference, true);
-        DrawTraces(painter, shown, m_record.LastWhole(), false);
-        DrawAxes(painter, shown);
-        DrawLegend(painter, m_legendRect);
-    }
-    m_colors = screen;
-    m_shownLegend = legend;
-}
-
-QImage CGrafView::Figure(const ImageExport& options) {
-    // At the screen's pixels times the scale, in the view's own coordinates.
-    const double ratio = m_ratio * std::max(1, options.scale);
-    QImage image(QSize(static_cast<int>(std::lround(width() * ratio)),
-                       static_cast<int>(std::lround(height() * ratio))),
-                 QImage::Format_RGB32);
-    image.setDevicePixelRatio(ratio);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    DrawFigure(painter, options);
-    return image;
-}
-
-bool CGrafView::SaveImage(const QString& path, const ImageExport& options) {
-    if (path.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive)) {
-        return SaveSvg(path, options);
-    }
-    const QImage image = Figure(options);
-    return SaveSafely(path, [&image](QIODevice& file) { return image.save(&file, "PNG"); });
-}
-
-bool CGrafView::SaveSvg(const QString& path, const ImageExport& options) {
-    return SaveSafely(path, [&](QIODevice& file) {
-        QSvgGenerator svg;
-        svg.setOutputDevice(&file);
-        svg.setSize(size());
-        svg.setViewBox(rect());
-        svg.setTitle(windowTitle());
-        QPainter painter;
-        if (!painter.begin(&svg)) {
-            return false;
-        }
-        DrawFigure(painter, options);
-        return painter.end();
-    });
-}
-
-bool CGrafView::SaveData(const QString& path) {
-    if (m_pPlot == nullptr || !m_record.HasWholeSweep()) {
-        return false;
-    }
-    const QByteArray text =
-        SweepCsv(m_record.LastWhole(), m_reference, m_pPlot->xType, m_pPlot->yType).toUtf8();
-    return SaveSafely(path, [&text](QIODevice& file) { return file.write(text) == text.size(); });
-}
-
-namespace {
-
-// The path the user chose, with the suffix of the type picked where it has none.
-QString ChosenPath(QWidget* parent, const QString& caption, const QString& proposal,
-                   const QStringList& filters, const QStringList& suffixes) {
-    QString filter = filters.front();
-    QString path = QFileDialog::getSaveFileName(parent, caption, proposal,
-                                                filters.join(QStringLiteral(";;")), &filter);
-    if (path.isEmpty()) {
-        return path;
-    }
-    for (const QString& suffix : suffixes) {
-        if (path.endsWith(suffix, Qt::CaseInsensitive)) {
-            return path;
-        }
-    }
-    const qsizetype picked = std::max<qsizetype>(0, filters.indexOf(filter));
-    return path + suffixes[std::min(picked, suffixes.size() - 1)];
-}
-
-} // namespace
-
-void CGrafView::OnSaveImage() {
-    // What the user chose last in this run.
-    static ImageExport chosen;
-    ImageExportDialog options(chosen, this);
-    if (options.exec() != QDialog::Accepted) {
-        return;
-    }
-    chosen = options.Chosen();
-    const QString path =
-        ChosenPath(this, QStringLiteral("Save Image"), QStringLiteral("graph.png"),
-                   {QStringLiteral("PNG images (*.png)"), QStringLiteral("SVG drawings (*.svg)")},
-                   {QStringLiteral(".png"), QStringLiteral(".svg")});
-    if (!path.isEmpty() && !SaveImage(path, chosen)) {
-        QMessageBox::warning(this, QStringLiteral("Quorvan"),
-                             QStringLiteral("The image could not be saved to %1; a file "
-                                            "that was there is as it was.")
-                                 .arg(path));
+        DrawTraces(painter, shown, m_reference, true, colors);
+        DrawTraces(painter, shown, m_record.LastWhole(), false, colors);
+        DrawAxes(painter, shown, colors);
+        GraphLegend::Draw(painter, m_legend.Rect(), legend, AxisFont(), colors);
     }
 }
 
-void CGrafView::OnSaveData() {
-    const QString path =
-        ChosenPath(this, QStringLiteral("Save Data"), QStringLiteral("graph.csv"),
-                   {QStringLiteral("CSV tables (*.csv)")}, {QStringLiteral(".csv")});
-    if (!path.isEmpty() && !SaveData(path)) {
-        QMessageBox::warning(this, QStringLiteral("Quorvan"),
-                             QStringLiteral("The values could not be saved to %1; a file "
-                                            "that was there is as it was.")
-                                 .arg(path));
-    }
+QImage CGrafView::Figure(const ImageExport& options) const {
+    return GraphFigure(*this, options);
+}
+
+bool CGrafView::SaveImage(const QString& path, const ImageExport& options) const {
+    return SaveGraphImage(*this, path, options);
+}
+
+bool CGrafView::SaveData(const QString& path) const {
+    return SaveGraphData(*this, path);
 }

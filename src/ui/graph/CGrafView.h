@@ -3,13 +3,15 @@
 // drawn into it whenever the plot's mapping changes, and each batch of points the worker
 // hands over is added to it pixel by pixel, so a repaint of the window only copies the
 // image back and the curves survive being covered. The rubber band of a zoom is drawn over
-// the image, never into it, and so is the legend. It records the values its curves showed
-// over the last whole sweep, fits its axes to them and can keep them as reference curves,
-// drawn in a muted colour behind the live ones. It tells its window of the pointer, a
-// zoom and the focus by signals, and changes the plot's mapping when asked.
+// the image, never into it, and so is the legend (GraphLegend). It records the values its
+// curves showed over the last whole sweep, fits its axes to them and can keep them as
+// reference curves, drawn in a muted colour behind the live ones; its figure and values
+// are written out by GraphExport. It tells its window of the pointer, a zoom and the focus
+// by signals, and changes the plot's mapping when asked.
 
 #include "common/QtWindowTarget.h"
 #include "graph/GraphBatchPainter.h"
+#include "graph/GraphLegend.h"
 #include "graph/ImageExportDialog.h"
 #include "plot/PlotGeometry.h"
 #include "plot/SweepRecord.h"
@@ -26,6 +28,7 @@
 
 class CQuorvanThread;
 class QMenu;
+class QPainter;
 struct GraphPlot;
 
 class CGrafView : public QWidget {
@@ -59,20 +62,21 @@ public:
     const QImage& Image() const { return m_image; }
     // Image pixels per view coordinate, as of the last redraw.
     double PixelRatio() const { return m_ratio; }
-    // The figure of the view: the axes, the legend, the reference and the last whole
-    // sweep's curves as lines (each run of a curve inside the plot one polyline), without
-    // the sweep's cursor; on white where asked. As a PNG file at the screen's pixels times
-    // the scale, or as an SVG drawing (a path ending in ".svg"). Written whole or not at
-    // all: false, the file that was there left as it was, when it cannot be.
-    bool SaveImage(const QString& path, const ImageExport& options = {});
-    QImage Figure(const ImageExport& options);
-    // The last whole sweep's values and the reference's as a CSV file (SweepCsv), written
-    // whole or not at all; false when there are none or the file cannot be written.
-    bool SaveData(const QString& path);
+    // The figure of the view in its own coordinates: the axes, the legend, the reference
+    // and the last whole sweep's curves as lines, without the sweep's cursor; on white,
+    // with black axes and text, where asked.
+    void PaintFigure(QPainter& painter, bool whiteBackground) const;
+    // The figure and the values as files (GraphExport.h: SaveGraphImage, GraphFigure,
+    // SaveGraphData).
+    bool SaveImage(const QString& path, const ImageExport& options = {}) const;
+    QImage Figure(const ImageExport& options) const;
+    bool SaveData(const QString& path) const;
     // The view's context menu ("Fit to Curves", "Reset Zoom", "Keep as Reference",
     // "Clear Reference", "Save Image...", "Save Data...").
     QMenu* CreateContextMenu();
 
+    // The plot it shows; none before Attach.
+    const GraphPlot* Plot() const { return m_pPlot; }
     const SweepRecord& Record() const { return m_record; }
     const std::vector<CurveTrace>& Reference() const { return m_reference; }
     const QString& ReferenceName() const { return m_referenceName; }
@@ -89,10 +93,7 @@ public:
     // a fit's and a reset's are.
     void FitAfterFirstSweep();
     // The legend's names and colours as it shows them, the reference last.
-    struct LegendEntry {
-        QString name;
-        QRgb color = 0;
-    };
+    using LegendEntry = GraphLegendEntry;
     std::vector<LegendEntry> Legend() const;
 
 public slots:
@@ -165,11 +166,6 @@ private:
     AxisRanges RoundTicks(const AxisRanges& display, const Shown& shown) const;
     void RecordBatch(int count, const Shown& shown);
     void DrawBackdrop(const Shown& shown);
-    // The legend's box in the view's coordinates for the shown entries.
-    QRect LegendRect() const;
-    void DrawLegend(QPainter& painter, const QRect& box) const;
-    // Whether the shown legend still names the plot's curves in their colours.
-    bool LegendIsCurrent();
     // The legend's entries, box and image anew.
     void RefreshLegend();
     QRgb CursorColor() const;
@@ -178,18 +174,14 @@ private:
     // The font of the axes and the legend.
     QFont AxisFont() const;
     void DrawImage(const Shown& shown);
-    void DrawAxes(QPainter& painter, const Shown& shown);
+    void DrawAxes(QPainter& painter, const Shown& shown, const GraphColors& colors) const;
     void OnGraphBatch();
     // The image's changed part to the screen with the next frame.
     void ShowSoon(const QRect& dirty);
-    void OnSaveImage();
-    void OnSaveData();
-    bool SaveSvg(const QString& path, const ImageExport& options);
-    void DrawFigure(QPainter& painter, const ImageExport& options);
     // The traces as lines in the shown mapping, clipped to the plot's area; the reference
     // muted and dashed.
     void DrawTraces(QPainter& painter, const Shown& shown, const std::vector<CurveTrace>& traces,
-                    bool reference) const;
+                    bool reference, const GraphColors& colors) const;
     // The rubber band from the drag start to `corner`, in widget pixels.
     QRect BandRect(const QPoint& corner) const;
     bool DragActive() const { return m_dragStart.x() != -1; }
@@ -228,24 +220,7 @@ private:
     std::vector<CurveTrace> m_reference;
     QString m_referenceName;
     QString m_patientName;
-    std::vector<LegendEntry> m_shownLegend;
-    // What the shown legend was made from, an entry per named curve and one for the
-    // reference, to tell a change cheaply.
-    struct LegendSource {
-        uint32_t xType = 0;
-        uint32_t yType = 0;
-        int32_t xIndex = 0;
-        int32_t yIndex = 0;
-        QRgb color = 0;
-        bool reference = false;
-        bool operator==(const LegendSource&) const = default;
-    };
-    void CollectLegendSources(std::vector<LegendSource>& into) const;
-    std::vector<LegendSource> m_legendSource;
-    std::vector<LegendSource> m_legendScratch;
-    QRect m_legendRect;
-    // The whole sweeps recorded when the legend took its corner.
-    uint64_t m_legendSweeps = 0;
+    GraphLegend m_legend;
     // The whole sweeps looked at for curves that left the axes.
     uint64_t m_heldSweeps = 0;
     // The axes widen to hold the curves, until the user sets them (a zoom, typed ranges).
@@ -253,7 +228,6 @@ private:
     // Drawn into the image, not yet on the screen.
     QRect m_unshown;
     QBasicTimer m_showTimer;
-    QImage m_legendImage;
     // A batch handed over before the mapping changed is still on its way.
     bool m_bDiscardBatch = false;
     QtWindowTarget m_target;
