@@ -203,6 +203,10 @@ void CMainFrame::moveEvent(QMoveEvent* event) {
 }
 
 CMainFrame::~CMainFrame() {
+    // The focus moves and the active window changes while the base classes delete the
+    // children, after this frame has gone: it follows them no longer.
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
+    disconnect(m_pArea, nullptr, this, nullptr);
     // Every patient goes before the info bar and the windows they use.
     m_pDocuments.reset();
 }
