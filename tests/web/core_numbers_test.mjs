@@ -28,16 +28,18 @@ for (const scenario of ['', 'heart-failure', 'aortic-stenosis', 'mitral-regurgit
     assert.equal(web.length, 20);
     assert.equal(native.length, 20);
     let bitForBit = true;
+    let largest = 0;
     for (let i = 0; i < 20; ++i) {
       assert.equal(web[i].steps, native[i].steps, `cycle ${i + 1} steps`);
       for (const part of ['indices', 'P', 'V', 'measured']) {
         const d = largestDifference(web[i][part], native[i][part]);
         assert.ok(d.relative <= 1e-9, `cycle ${i + 1} ${part}${d.path}: relative difference ${d.relative}`);
+        largest = Math.max(largest, d.relative);
         bitForBit &&= JSON.stringify(web[i][part]) === JSON.stringify(native[i][part]);
       }
       assert.deepEqual(web[i].warnings, native[i].warnings ?? []);
     }
-    console.log(`# ${scenario || 'built-in'}: ${bitForBit ? 'bit for bit' : 'within 1e-9, not bit for bit'}`);
+    console.log(`# ${scenario || 'built-in'}: ${bitForBit ? 'bit for bit' : `not bit for bit, at most ${largest.toExponential(1)} relative`}`);
   });
 }
 

@@ -272,9 +272,25 @@ void CCirculationModel::EndStep() {
     State.StepInCycle += 1;
 }
 
+namespace {
+
+// Whether the model's own step takes the vector step's straight-line laws, which give the
+// per-index laws' values to the bit. They need AVX2 only to be fast; WebAssembly has none
+// and runs them still faster than the per-index laws (its whole step by a tenth), while
+// its chambers take the plain step.
+bool StraightLineLaws() {
+#if defined(__wasm__)
+    return true;
+#else
+    return CurrentModelCodePath() == ModelCodePath::Vector;
+#endif
+}
+
+} // namespace
+
 void CCirculationModel::Step() {
     BeginStep();
-    if (CurrentModelCodePath() == ModelCodePath::Vector) {
+    if (StraightLineLaws()) {
         circulation::VectorStep(*this);
     } else {
         // k1 = h f(t, y) at State itself, then k2, k3 and k4 at their stage's point in the
