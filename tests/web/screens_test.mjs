@@ -41,7 +41,10 @@ for (const [width, height, ratio] of [
           return r.right > innerWidth + 0.5 || r.bottom > innerHeight + 0.5 || r.width === 0;
         })
         .map((e) => e.id || e.textContent);
+      const presetRows = new Set([...document.querySelectorAll('#presets .tab')].map((t) => Math.round(t.getBoundingClientRect().top)));
       return {
+        presetRows: presetRows.size,
+        frame: window.quorvan.inspect().frame,
         scrollWidth: document.documentElement.scrollWidth,
         scrollHeight: document.documentElement.scrollHeight,
         canvas: [canvas.width, canvas.height, canvas.clientWidth, canvas.clientHeight],
@@ -52,11 +55,19 @@ for (const [width, height, ratio] of [
     assert.ok(layout.scrollWidth <= width, `the page is ${layout.scrollWidth} px wide`);
     assert.ok(layout.scrollHeight <= height, `the page is ${layout.scrollHeight} px high`);
     assert.deepEqual(layout.outside, []);
+    assert.equal(layout.presetRows, 1, 'the presets in one row');
+    // The legend lies above the plot area, where no curve is drawn.
+    assert.ok(layout.frame.legend.bottom <= layout.frame.plot.top, `legend ${JSON.stringify(layout.frame.legend)}, plot ${JSON.stringify(layout.frame.plot)}`);
     const [pw, ph, cw, chh] = layout.canvas;
     assert.equal(pw, Math.round(cw * ratio));
     assert.equal(ph, Math.round(chh * ratio));
     assert.ok(layout.plotHeight >= 300, `the graph is ${layout.plotHeight} px high`);
     await page.screenshot({ path: join(shots, `page-${width}x${height}@${ratio}x.png`) });
+    // The widest legend, the valve flows' four, above the plot too.
+    await page.keyboard.press('4');
+    await page.waitForFunction(() => window.quorvan.inspect().frame?.curves.length === 4, null, { timeout: 10000 });
+    const flows = await page.evaluate(() => window.quorvan.inspect().frame);
+    assert.ok(flows.legend.bottom <= flows.plot.top && flows.legend.left >= 0, `legend ${JSON.stringify(flows.legend)}, plot ${JSON.stringify(flows.plot)}`);
     await page.close();
   });
 }

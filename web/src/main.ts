@@ -483,10 +483,11 @@ class Page {
       ['RV stroke volume', fixed(at('SV', kRV), 1), 'ml'],
       ['RV ejection fraction', fixed(at('EF', kRV), 1), '%'],
       ['Aortic pressure', `${fixed(r.P.max ? r.P.max[kAo] * 0.0075 : null, 0)}/${fixed(r.P.min ? r.P.min[kAo] * 0.0075 : null, 0)}`, 'mmHg'],
-      ['Mean aortic pressure', fixed(at('MeanP', 2), 1), 'mmHg'],
-      ['Mean left atrial pressure', fixed(at('MeanP', 1), 1), 'mmHg'],
-      ['Mean right atrial pressure', fixed(at('MeanP', 0), 1), 'mmHg'],
-      ['Mean pulmonary pressure', fixed(at('MeanP', 3), 1), 'mmHg'],
+      // The desktop's index: (2 diastolic + systolic) / 3 of the cycle's extremes.
+      ['Mean Pressure Aorta', fixed(at('MeanP', 2), 1), 'torr'],
+      ['Mean Pressure LA', fixed(at('MeanP', 1), 1), 'torr'],
+      ['Mean Pressure RA', fixed(at('MeanP', 0), 1), 'torr'],
+      ['Mean Pressure Pulmonary Artery', fixed(at('MeanP', 3), 1), 'torr'],
       ['Systemic resistance', fixed(at('VR', 1), 0), 'dyn s/cm5'],
       ['Pulmonary resistance', fixed(at('VR', 0), 0), 'dyn s/cm5'],
       ['LV stroke work', fixed(at('SW', 1), 1), 'g m'],
@@ -502,10 +503,11 @@ class Page {
       ['Back through the pulmonary valve', fixed(back ? back[1] : null, 1), 'ml'],
       ['Back through the mitral valve', fixed(back ? back[2] : null, 1), 'ml'],
       ['Back through the aortic valve', fixed(back ? back[3] : null, 1), 'ml'],
-      ['Mean aortic pressure', fixed(pmean ? pmean[kAo] : null, 1), 'mmHg'],
-      ['Mean left atrial pressure', fixed(pmean ? pmean[kLA] : null, 1), 'mmHg'],
-      ['Mean right atrial pressure', fixed(pmean ? pmean[kRA] : null, 1), 'mmHg'],
-      ['Mean pulmonary artery pressure', fixed(pmean ? pmean[kPa] : null, 1), 'mmHg'],
+      // The pressure averaged over the whole cycle, as the desktop's measured flows.
+      ['Mean P Aorta', fixed(pmean ? pmean[kAo] : null, 1), 'mmHg'],
+      ['Mean P LA', fixed(pmean ? pmean[kLA] : null, 1), 'mmHg'],
+      ['Mean P RA', fixed(pmean ? pmean[kRA] : null, 1), 'mmHg'],
+      ['Mean P Pulmonary Artery', fixed(pmean ? pmean[kPa] : null, 1), 'mmHg'],
     ]);
     const warnings = $('warnings');
     warnings.replaceChildren(...r.warnings.map((w) => element('li', { textContent: `Cycle ${r.cycle}: ${w}` })));

@@ -14,11 +14,29 @@ export interface Painter {
   // A polyline through points [x0, y0, x1, y1, ...].
   polyline(points: ArrayLike<number>, count: number, color: string, width: number, dash?: number[]): void;
   text(s: string, x: number, y: number, style: TextStyle): void;
+  // The width of a text in CSS pixels, for laying out what is drawn beside it.
+  measure(s: string, style: TextStyle): number;
   clip(x: number, y: number, w: number, h: number): void;
   unclip(): void;
 }
 
 const kFont = 'system-ui, "DejaVu Sans", sans-serif';
+
+function fontOf(style: TextStyle): string {
+  return `${style.bold ? '600 ' : ''}${style.size ?? 12}px ${kFont}`;
+}
+
+// The page's own text metrics for the SVG too, so that an export is laid out as the
+// screen is.
+let measuring: CanvasRenderingContext2D | null = null;
+function measureText(s: string, style: TextStyle): number {
+  measuring ??= typeof document !== 'undefined' ? document.createElement('canvas').getContext('2d') : null;
+  if (!measuring) {
+    return s.length * (style.size ?? 12) * 0.6;
+  }
+  measuring.font = fontOf(style);
+  return measuring.measureText(s).width;
+}
 
 export class CanvasPainter implements Painter {
   constructor(private readonly ctx: CanvasRenderingContext2D) {}
@@ -48,11 +66,15 @@ export class CanvasPainter implements Painter {
 
   text(s: string, x: number, y: number, style: TextStyle): void {
     const c = this.ctx;
-    c.font = `${style.bold ? '600 ' : ''}${style.size ?? 12}px ${kFont}`;
+    c.font = fontOf(style);
     c.fillStyle = style.color;
     c.textAlign = style.align ?? 'left';
     c.textBaseline = style.baseline ?? 'middle';
     c.fillText(s, x, y);
+  }
+
+  measure(s: string, style: TextStyle): number {
+    return measureText(s, style);
   }
 
   clip(x: number, y: number, w: number, h: number): void {
@@ -107,6 +129,10 @@ export class SvgPainter implements Painter {
       `<text x="${n(x)}" y="${n(y)}" fill="${style.color}" font-size="${style.size ?? 12}" font-family='${kFont}'` +
         `${style.bold ? ' font-weight="600"' : ''} text-anchor="${anchor}" dominant-baseline="${baseline}">${escape(s)}</text>`,
     );
+  }
+
+  measure(s: string, style: TextStyle): number {
+    return measureText(s, style);
   }
 
   clip(x: number, y: number, w: number, h: number): void {

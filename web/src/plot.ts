@@ -24,10 +24,26 @@ export interface Reference {
 // What the last frame drew, for the page's tests and for the keyboard's readout.
 export interface DrawnFrame {
   plot: { left: number; top: number; right: number; bottom: number };
+  legend: { left: number; top: number; right: number; bottom: number };
   curves: Array<{ label: string; points: number; xMin: number; xMax: number; yMin: number; yMax: number }>;
 }
 
 const kMargin = { left: 62, right: 14, top: 26, bottom: 40 };
+// The legend lies above the plot area, right of the y axis's title, so that it covers no
+// curve; its rows lower the plot's top when one does not hold every entry.
+const kLegend = { row: 16, sample: 22, gap: 5, spacing: 16, firstRow: 11, size: 12 };
+
+interface LegendEntry {
+  label: string;
+  color: string;
+  dash: number[];
+}
+
+interface LegendPlace {
+  entry: LegendEntry;
+  x: number; // where its line sample starts
+  y: number; // the middle of its row
+}
 const kSweepSeconds = 2.4;
 
 export function axisTitle(q: QuantityInfo): string {
@@ -184,8 +200,10 @@ export class Plot {
     const referenceInk = dark ? '#9a9a9a' : '#7a7a7a';
     p.fill(0, 0, width, height, dark ? '#111111' : '#ffffff');
     const left = kMargin.left;
-    const top = kMargin.top;
     const right = width - kMargin.right;
+    const yTitle = axisTitle(this.quantities[this.preset.yType]);
+    const legend = this.legendLayout(p, 6 + p.measure(yTitle, { color: ink, size: 12 }), right, referenceInk);
+    const top = kMargin.top + (legend.rows - 1) * kLegend.row;
     const bottom = height - kMargin.bottom;
     const a = this.axes;
     const X = (x: number) => left + ((x - a.xMin) / (a.xMax - a.xMin)) * (right - left);
@@ -195,7 +213,7 @@ export class Plot {
     const yt = makeTicks(a.yMin, a.yMax, Math.max(2, Math.floor((bottom - top) / 45)), false);
     this.gridLines(p, xt, yt, X, Y, left, top, right, bottom, grid, ink);
 
-    const frame: DrawnFrame = { plot: { left, top, right, bottom }, curves: [] };
+    const frame: DrawnFrame = { plot: { left, top, right, bottom }, legend: legend.box, curves: [] };
     p.clip(left, top, right - left, bottom - top);
     if (this.reference) {
       for (const curve of this.reference.curves) {
@@ -217,8 +235,11 @@ export class Plot {
     p.polyline([left, top, left, bottom, right, bottom], 3, ink, 1);
     const xTitle = this.isTime ? 't[s]' : axisTitle(this.quantities[this.preset.xType]);
     p.text(xTitle, (left + right) / 2, height - 6, { color: ink, align: 'center', baseline: 'bottom', size: 12 });
-    p.text(axisTitle(this.quantities[this.preset.yType]), 6, 4, { color: ink, baseline: 'top', size: 12 });
-    this.legend(p, right, top, ink, dark, referenceInk);
+    p.text(yTitle, 6, 4, { color: ink, baseline: 'top', size: 12 });
+    for (const { entry, x, y } of legend.places) {
+      p.polyline([x, y, x + kLegend.sample, y], 2, entry.color, 2.5, entry.dash);
+      p.text(entry.label, x + kLegend.sample + kLegend.gap, y, { color: ink, size: kLegend.size });
+    }
     return frame;
   }
 
@@ -249,21 +270,38 @@ export class Plot {
     }
   }
 
-  private legend(p: Painter, right: number, top: number, ink: string, dark: boolean, referenceInk: string): void {
-    const entries = this.preset.curves.map((c) => ({ label: c.label, color: c.color, dash: [] as number[] }));
+  // The entries in rows from the right edge leftwards to the end of the y axis's title,
+  // as many rows as they need.
+  private legendLayout(p: Painter, titleEnd: number, right: number, referenceInk: string) {
+    const entries: LegendEntry[] = this.preset.curves.map((c) => ({ label: c.label, color: c.color, dash: [] }));
     if (this.reference) {
       entries.push({ label: this.reference.label, color: referenceInk, dash: [6, 4] });
     }
-    const rowHeight = 17;
-    const boxWidth = 12 + Math.max(...entries.map((e) => e.label.length)) * 6.6 + 30;
-    const x0 = right - boxWidth - 6;
-    const y0 = top + 6;
-    p.fill(x0, y0, boxWidth, entries.length * rowHeight + 8, dark ? 'rgba(17,17,17,0.85)' : 'rgba(255,255,255,0.88)');
-    entries.forEach((e, i) => {
-      const y = y0 + 4 + rowHeight * i + rowHeight / 2;
-      p.polyline([x0 + 8, y, x0 + 30, y], 2, e.color, 2.5, e.dash);
-      p.text(e.label, x0 + 36, y, { color: ink, size: 12 });
+    const widths = entries.map((e) => kLegend.sample + kLegend.gap + p.measure(e.label, { color: '', size: kLegend.size }));
+    const room = Math.max(...widths, right - titleEnd - kLegend.spacing);
+    const rows: number[][] = [[]];
+    let used = 0;
+    entries.forEach((_, i) => {
+      const need = (used > 0 ? kLegend.spacing : 0) + widths[i];
+      if (used > 0 && used + need > room) {
+        rows.push([]);
+        used = 0;
+      }
+      used += used > 0 ? kLegend.spacing + widths[i] : widths[i];
+      rows[rows.length - 1].push(i);
     });
+    const places: LegendPlace[] = [];
+    let leftmost = right;
+    rows.forEach((row, r) => {
+      let x = right - row.reduce((sum, i) => sum + widths[i], 0) - kLegend.spacing * (row.length - 1);
+      leftmost = Math.min(leftmost, x);
+      for (const i of row) {
+        places.push({ entry: entries[i], x, y: kLegend.firstRow + r * kLegend.row });
+        x += widths[i] + kLegend.spacing;
+      }
+    });
+    const box = { left: leftmost, top: kLegend.firstRow - kLegend.row / 2, right, bottom: kLegend.firstRow + (rows.length - 0.5) * kLegend.row };
+    return { places, rows: rows.length, box };
   }
 
   private ensure(points: number): void {
