@@ -3,10 +3,14 @@
 #include "CHeartChamber.h"
 #include "ChamberStep.h"
 #include "CirculationLaws.h"
+#include "ParameterTable.h"
 #include "vector/CodePath.h"
 #include "vector/VectorStep.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 
 using namespace compartment;
 using circulation::Laws;
@@ -63,27 +67,23 @@ void CCirculationModel::AttachChambers(CHeartChamber& ra, CHeartChamber& rv, CHe
 }
 
 void CCirculationModel::SetDefaultParameters() {
+    // The built-in patient's values are the parameter table's.
     ModelParameters& a = Active;
-    a.FlowArea = {0.0005, 0.0005, 0.0005};
-    a.C = {9.9e-08, 1.2e-08, 7e-09,   6.02e-07, 3e-08, 1e-09, 6e-09,
-           6.4e-07, 7e-10,   6.4e-07, 1e-08,    1e-08, 1e-08, 1e-08};
-    a.VU = {1e-05,  0.0002,   0.00025,  0.00023, 1.3e-05, 0.0003, 5e-05,
-            0.0027, 0.000114, 0.000552, 1e-06,   1e-06,   1e-06,  1e-06};
-    a.R = {1.5e6, 2e5,    5e5, 8.7e6, 3e6, 2.9e5, 2.2e6, 8e5,   5e6, 1.7e8, 5e7,   2e5,
-           5e6,   8.18e8, 1e6, 1e8,   5e8, 1e30,  1e30,  6.9e9, 1e8, 9e7,   1.03e8};
-    a.L = {1000, 1000, 6000, 10000, 20000, 200000, 200000, 200000};
-    a.InertiaCoef = {0.125, 0.325};
-    a.ViscosityCoef = {0.18, 0.18};
-    a.ValveTime = {0.001, 0.001, 0.001, 0.001};
-    a.Incompetence = {0, 0, 0, 0};
-    a.Activate = {0, 0, 0};
-    a.Speed = 1000;
-    a.PAmpl = 90;
-    a.DialysisPeriod = 1;
-    a.Frequency = 75;
-    a.Consistency = 106180;
-    a.Weight = 80;
-    a.Height = 184;
+    a = ModelParameters{};
+    for (const ParameterKind& kind : ParameterKinds) {
+        if (kind.owner != ParameterOwner::Model) {
+            continue;
+        }
+        for (int slot = 0; slot < std::max(kind.count, 1); ++slot) {
+            const ParameterField field = FieldOf(a, kind.kind, slot);
+            const double value = kind.defaults[static_cast<std::size_t>(slot)];
+            if (field.real != nullptr) {
+                *field.real = value;
+            } else {
+                *field.integer = static_cast<int32_t>(value);
+            }
+        }
+    }
 
     ValveOpen = {1, 0, 1, 0};
     ValveDirection = {-1, +1, -1, +1};

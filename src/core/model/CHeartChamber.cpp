@@ -41,7 +41,7 @@ CHeartChamber::CHeartChamber(ChamberType t, double avDelayLead) : Type(static_ca
 void CHeartChamber::SetDefaultParameters(ChamberType t, double avDelayLead) {
     const auto type = static_cast<std::size_t>(t);
     for (int kind : parameter_kind::ChamberKinds) {
-        *FieldOf(Active, kind).real = KindOf(kind).chamberDefaults[type];
+        *FieldOf(Active, kind).real = KindOf(kind).defaults[type];
     }
     const StimulusTiming& stimulus = kStimulus[type];
     Active.StimStart =

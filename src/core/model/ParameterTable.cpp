@@ -3,12 +3,15 @@
 #include "PatientModel.h"
 #include "Topology.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <limits>
+#include <type_traits>
 #include <utility>
 
 using namespace compartment;
@@ -18,30 +21,69 @@ namespace {
 
 constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
 
+// The slots of a field of ModelParameters: its array's length, or 0 for a single value;
+// and the type of one slot.
+template <class Field>
+constexpr int kSlotsOf = 0;
+template <class Value, std::size_t n>
+constexpr int kSlotsOf<std::array<Value, n>> = static_cast<int>(n);
+template <class Field>
+struct Slot {
+    using Type = Field;
+};
+template <class Value, std::size_t n>
+struct Slot<std::array<Value, n>> {
+    using Type = Value;
+};
+
+// A row's type, which must be the field's: Real for a double, Integer or Switch for an
+// int32_t. A row that says otherwise does not compile.
+template <class Field>
+consteval ParameterType TypeOf(ParameterType type) {
+    if ((type == ParameterType::Real) != std::is_same_v<typename Slot<Field>::Type, double>) {
+        throw "the row's type is not its field's";
+    }
+    return type;
+}
+
+// A row's defaults, one for each of its values (a slot of the model's, a chamber of a
+// chamber's); a row with another number of them does not compile.
+consteval std::array<double, kMostDefaults> Defaults(int values,
+                                                     std::initializer_list<double> given) {
+    if (given.size() != static_cast<std::size_t>(values)) {
+        throw "a row needs a default for each of its values";
+    }
+    std::array<double, kMostDefaults> defaults{};
+    std::size_t i = 0;
+    for (double value : given) {
+        defaults[i++] = value;
+    }
+    return defaults;
+}
+
 // limit: what the field can hold at all (hard_limit::kPositive, kNotNegative, kFraction,
-// kAny or a HardLimit of its own); lowest and highest: the range its law is made for; a
-// chamber's kind ends with the built-in patient's value in RA, RV, LA and LV.
-#define QUORVAN_MODEL_KIND(kind, count, type, label, unit, meaning, lowest, highest, limit)        \
+// kAny or a HardLimit of its own); lowest and highest: the range its law is made for; then
+// the built-in patient's values: a model kind's by slot, a chamber kind's in RA, RV, LA
+// and LV.
+#define QUORVAN_MODEL_KIND(kind, type, label, unit, meaning, lowest, highest, limit, ...)          \
     {                                                                                              \
-        pk::kind, #kind, count, ParameterOwner::Model, ParameterType::type, label, unit, meaning,  \
-            lowest, highest, limit, offsetof(ModelParameters, kind), {                             \
-            kNone, kNone, kNone, kNone                                                             \
-        }                                                                                          \
+        pk::kind, #kind, kSlotsOf<decltype(ModelParameters::kind)>, ParameterOwner::Model,         \
+            TypeOf<decltype(ModelParameters::kind)>(ParameterType::type), label, unit, meaning,    \
+            lowest, highest, limit, offsetof(ModelParameters, kind),                               \
+            Defaults(std::max(kSlotsOf<decltype(ModelParameters::kind)>, 1), {__VA_ARGS__})        \
     }
 #define QUORVAN_CHAMBER_KIND(kind, label, unit, meaning, limit, ...)                               \
     {                                                                                              \
         pk::kind, #kind, 0, ParameterOwner::Chamber, ParameterType::Real, label, unit, meaning,    \
-            kNone, kNone, limit, offsetof(ChamberParameters, kind), {                              \
-            __VA_ARGS__                                                                            \
-        }                                                                                          \
+            kNone, kNone, limit, offsetof(ChamberParameters, kind), Defaults(4, {__VA_ARGS__})     \
     }
 
 using namespace hard_limit;
 
 } // namespace
 
-// Constant-initialised, so that a chamber built before main may read its defaults.
-constinit const std::array<ParameterKind, pk::Count> ParameterKinds = {{
+// Constant, so that a model or a chamber built before main may read its defaults.
+constexpr std::array<ParameterKind, pk::Count> ParameterKinds = {{
     QUORVAN_CHAMBER_KIND(cIst, "cIst [mA]", "uA/cm2", "stimulus current that starts each beat",
                          kAny, 5.5, 5.0, 5.9, 5.0),
     QUORVAN_CHAMBER_KIND(gNa, "gNa [mS/cm2]", "mS/cm2", "fast sodium conductance of the membrane",
@@ -76,53 +118,112 @@ constinit const std::array<ParameterKind, pk::Count> ParameterKinds = {{
                          "reference volume of the length-dependent activation, at which its "
                          "factor is 1",
                          kPositive, 1.28e-05, 5e-05, 1e-05, 5.5e-05),
-    QUORVAN_MODEL_KIND(FlowArea, 3, Real, "Flow area [m2]", "m2", "Cross-section of the cannula",
-                       kNone, kNone, kPositive),
-    QUORVAN_MODEL_KIND(C, 14, Real, "C [m3/Pa]", "m3/Pa",
-                       "Compliance, the volume added per pascal,", kNone, kNone, kPositive),
+    QUORVAN_MODEL_KIND(FlowArea, Real, "Flow area [m2]", "m2", "Cross-section of the cannula",
+                       kNone, kNone, kPositive, 0.0005, 0.0005, 0.0005),
+    QUORVAN_MODEL_KIND(C, Real, "C [m3/Pa]", "m3/Pa", "Compliance, the volume added per pascal,",
+                       kNone, kNone, kPositive, 9.9e-08, 1.2e-08, 7e-09, 6.02e-07, 3e-08, 1e-09,
+                       6e-09, 6.4e-07, 7e-10, 6.4e-07, 1e-08, 1e-08, 1e-08, 1e-08),
     // Above 0 where a vessel's conductance divides by it (BuildTable).
-    QUORVAN_MODEL_KIND(VU, 14, Real, "VU [m3]", "m3",
-                       "Unstressed volume, the volume at no pressure,", kNone, kNone, kNotNegative),
-    QUORVAN_MODEL_KIND(R, 23, Real, "R [Pa*s/m3]", "Pa*s/m3", "Flow resistance", kNone, kNone,
-                       kPositive),
-    QUORVAN_MODEL_KIND(L, 8, Real, "L [Pa*s2/m3]", "Pa*s2/m3", "Inertance (the blood's inertia)",
-                       kNone, kNone, kPositive),
-    QUORVAN_MODEL_KIND(InertiaCoef, 2, Real, "Inertia coefficient [1]", "1",
+    QUORVAN_MODEL_KIND(VU, Real, "VU [m3]", "m3", "Unstressed volume, the volume at no pressure,",
+                       kNone, kNone, kNotNegative, 1e-05, 0.0002, 0.00025, 0.00023, 1.3e-05, 0.0003,
+                       5e-05, 0.0027, 0.000114, 0.000552, 1e-06, 1e-06, 1e-06, 1e-06),
+    QUORVAN_MODEL_KIND(R, Real, "R [Pa*s/m3]", "Pa*s/m3", "Flow resistance", kNone, kNone,
+                       kPositive, 1.5e6, 2e5, 5e5, 8.7e6, 3e6, 2.9e5, 2.2e6, 8e5, 5e6, 1.7e8, 5e7,
+                       2e5, 5e6, 8.18e8, 1e6, 1e8, 5e8, 1e30, 1e30, 6.9e9, 1e8, 9e7, 1.03e8),
+    QUORVAN_MODEL_KIND(L, Real, "L [Pa*s2/m3]", "Pa*s2/m3", "Inertance (the blood's inertia)",
+                       kNone, kNone, kPositive, 1000, 1000, 6000, 10000, 20000, 200000, 200000,
+                       200000),
+    QUORVAN_MODEL_KIND(InertiaCoef, Real, "Inertia coefficient [1]", "1",
                        "Share of the ejection's pressure difference lost to inertia", kNone, kNone,
-                       kAny),
-    QUORVAN_MODEL_KIND(ViscosityCoef, 2, Real, "Viscosity coefficient [1]", "s",
+                       kAny, 0.125, 0.325),
+    QUORVAN_MODEL_KIND(ViscosityCoef, Real, "Viscosity coefficient [1]", "s",
                        "Wall viscosity, the time by which the pressure leads the volume,", kNone,
-                       kNone, kNotNegative),
-    QUORVAN_MODEL_KIND(ValveTime, 4, Real, "O/C Valve Time [s]", "s",
-                       "Time taken to open or close by", kNone, kNone, kPositive),
-    QUORVAN_MODEL_KIND(Incompetence, 4, Real, "Incompetence [%]", "fraction",
-                       "Leak, the opening kept when closed (0 closes fully), of", 0, 1, kFraction),
-    QUORVAN_MODEL_KIND(Activate, 3, Switch, "Activate", "0 off, 1 on", "Switches on (1) or off (0)",
-                       kNone, kNone, kFraction),
+                       kNone, kNotNegative, 0.18, 0.18),
+    QUORVAN_MODEL_KIND(ValveTime, Real, "O/C Valve Time [s]", "s", "Time taken to open or close by",
+                       kNone, kNone, kPositive, 0.001, 0.001, 0.001, 0.001),
+    QUORVAN_MODEL_KIND(Incompetence, Real, "Incompetence [%]", "fraction",
+                       "Leak, the opening kept when closed (0 closes fully), of", 0, 1, kFraction,
+                       0, 0, 0, 0),
+    QUORVAN_MODEL_KIND(Activate, Switch, "Activate", "0 off, 1 on", "Switches on (1) or off (0)",
+                       kNone, kNone, kFraction, 0, 0, 0),
     // The pump curve is defined from 1000 to 3000 rot/min; outside it the pump stops.
-    QUORVAN_MODEL_KIND(Speed, 0, Integer, "Speed [rot/min]", "rot/min", "Rotary blood pump speed",
-                       1000, 3000, kAny),
-    QUORVAN_MODEL_KIND(PAmpl, 0, Real, "P ampl [mmHg]", "mmHg",
-                       "Pressure amplitude of the dialysis pump", kNone, kNone, kAny),
-    QUORVAN_MODEL_KIND(DialysisPeriod, 0, Real, "T [s]", "s",
-                       "Period of the dialysis pump's pressure wave", kNone, kNone, kPositive),
+    QUORVAN_MODEL_KIND(Speed, Integer, "Speed [rot/min]", "rot/min", "Rotary blood pump speed",
+                       1000, 3000, kAny, 1000),
+    QUORVAN_MODEL_KIND(PAmpl, Real, "P ampl [mmHg]", "mmHg",
+                       "Pressure amplitude of the dialysis pump", kNone, kNone, kAny, 90),
+    QUORVAN_MODEL_KIND(DialysisPeriod, Real, "T [s]", "s",
+                       "Period of the dialysis pump's pressure wave", kNone, kNone, kPositive, 1),
     // The label reads "1/s"; the value is in beats per minute. A slower heart never ends
     // a cycle the run's counters can hold.
-    QUORVAN_MODEL_KIND(Frequency, 0, Real, "frequency [1/s]", "1/min", "Heart rate",
-                       kLowestHeartRate, kNone, HardLimit{kLowestHeartRate}),
-    QUORVAN_MODEL_KIND(Consistency, 0, Real, "consistency [kg/m3]", "kg/m3",
+    QUORVAN_MODEL_KIND(Frequency, Real, "frequency [1/s]", "1/min", "Heart rate", kLowestHeartRate,
+                       kNone, HardLimit{kLowestHeartRate}, 75),
+    QUORVAN_MODEL_KIND(Consistency, Real, "consistency [kg/m3]", "kg/m3",
                        "Blood density in the pump's and the cannulas' laws", kNone, kNone,
-                       kPositive),
-    QUORVAN_MODEL_KIND(Weight, 0, Real, "Weight [kg]", "kg",
+                       kPositive, 106180),
+    QUORVAN_MODEL_KIND(Weight, Real, "Weight [kg]", "kg",
                        "Body weight, for the body surface area of the indices", kNone, kNone,
-                       kPositive),
-    QUORVAN_MODEL_KIND(Height, 0, Real, "Height [cm]", "cm",
+                       kPositive, 80),
+    QUORVAN_MODEL_KIND(Height, Real, "Height [cm]", "cm",
                        "Body height, for the body surface area of the indices", kNone, kNone,
-                       kPositive),
+                       kPositive, 184),
 }};
 
 #undef QUORVAN_MODEL_KIND
 #undef QUORVAN_CHAMBER_KIND
+
+namespace {
+
+// Each kind number has exactly one row, and ChamberKinds names the chamber's rows in the
+// order of their numbers.
+constexpr bool EveryKindHasOneRow() {
+    std::array<int, pk::Count> rows{};
+    for (const ParameterKind& k : ParameterKinds) {
+        ++rows[static_cast<std::size_t>(k.kind)];
+    }
+    for (int n : rows) {
+        if (n != 1) {
+            return false;
+        }
+    }
+    std::size_t next = 0;
+    for (int kind = 0; kind < pk::Count; ++kind) {
+        for (const ParameterKind& k : ParameterKinds) {
+            if (k.kind == kind && k.owner == ParameterOwner::Chamber &&
+                (next == pk::ChamberKinds.size() || pk::ChamberKinds[next++] != kind)) {
+                return false;
+            }
+        }
+    }
+    return next == pk::ChamberKinds.size();
+}
+static_assert(EveryKindHasOneRow(), "every kind needs one row; a chamber's is in ChamberKinds");
+
+// The model's rows cover ModelParameters field by field, padding aside, so that a field
+// without a row (which nothing would set or edit) does not compile.
+constexpr bool ModelRowsCoverTheRecord() {
+    std::size_t end = 0; // of the fields covered so far
+    for (;;) {
+        const ParameterKind* nextField = nullptr;
+        for (const ParameterKind& k : ParameterKinds) {
+            if (k.owner == ParameterOwner::Model && k.offset >= end &&
+                (nextField == nullptr || k.offset < nextField->offset)) {
+                nextField = &k;
+            }
+        }
+        if (nextField == nullptr) {
+            return end + alignof(ModelParameters) > sizeof(ModelParameters);
+        }
+        const std::size_t size =
+            nextField->type == ParameterType::Real ? sizeof(double) : sizeof(int32_t);
+        if (nextField->offset >= end + size) { // a gap wider than any padding before it
+            return false;
+        }
+        end = nextField->offset + size * static_cast<std::size_t>(std::max(nextField->count, 1));
+    }
+}
+static_assert(ModelRowsCoverTheRecord(), "every field of ModelParameters needs a row");
+
+} // namespace
 
 const ParameterKind& KindOf(int kind) {
     static const std::array<const ParameterKind*, pk::Count> byKind = [] {
@@ -333,18 +434,18 @@ bool DividesByUnstressedVolume(int slot) {
     }
 }
 
-double ValueOf(const ParameterField& field) {
-    return field.real != nullptr ? *field.real : static_cast<double>(*field.integer);
-}
-
-void AddModelKind(std::vector<ParameterEntry>& table, PatientModel& patient,
-                  const ParameterKind& kind) {
+void AddModelKind(std::vector<ParameterEntry>& table, const ParameterKind& kind) {
     for (int slot = 0; slot < (kind.count == 0 ? 1 : kind.count); ++slot) {
         Place place = ModelPlace(kind.kind, slot);
-        ParameterEntry entry{
-            IndexedName(kind, slot),    &kind, slot,      -1, place.place, place.index,
-            kind.meaning + place.words, 0,     kind.limit};
-        entry.defaultValue = ValueOf(entry.EditedField(patient));
+        ParameterEntry entry{IndexedName(kind, slot),
+                             &kind,
+                             slot,
+                             -1,
+                             place.place,
+                             place.index,
+                             kind.meaning + place.words,
+                             kind.defaults[static_cast<std::size_t>(slot)],
+                             kind.limit};
         if (kind.kind == pk::VU && DividesByUnstressedVolume(slot)) {
             entry.limit = hard_limit::kPositive;
         }
@@ -353,14 +454,13 @@ void AddModelKind(std::vector<ParameterEntry>& table, PatientModel& patient,
 }
 
 std::vector<ParameterEntry> BuildTable() {
-    PatientModel patient; // the built-in patient, whose values are the defaults
     std::vector<ParameterEntry> table;
     // A device's switch heads the rows of its place in the tree, so the switches come
     // first; the other kinds follow in the order of their kind numbers.
-    AddModelKind(table, patient, KindOf(pk::Activate));
+    AddModelKind(table, KindOf(pk::Activate));
     for (int kind = 0; kind < pk::Count; ++kind) {
         if (kind != pk::Activate && KindOf(kind).owner == ParameterOwner::Model) {
-            AddModelKind(table, patient, KindOf(kind));
+            AddModelKind(table, KindOf(kind));
         }
     }
     for (int chamber = 0; chamber < 4; ++chamber) {
@@ -377,9 +477,8 @@ std::vector<ParameterEntry> BuildTable() {
                                  ParameterPlace::Compartment,
                                  kChamberCompartments[chamber],
                                  owner + k.meaning,
-                                 0,
+                                 k.defaults[static_cast<std::size_t>(chamber)],
                                  k.limit};
-            entry.defaultValue = ValueOf(entry.EditedField(patient));
             table.push_back(std::move(entry));
         }
     }

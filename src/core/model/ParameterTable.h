@@ -15,44 +15,49 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 class PatientModel;
 
-// The kinds of parameter; the first eleven and the last two are a chamber's.
+// The kinds of parameter, numbered in this order (the tree's row codes are made of the
+// numbers, so a new kind goes at the end, before Count); the first eleven and the last two
+// are a chamber's.
 namespace parameter_kind {
-inline constexpr int gNa = 0;
-inline constexpr int gNaC = 1;
-inline constexpr int gS = 2;
-inline constexpr int gK = 3;
-inline constexpr int gX = 4;
-inline constexpr int cIst = 5;
-inline constexpr int h = 6;
-inline constexpr int r = 7;
-inline constexpr int E = 8;
-inline constexpr int kChem = 9;
-inline constexpr int V0 = 10;
-inline constexpr int C = 11;
-inline constexpr int VU = 12;
-inline constexpr int ViscosityCoef = 13;
-inline constexpr int Speed = 14;
-inline constexpr int R = 15;
-inline constexpr int L = 16;
-inline constexpr int ValveTime = 17;
-inline constexpr int Incompetence = 18;
-inline constexpr int InertiaCoef = 19;
-inline constexpr int FlowArea = 20;
-inline constexpr int Frequency = 21;
-inline constexpr int Consistency = 22;
-inline constexpr int Weight = 23;
-inline constexpr int Height = 24;
-inline constexpr int Activate = 25;
-inline constexpr int PAmpl = 26;
-inline constexpr int DialysisPeriod = 27;
-// The length-dependent activation of a chamber (LengthActivation.h).
-inline constexpr int FrankStarling = 28;
-inline constexpr int Vref = 29;
-inline constexpr int Count = 30;
+enum : int {
+    gNa,
+    gNaC,
+    gS,
+    gK,
+    gX,
+    cIst,
+    h,
+    r,
+    E,
+    kChem,
+    V0,
+    C,
+    VU,
+    ViscosityCoef,
+    Speed,
+    R,
+    L,
+    ValveTime,
+    Incompetence,
+    InertiaCoef,
+    FlowArea,
+    Frequency,
+    Consistency,
+    Weight,
+    Height,
+    Activate,
+    PAmpl,
+    DialysisPeriod,
+    // The length-dependent activation of a chamber (LengthActivation.h).
+    FrankStarling,
+    Vref,
+    Count
+};
 // A chamber's kinds, in the order of its rows in the tree.
 inline constexpr std::array<int, 13> ChamberKinds = {
     gNa, gNaC, gS, gK, gX, cIst, h, r, E, kChem, V0, FrankStarling, Vref};
@@ -87,13 +92,15 @@ inline constexpr HardLimit kFraction{0, false, 1}; // an incompetence; a switch,
 } // namespace hard_limit
 
 enum class ParameterOwner { Model, Chamber };
+// The most defaults a kind has: the slots of its longest array field, R.
+inline constexpr std::size_t kMostDefaults = std::tuple_size_v<decltype(ModelParameters::R)>;
 enum class ParameterType { Real, Integer, Switch };
 
 // One field of ModelParameters or ChamberParameters.
 struct ParameterKind {
     int kind;
     const char* field; // the record's field name, the base of the parameter's name
-    int count;         // slots of an array field; 0 for a single value
+    int count;         // slots of an array field; 0 for a single value (from the field's type)
     ParameterOwner owner;
     ParameterType type;
     const char* label;   // the parameter tree's label
@@ -103,9 +110,10 @@ struct ParameterKind {
     double highest;
     HardLimit limit;    // what the field can hold at all (ParameterEntry::limit may be narrower)
     std::size_t offset; // of the field within its record
-    // A chamber's kind: the built-in patient's value in each chamber, by ChamberType;
-    // NaN for the model's, whose values the model sets.
-    std::array<double, 4> chamberDefaults;
+    // The built-in patient's values: a model kind's by slot (one for a single value), a
+    // chamber kind's by ChamberType (RA, RV, LA, LV). The model and the chambers start
+    // from them.
+    std::array<double, kMostDefaults> defaults;
 };
 
 // Every kind in the declaration order of the two records: the chamber's fields, then the
@@ -140,7 +148,7 @@ struct ParameterEntry {
     ParameterPlace place;
     int placeIndex; // the compartment or connection of the place; -1 for the person
     std::string meaning;
-    double defaultValue; // the built-in patient's
+    double defaultValue; // the built-in patient's: the kind's default of the slot or chamber
     HardLimit limit;     // the kind's, narrower where the slot's law needs it
 
     const char* label() const { return kind->label; }
