@@ -268,8 +268,8 @@ def _points_of(points) -> list[dict]:
 class _Study:
     """A study started on the engine's worker threads."""
 
-    def __init__(self, points, cycles, until_settled, tol, jobs, patient, keep, progress,
-                 valves=None, step=None, settle="anderson"):
+    def __init__(self, points, cycles, until_settled, tol, jobs, patient, progress, keep,
+                 valves, step, settle):
         if keep not in ("all", "last"):
             raise ValueError(f'keep must be "all" or "last", not {keep!r}')
         # How every point is integrated: as told, else as a Patient given as the base is.
@@ -424,8 +424,8 @@ def sweep_iter(
     run_point too), as Patient.run warns.
     Ctrl-C stops the study with KeyboardInterrupt; its ``partial`` holds the points that
     finished and were not yielded yet."""
-    return SweepIterator(_Study(points, cycles, until_settled, tol, jobs, patient, keep,
-                                progress, valves, step, settle))
+    # The parameters, by name: sweep and run_point hand theirs on the same way.
+    return SweepIterator(_Study(**locals()))
 
 
 def sweep(
@@ -462,9 +462,9 @@ def sweep(
     Ctrl-C stops the study within a tenth of a second with KeyboardInterrupt; its
     ``partial`` holds every point that finished (in point order, each with its
     ``index``); the points still running are dropped."""
-    results = sweep_iter(points, cycles=cycles, until_settled=until_settled, tol=tol,
-                         jobs=jobs, patient=patient, progress=progress, keep=keep,
-                         valves=valves, step=step, settle=settle)
+    options = locals()  # sweep_iter's parameters and as_completed
+    del options["as_completed"]
+    results = sweep_iter(**options)
     if as_completed:
         return results
     done: list[PointResult] = []
@@ -529,5 +529,6 @@ def run_point(
     """One point of a study, as sweep runs it: the unit of work to spread over a Dask
     cluster, ``client.map(quorvan.run_point, points, cycles=20, patient=base)``;
     ``valves`` and ``step`` as for sweep."""
-    return sweep([point], cycles=cycles, until_settled=until_settled, tol=tol, jobs=1,
-                 patient=patient, keep=keep, valves=valves, step=step, settle=settle)[0]
+    options = locals()  # sweep's parameters but the points, the threads and the progress
+    del options["point"]
+    return sweep([point], jobs=1, **options)[0]

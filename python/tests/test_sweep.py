@@ -1,5 +1,6 @@
 """Studies: every point equals the same patient run alone, whichever way the points ran."""
 
+import inspect
 import os
 import threading
 
@@ -180,6 +181,18 @@ def test_a_full_grid_is_an_xarray_dataset_over_the_swept_names():
         with pytest.raises(ValueError) as raised:
             quorvan.to_xarray(quorvan.sweep(points, cycles=1))
         assert message in str(raised.value)
+
+
+def test_sweep_and_run_point_take_sweep_iters_options_with_its_defaults():
+    # sweep hands its options on to sweep_iter, run_point to sweep, by name.
+    def options(function, leave=()):
+        return [(p.name, p.default) for p in inspect.signature(function).parameters.values()
+                if p.name not in leave]
+
+    shared = options(quorvan.sweep_iter, leave=("points",))
+    assert options(quorvan.sweep, leave=("points", "as_completed")) == shared
+    assert options(quorvan.run_point, leave=("point",)) == [
+        option for option in shared if option[0] not in ("jobs", "progress")]
 
 
 def test_sweep_iter_yields_every_point_once_as_sweep_gives_it():
