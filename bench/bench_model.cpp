@@ -25,6 +25,28 @@ void BM_Pass(benchmark::State& state) {
 }
 BENCHMARK(BM_Pass);
 
+void RunCycle(PatientModel& patient) {
+    while (!RunModelPass(patient).cycleEnded) {
+    }
+}
+
+// Times whole cycles of one patient and runs a cycle of the other, untimed, after each,
+// so that a change of the machine's speed meanwhile falls on both alike; the timed
+// patient's real-time factor.
+void TimeAlternatingCycles(benchmark::State& state, PatientModel& timed, PatientModel& other) {
+    EnterRunLoop(timed);
+    EnterRunLoop(other);
+    double simulated = 0;
+    for (auto _ : state) {
+        simulated += timed.Model.State.CycleLength;
+        RunCycle(timed);
+        state.PauseTiming();
+        RunCycle(other);
+        state.ResumeTiming();
+    }
+    state.counters["realtime_factor"] = benchmark::Counter(simulated, benchmark::Counter::kIsRate);
+}
+
 // The default cycle on each code path: 0 plain, 1 plain with FMA instructions, 2 vector
 // (where the processor has them; otherwise the fastest it has).
 void BM_DefaultCycle(benchmark::State& state) {
@@ -35,8 +57,7 @@ void BM_DefaultCycle(benchmark::State& state) {
     double simulated = 0;
     for (auto _ : state) {
         simulated += patient->Model.State.CycleLength;
-        while (!RunModelPass(*patient).cycleEnded) {
-        }
+        RunCycle(*patient);
     }
     state.counters["realtime_factor"] = benchmark::Counter(simulated, benchmark::Counter::kIsRate);
     state.SetLabel("LV Pmax " + std::to_string(patient->Model.State.Pmax[compartment::LV]));
@@ -44,35 +65,21 @@ void BM_DefaultCycle(benchmark::State& state) {
 }
 BENCHMARK(BM_DefaultCycle)->Arg(2)->Arg(1)->Arg(0)->ArgName("path")->Unit(benchmark::kMillisecond);
 
-// The default cycle on the fastest path with each valve scheme: 0 sealed, 1 step-end.
-// The two alternate within one run, a cycle at a time, so that a change of the machine's
-// speed meanwhile falls on both alike.
+// The default cycle on the fastest path with each valve scheme: 0 sealed, 1 step-end,
+// alternating a cycle at a time.
 void BM_DefaultCycleValves(benchmark::State& state) {
     auto sealed = std::make_unique<PatientModel>();
     auto stepEnd = std::make_unique<PatientModel>();
     stepEnd->Numerics.valves = ValveScheme::StepEnd;
-    EnterRunLoop(*sealed);
-    EnterRunLoop(*stepEnd);
     PatientModel& timed = state.range(0) == 0 ? *sealed : *stepEnd;
-    PatientModel& other = state.range(0) == 0 ? *stepEnd : *sealed;
-    double simulated = 0;
-    for (auto _ : state) {
-        simulated += timed.Model.State.CycleLength;
-        while (!RunModelPass(timed).cycleEnded) {
-        }
-        state.PauseTiming();
-        while (!RunModelPass(other).cycleEnded) {
-        }
-        state.ResumeTiming();
-    }
-    state.counters["realtime_factor"] = benchmark::Counter(simulated, benchmark::Counter::kIsRate);
+    TimeAlternatingCycles(state, timed, state.range(0) == 0 ? *stepEnd : *sealed);
     state.SetLabel(std::string(ValveSchemeName(timed.Numerics.valves)) + ", LV Pmax " +
                    std::to_string(timed.Model.State.Pmax[compartment::LV]));
 }
 BENCHMARK(BM_DefaultCycleValves)->Arg(0)->Arg(1)->ArgName("valves")->Unit(benchmark::kMillisecond);
 
 // The default cycle on the fastest path without (0) and with (1) the length-dependent
-// activation in both ventricles, alternating a cycle at a time as above.
+// activation in both ventricles, alternating a cycle at a time.
 void BM_DefaultCycleFrankStarling(benchmark::State& state) {
     auto off = std::make_unique<PatientModel>();
     auto on = std::make_unique<PatientModel>();
@@ -80,21 +87,8 @@ void BM_DefaultCycleFrankStarling(benchmark::State& state) {
         c->EditParameters([](ChamberParameters& x) { x.FrankStarling = 1; });
     }
     on->TakeEditedParameters();
-    EnterRunLoop(*off);
-    EnterRunLoop(*on);
     PatientModel& timed = state.range(0) == 0 ? *off : *on;
-    PatientModel& other = state.range(0) == 0 ? *on : *off;
-    double simulated = 0;
-    for (auto _ : state) {
-        simulated += timed.Model.State.CycleLength;
-        while (!RunModelPass(timed).cycleEnded) {
-        }
-        state.PauseTiming();
-        while (!RunModelPass(other).cycleEnded) {
-        }
-        state.ResumeTiming();
-    }
-    state.counters["realtime_factor"] = benchmark::Counter(simulated, benchmark::Counter::kIsRate);
+    TimeAlternatingCycles(state, timed, state.range(0) == 0 ? *on : *off);
     state.SetLabel(std::string(state.range(0) == 0 ? "law off" : "law on") + ", LV Pmax " +
                    std::to_string(timed.Model.State.Pmax[compartment::LV]));
 }
