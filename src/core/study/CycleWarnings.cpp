@@ -19,11 +19,12 @@ std::vector<CycleWarning> DeviceWarnings(const std::array<double, kCompartmentCo
                                          const MeasuredFlows& measured, DevicesOn devices) {
     using namespace compartment;
     std::vector<CycleWarning> warnings;
-    // A device's compartments count while the device runs; the kidney always does.
-    for (const int i : {IRP, ORP, Kidney, SaaSvShunt, DialysisPump}) {
+    // A device's compartments count while the device runs; the kidney always does. Not
+    // the dialysis pump: a pressure source, whose volume (what the circuit has drawn less
+    // what it has returned since the start) enters none of the laws.
+    for (const int i : {IRP, ORP, Kidney, SaaSvShunt}) {
         const bool runs = i == IRP || i == ORP ? devices.pump
                           : i == SaaSvShunt    ? devices.shunt
-                          : i == DialysisPump  ? devices.dialysis
                                                : true;
         if (!runs || !(Vmin[i] < 0)) {
             continue;

@@ -19,8 +19,9 @@ struct CycleWarning {
 
 // The warnings of the cycle that has just ended (its extremes are in State, its means in
 // measured): besides the above, a running device's compartment below zero volume (the
-// pump's inlet drawn empty, most often) and the rotary pump running backwards over the
-// cycle. None for a sound cycle, which allocates nothing.
+// pump's inlet drawn empty, most often; the dialysis pump's volume does not count, its
+// pressure is imposed) and the rotary pump running backwards over the cycle. None for a sound
+// cycle, which allocates nothing.
 std::vector<CycleWarning> CycleWarnings(const PatientModel& patient, const MeasuredFlows& measured);
 
 // The devices' part of those: their compartments' smallest volumes of the cycle, the

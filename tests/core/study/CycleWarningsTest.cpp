@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 
@@ -65,30 +66,50 @@ TEST(CycleWarnings, ADeviceThatDrawsItsCompartmentEmptyOrRunsBackwardsIsTold) {
               std::string::npos);
 }
 
-TEST(CycleWarnings, EveryRunningDevicesCompartmentIsWatched) {
+TEST(CycleWarnings, EveryRunningDevicesCompartmentIsWatchedButTheDialysisPressureSource) {
+    using namespace compartment;
     // Volumes set below zero by hand, as a restored state could leave them.
-    for (const int device : {0, 1, 2}) {
+    const struct {
+        int device;
+        std::set<std::string> keys; // besides the kidney's
+    } cases[] = {
+        {0, {"volume IRP", "volume ORP"}},
+        {1, {"volume SaaSv Shunt"}},
+        // The dialysis pump imposes its pressure: its volume enters no law.
+        {2, {}},
+    };
+    for (const auto& c : cases) {
         PatientModel patient;
-        patient.Model.Active.Activate[device] = 1;
+        patient.Model.Active.Activate[c.device] = 1;
         MeasuredFlows measured{};
-        const int compartments[3][2] = {{compartment::IRP, compartment::ORP},
-                                        {compartment::SaaSvShunt, compartment::SaaSvShunt},
-                                        {compartment::DialysisPump, compartment::DialysisPump}};
-        for (const int i : compartments[device]) {
+        for (const int i : {IRP, ORP, SaaSvShunt, DialysisPump}) {
             patient.Model.State.Vmin[i] = -1e-6;
         }
-        patient.Model.State.Vmin[compartment::Kidney] = -2e-6;
+        patient.Model.State.Vmin[Kidney] = -2e-6;
         std::set<std::string> keys;
         for (const CycleWarning& warning : CycleWarnings(patient, measured)) {
             keys.insert(warning.key);
         }
-        std::set<std::string> expected{"volume Kidney"};
-        for (const int i : compartments[device]) {
-            expected.insert(std::string("volume ") + CompartmentShortNames[i]);
-        }
-        EXPECT_EQ(keys, expected) << device;
+        std::set<std::string> expected = c.keys;
+        expected.insert("volume Kidney");
+        EXPECT_EQ(keys, expected) << c.device;
         // Switched off, only the kidney, which always takes part, is told.
-        patient.Model.Active.Activate[device] = 0;
-        EXPECT_EQ(CycleWarnings(patient, measured).size(), 1u) << device;
+        patient.Model.Active.Activate[c.device] = 0;
+        EXPECT_EQ(CycleWarnings(patient, measured).size(), 1u) << c.device;
     }
+}
+
+TEST(CycleWarnings, TheDialysisCircuitRunsWithoutAWarningWhileItsPumpGivesMoreThanItDraws) {
+    // From the start the circuit returns more blood than it draws, so its pump's volume,
+    // 0 at the start, goes below zero; the pressures and flows are sound all the same.
+    std::string texts;
+    EXPECT_EQ(WarningKeys({{"Activate[2]", 1}}, &texts), std::set<std::string>{}) << texts;
+    PatientModel patient;
+    ASSERT_TRUE(EditParameter(patient, "Activate[2]", 1).ok());
+    patient.TakeEditedParameters();
+    double lowest = 0;
+    RunStudyPoint(patient, PointRun{2, {}, {}}, [&](const CycleRecord&) {
+        lowest = std::min(lowest, patient.Model.State.Vmin[compartment::DialysisPump]);
+    });
+    EXPECT_LT(lowest, 0);
 }
