@@ -1,6 +1,5 @@
 #include "CQuorvanThread.h"
 
-#include "RealSpeedPacer.h"
 #include "ThreadPriority.h"
 
 #include <chrono>
@@ -82,8 +81,11 @@ void CQuorvanThread::Loop() {
         if (m_gate.StopRequested() && m_run.GraphListEmpty()) {
             break;
         }
-        m_run.Pass();
-        if (!m_realSpeed.load(std::memory_order_relaxed)) {
+        if (m_run.Pass().cycleEnded && m_gate.BeatEnded()) {
+            continue; // held at the next pause point, the next cycle's first pass
+        }
+        const double speed = m_speed.load(std::memory_order_relaxed);
+        if (!Paced(speed)) {
             pacer.Stop();
             continue;
         }
@@ -91,13 +93,7 @@ void CQuorvanThread::Loop() {
             continue;
         }
         passesSinceLook = 0;
-        const double wall = WallSeconds();
-        const double simulated = m_run.SimulatedTime();
-        if (!pacer.Started()) {
-            pacer.Restart(wall, simulated);
-            continue;
-        }
-        const double nap = pacer.NapSeconds(wall, simulated);
+        const double nap = pacer.Look(WallSeconds(), m_run.SimulatedTime(), speed);
         if (nap > 0 && !m_gate.StopRequested()) {
             m_gate.BeginWait();
             std::this_thread::sleep_for(std::chrono::duration<double>(nap));

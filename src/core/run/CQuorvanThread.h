@@ -1,9 +1,10 @@
 #pragma once
 // The simulation worker of one patient document: a thread that runs the patient's passes
-// one after another, as fast as the processor allows at idle priority (or, at real
-// speed, level with the wall clock), until the document asks it to stop. Created paused;
-// the first Resume enters the loop.
+// one after another, as fast as the processor allows at idle priority (or paced against
+// the wall clock: at real speed, twice or five times as fast), until the document asks it
+// to stop. Created paused; the first Resume enters the loop.
 
+#include "RealSpeedPacer.h"
 #include "RunGate.h"
 #include "SimulationRun.h"
 
@@ -36,6 +37,9 @@ public:
     // worker to get a processor. The stored cycle start and the edited parameters may be
     // read and saved afterwards.
     void Pause();
+    // Lets the worker run to the end of the heart cycle in hand (a whole cycle from a
+    // cycle start), where it pauses itself; returns at once.
+    void RunOneBeat() { m_gate.RunOneBeat(); }
     // After Pause: returns once the worker stands still, so that any part of the model
     // may be read. It may wait long on a busy machine: not for the user interface.
     void WaitUntilHeld() { m_gate.WaitUntilHeld(); }
@@ -67,9 +71,13 @@ public:
     // Simulated time so far, in s; any thread.
     double SimulatedTime() const { return m_run.SimulatedTime(); }
 
+    // Simulated seconds per wall-clock second: kRealSpeed, 2, 5, ... or kFastest (not
+    // paced). Any thread; the worker takes it within a millisecond of simulated time.
+    void SetSpeed(double speed) { m_speed.store(speed, std::memory_order_relaxed); }
+    double Speed() const { return m_speed.load(std::memory_order_relaxed); }
     // Holds the simulated time level with the wall clock, or lets it run flat out.
-    void SetRealSpeed(bool on) { m_realSpeed.store(on, std::memory_order_relaxed); }
-    bool RealSpeed() const { return m_realSpeed.load(std::memory_order_relaxed); }
+    void SetRealSpeed(bool on) { SetSpeed(on ? kRealSpeed : kFastest); }
+    bool RealSpeed() const { return Speed() == kRealSpeed; }
 
     // "Store values into file".
     void SetStoreValues(bool on) { m_run.SetStoreValues(on); }
@@ -83,6 +91,6 @@ private:
     SimulationRun m_run;
     bool m_notFiniteTold = false; // the user interface's thread only
     RunGate m_gate;
-    std::atomic<bool> m_realSpeed{false};
+    std::atomic<double> m_speed{kFastest};
     std::thread m_thread; // last: starts once everything it uses exists
 };

@@ -1,12 +1,29 @@
 #include "RunGate.h"
 
 void RunGate::Resume() {
+    // The beat goes before the run is set: a worker ending the beat in between clears a
+    // run bit that is set again right after.
+    m_control.fetch_and(~kOneBeat);
     m_control.fetch_or(kRun);
     m_control.notify_all();
 }
 
+void RunGate::RunOneBeat() {
+    m_control.fetch_or(kRun | kOneBeat);
+    m_control.notify_all();
+}
+
+bool RunGate::EndBeat(int32_t control) {
+    while ((control & kOneBeat) != 0) {
+        if (m_control.compare_exchange_weak(control, control & ~(kRun | kOneBeat))) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void RunGate::Pause() {
-    m_control.fetch_and(~kRun);
+    m_control.fetch_and(~(kRun | kOneBeat));
     for (int32_t inside = m_cycleStart.load(); inside != 0; inside = m_cycleStart.load()) {
         m_cycleStart.wait(inside);
     }

@@ -11,6 +11,9 @@
 // The worker is also held while it waits for a graph view to draw, so a pause never
 // waits for a view that can only draw once its own thread is free again.
 //
+// One beat: the owner lets the worker run to the end of the heart cycle in hand, and the
+// worker pauses itself there, so the owner never waits for the cycle to end.
+//
 // No lock is shared with the worker: a worker that lost its processor while holding one
 // would hold up the owner with it. Both sides meet through three atomic words.
 
@@ -21,6 +24,10 @@ class RunGate {
 public:
     // Owner.
     void Resume();
+    // Lets the worker run to the end of the cycle in hand (a whole cycle when it stands
+    // at a cycle start), where it pauses itself before the next cycle's first pass.
+    // Resume or Pause meanwhile takes its place.
+    void RunOneBeat();
     // The worker goes no further than the top of its next pass. Returns at once, or
     // once the cycle-start step it is in has ended.
     void Pause();
@@ -45,6 +52,12 @@ public:
         }
         return false;
     }
+    // At a cycle end: true when the cycle of a RunOneBeat has ended, the worker now
+    // paused (held at its next PausePoint). One atomic load unless a beat was asked for.
+    bool BeatEnded() {
+        const int32_t control = m_control.load(std::memory_order_acquire);
+        return (control & kOneBeat) != 0 && EndBeat(control);
+    }
     // Around the first model and chamber steps of a cycle: a pause that comes first
     // holds the worker right there; a pause that comes later waits for LeaveCycleStart.
     void EnterCycleStart();
@@ -61,6 +74,8 @@ private:
     // address.
     static constexpr int32_t kRun = 1;
     static constexpr int32_t kStop = 2;
+    // It runs to the end of the cycle in hand only (with kRun).
+    static constexpr int32_t kOneBeat = 4;
     // What the worker is doing.
     static constexpr int32_t kStepping = 0;
     static constexpr int32_t kHeld = 1;
@@ -68,6 +83,8 @@ private:
 
     bool Released() const { return (m_control.load() & (kRun | kStop)) != 0; }
     void SetWorker(int32_t worker);
+    // Clears kRun and kOneBeat together, unless the owner has taken the beat back.
+    bool EndBeat(int32_t control);
     // Held until released. The sequentially consistent store of kStepping before the
     // last look at m_control pairs with Pause's store and WaitUntilHeld's look: either
     // the worker sees the pause, or the owner sees it stepping.

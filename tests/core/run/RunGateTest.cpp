@@ -177,15 +177,18 @@ TEST(RealSpeedPacer, HoldsTheSimulationLevelWithTheWallClock) {
 }
 
 TEST(RealSpeedPacer, AWorkerAtRealSpeedNeverRunsAheadOfTheClock) {
-    PatientModel patient;
-    CQuorvanThread worker(patient);
-    worker.SetRealSpeed(true);
-    const auto start = std::chrono::steady_clock::now();
-    worker.Resume();
-    ASSERT_TRUE(WaitUntil([&] { return worker.SimulatedTime() >= 0.3; }));
-    const double wall =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    // Flat out the same model runs many times faster than real time.
-    EXPECT_GE(wall, 0.3 - RealSpeedPacer::kLeadSeconds - 0.002);
-    worker.Pause();
+    // Nor twice or five times as fast ahead of its pace.
+    for (const double speed : {kRealSpeed, 2.0, 5.0}) {
+        PatientModel patient;
+        CQuorvanThread worker(patient);
+        worker.SetSpeed(speed);
+        const auto start = std::chrono::steady_clock::now();
+        worker.Resume();
+        ASSERT_TRUE(WaitUntil([&] { return worker.SimulatedTime() >= 0.3; }));
+        const double wall =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        // Flat out the same model runs many times faster than real time.
+        EXPECT_GE(wall, 0.3 / speed - RealSpeedPacer::kLeadSeconds - 0.002) << "x" << speed;
+        worker.Pause();
+    }
 }
