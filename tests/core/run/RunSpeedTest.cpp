@@ -58,8 +58,11 @@ TEST(RealSpeedPacer, HoldsEachSpeedAgainstTheWallClockAndFastestNotAtAll) {
         double measured; // simulated seconds per wall-clock second
     };
     const Case cases[] = {
-        {kRealSpeed, 40, 1}, {2, 40, 2}, {5, 40, 5}, {kFastest, 40, 40}, // as fast as the machine
-        {5, 3, 3}, // a machine slower than the pace: flat out, no nap
+        {kRealSpeed, 40, 1}, // a machine 40 times as fast as real time
+        {2, 40, 2},          //
+        {5, 40, 5},          //
+        {kFastest, 40, 40},  // as fast as the machine
+        {5, 3, 3},           // a machine slower than the pace: flat out, no nap
     };
     for (const Case& c : cases) {
         // Over 20 simulated seconds the pacer's lead of 2 ms is below 0.1 %.
