@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <memory>
 #include <set>
@@ -200,7 +201,16 @@ TEST_F(GraphPassTest, WithNothingAttachedAPassIsTheModelsPassAlone) {
     EXPECT_EQ(a.CycleStartTime, b.CycleStartTime);
     EXPECT_EQ(std::memcmp(a.V.data(), b.V.data(), sizeof a.V), 0);
     EXPECT_EQ(std::memcmp(a.F.data(), b.F.data(), sizeof a.F), 0);
-    EXPECT_EQ(std::memcmp(&patient->LV.State, &twin->LV.State, sizeof(ChamberState)), 0);
+    // The chamber's state past its step count is doubles alone: no padding bytes, which
+    // hold whatever the memory held before, are compared.
+    const ChamberState& lv = patient->LV.State;
+    const ChamberState& twinLV = twin->LV.State;
+    EXPECT_EQ(lv.StepInCycle, twinLV.StepInCycle);
+    constexpr size_t kDoubles = offsetof(ChamberState, Time);
+    EXPECT_EQ(std::memcmp(reinterpret_cast<const char*>(&lv) + kDoubles,
+                          reinterpret_cast<const char*>(&twinLV) + kDoubles,
+                          sizeof(ChamberState) - kDoubles),
+              0);
     EXPECT_TRUE(log.Calls().empty());
 }
 
