@@ -1,12 +1,14 @@
 #include "ServeGraph.h"
 
-#include "CpuRelax.h"
+#include "ViewPacing.h"
 #include "plot/PlotQuantity.h"
 #include "plot/PlotValue.h"
-#include "run/RunGate.h"
 #include "run/WindowTarget.h"
 
-#include <chrono>
+// Where the worker waits for the view: the pending area full with whole batches.
+int32_t HeldAt(int32_t batchSize) {
+    return kGraphPointSlots / batchSize * batchSize;
+}
 
 namespace {
 
@@ -45,53 +47,15 @@ int32_t Sample(GraphPlot& plot, const PlotSource& source, int32_t batchSize) {
     return plot.pendingCount;
 }
 
-// A window answers within some tens of microseconds, or a millisecond when it is busy
-// painting: the worker looks that long before it sleeps, since a sleeping worker and the
-// window that wakes it would each lose more than that to the wake-up.
-constexpr std::chrono::microseconds kLookBeforeSleep(1000);
-
-bool DrawnWithin(const ManualResetEvent& drawn, std::chrono::microseconds time) {
-    const auto end = std::chrono::steady_clock::now() + time;
-    for (;;) {
-        for (int i = 0; i < 64; ++i) {
-            if (drawn.IsSet()) {
-                return true;
-            }
-            CpuRelax();
-        }
-        if (std::chrono::steady_clock::now() >= end) {
-            return false;
-        }
-    }
+// The pending area holds no further point: the worker can only wait for the view.
+bool PendingAreaFull(int32_t count, int32_t batchSize) {
+    return count >= batchSize && count >= HeldAt(batchSize);
 }
-
-void WaitForDrawn(GraphLink& link, RunGate* gate) {
-    if (link.drawn.IsSet()) {
-        return;
-    }
-    if (gate != nullptr) {
-        gate->BeginWait();
-    }
-    if (!DrawnWithin(link.drawn, kLookBeforeSleep)) {
-        link.drawn.Wait();
-    }
-    if (gate != nullptr) {
-        gate->EndWait();
-    }
-}
-
-} // namespace
-
-// Where the worker waits for the view: the pending area full with whole batches.
-int32_t HeldAt(int32_t batchSize) {
-    return kGraphPointSlots / batchSize * batchSize;
-}
-
-namespace {
 
 // Moves the first batch of the pending points to the ready areas and the rest to the front,
-// and posts it; with the link's lock held and the view done with the batch before.
-void HandOver(GraphLink& link, int32_t batchSize) {
+// and hands it to the view; with the link's lock held and the view done with the batch
+// before.
+void HandOverFirstBatch(GraphLink& link, int32_t batchSize, ViewPacing& pacing) {
     GraphPlot& plot = *link.plot;
     const int32_t count = plot.pendingCount;
     for (GraphCurve& curve : plot.curves) {
@@ -105,14 +69,13 @@ void HandOver(GraphLink& link, int32_t batchSize) {
         }
     }
     plot.pendingCount = count - batchSize;
-    link.drawn.Reset();
-    link.handedOver = std::chrono::steady_clock::now();
-    plot.view->Post(WM_GRAPH_BATCH);
+    pacing.PostBatch();
 }
 
 } // namespace
 
 void ServeGraph(GraphLink& link, const PlotSource& source, int32_t batchSize, RunGate* gate) {
+    ViewPacing pacing(link);
     int32_t count = 0;
     {
         const GraphLock::WorkerGuard guard(link.lock);
@@ -123,34 +86,20 @@ void ServeGraph(GraphLink& link, const PlotSource& source, int32_t batchSize, Ru
         }
         const int32_t before = link.plot->pendingCount;
         count = Sample(*link.plot, source, batchSize);
-        if (count < batchSize) {
-            // Half a batch on, with the batch before not drawn yet, the window is asked for
-            // its answer by the time the rest of the batch is likely in (as long again as
-            // its first half took). A window that takes its messages in on its own time
-            // takes them then.
-            if (count != before && count == batchSize / 2 && !link.drawn.IsSet()) {
-                link.plot->view->Expedite(std::chrono::steady_clock::now() - link.handedOver);
-            }
+        if (count >= batchSize && pacing.Drawn()) {
+            HandOverFirstBatch(link, batchSize, pacing);
             return;
         }
-        if (link.drawn.IsSet()) {
-            HandOver(link, batchSize);
-            return;
+        // Otherwise the worker goes on collecting, batch after batch, and waits only where
+        // the pending area holds no more.
+        if (count != before) {
+            pacing.Collected(count, batchSize);
         }
-        const int32_t held = HeldAt(batchSize);
-        // A whole batch waits for the view, and the worker goes on collecting the next
-        // ones meanwhile, as far as the pending area holds them: the view is asked for its
-        // answer within as long as the waiting batch took, and at once where the area is full.
-        if (count != before && count % batchSize == 0) {
-            link.plot->view->Expedite(count == held
-                                          ? std::chrono::nanoseconds(0)
-                                          : std::chrono::steady_clock::now() - link.handedOver);
-        }
-        if (count < held) {
+        if (!PendingAreaFull(count, batchSize)) {
             return;
         }
     }
-    WaitForDrawn(link, gate);
+    pacing.WaitUntilDrawn(gate);
     const GraphLock::WorkerGuard guard(link.lock);
     // The window may have changed the mapping while the worker waited (a resize, a zoom,
     // new ranges): it then started the batch afresh, and the points counted before the
@@ -158,7 +107,7 @@ void ServeGraph(GraphLink& link, const PlotSource& source, int32_t batchSize, Ru
     if (link.Removed() || link.plot->pendingCount != count) {
         return;
     }
-    HandOver(link, batchSize);
+    HandOverFirstBatch(link, batchSize, pacing);
 }
 
 void UpdateSweep(GraphLink& link, const SweepChange& change) {
