@@ -142,6 +142,12 @@ void CPacientDoc::Pause() {
     }
 }
 
+void CPacientDoc::RunOneBeat() {
+    if (m_pThread) {
+        m_pThread->RunOneBeat();
+    }
+}
+
 void CPacientDoc::Serialize(Archive& archive) {
     if (archive.IsStoring()) {
         Store(archive);

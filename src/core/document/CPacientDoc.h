@@ -58,6 +58,9 @@ public:
     // The data window's Start/Stop.
     void Resume();
     void Pause();
+    // Runs to the end of the heart cycle in hand (a whole one from a cycle start), where
+    // the worker pauses itself.
+    void RunOneBeat();
 
     PatientModel& Patient() { return m_patient; }
     CCirculationModel& Model() { return m_patient.Model; }

@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QPolygonF>
 
 namespace {
 
@@ -123,6 +124,22 @@ QPixmap Picture(ToolbarPicture picture) {
         p.drawText(QRectF(1, 1, 14, 14), Qt::AlignCenter, QStringLiteral("?"));
         break;
     }
+    case ToolbarPicture::Start:
+        p.setBrush(QColor(40, 150, 60));
+        p.drawPolygon(QPolygonF({QPointF(3.5, 1.5), QPointF(14.5, 8), QPointF(3.5, 14.5)}));
+        break;
+    case ToolbarPicture::Pause:
+        p.setBrush(QColor(60, 90, 160));
+        p.drawRect(QRectF(3.5, 2.5, 3, 11));
+        p.drawRect(QRectF(9.5, 2.5, 3, 11));
+        break;
+    case ToolbarPicture::OneBeat:
+        // Start up to a bar: one step, then it stands.
+        p.setBrush(QColor(40, 150, 60));
+        p.drawPolygon(QPolygonF({QPointF(1.5, 1.5), QPointF(10.5, 8), QPointF(1.5, 14.5)}));
+        p.setBrush(QColor(60, 90, 160));
+        p.drawRect(QRectF(11.5, 2.5, 3, 11));
+        break;
     }
     return pixmap;
 }

@@ -6,5 +6,17 @@
 
 QIcon AppIcon();
 
-enum class ToolbarPicture { New, Open, Save, Cut, Copy, Paste, Print, About };
+enum class ToolbarPicture {
+    New,
+    Open,
+    Save,
+    Cut,
+    Copy,
+    Paste,
+    Print,
+    About,
+    Start,
+    Pause,
+    OneBeat
+};
 QIcon ToolbarIcon(ToolbarPicture picture);

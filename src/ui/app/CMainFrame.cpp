@@ -10,6 +10,7 @@
 #include "GraphCommand.h"
 #include "HelpWindow.h"
 #include "ScenarioDialog.h"
+#include "SpeedControls.h"
 #include "StartPage.h"
 #include "StatusTimeField.h"
 #include "UntrustedText.h"
@@ -122,6 +123,9 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
     m_bRealSpeed = LoadRunAtRealSpeed();
     m_bClassroom = LoadClassroomDisplay();
     m_pDocuments->SetRunAtRealSpeed(m_bRealSpeed);
+    m_pSpeed = new SpeedControls(*m_pDocuments, this);
+    m_pSpeed->AddTo(*m_pToolbar);
+    connect(m_pTimeField, &StatusTimeField::DocumentChanged, m_pSpeed, &SpeedControls::SetDocument);
     m_valves = LoadValveScheme();
     m_pDocuments->SetValveScheme(m_valves);
 
@@ -658,6 +662,7 @@ void CMainFrame::OnManual() {
 void CMainFrame::OnShortcuts() {
     QList<QAction*> commands{m_pNew,  m_pOpen, m_pSave, m_pPrint, m_pManual,
                              m_pUndo, m_pCut,  m_pCopy, m_pPaste};
+    commands.append(m_pSpeed->Commands());
     ShortcutsDialog dialog(commands, this);
     dialog.exec();
 }

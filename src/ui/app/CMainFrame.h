@@ -21,6 +21,7 @@ class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
 class QToolBar;
+class SpeedControls;
 class StartPage;
 class StatusTimeField;
 struct Scenario;
@@ -39,6 +40,8 @@ public:
     CInfoBar* InfoBar() const { return m_pInfoBar; }
     QMdiArea* Area() const { return m_pArea; }
     StatusTimeField* TimeField() const { return m_pTimeField; }
+    // The toolbar's Start/Pause, One Beat and speed, for the patient the status bar shows.
+    SpeedControls* Speed() const { return m_pSpeed; }
     // "2 changes wait for Refresh Parameters (F5)", shown while edits wait.
     QLabel* PendingEditsField() const { return m_pPendingEdits; }
     StartPage* Start() const { return m_pStartPage; }
@@ -117,6 +120,7 @@ private:
     QMdiArea* m_pArea = nullptr;
     CInfoBar* m_pInfoBar = nullptr;
     StatusTimeField* m_pTimeField = nullptr;
+    SpeedControls* m_pSpeed = nullptr;
     QLabel* m_pPendingEdits = nullptr;
     StartPage* m_pStartPage = nullptr;
     QAction* m_pRefreshParameters = nullptr;

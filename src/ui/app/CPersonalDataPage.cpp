@@ -258,7 +258,11 @@ void CPersonalDataPage::OnStartStop(bool down) {
              FindRunHazards(m_pDoc->Patient(), m_pDoc->Patient().Numerics.step)) {
             hazards << QString::fromStdString(hazard.text);
         }
-        m_pDoc->Resume();
+        if (m_oneBeat) {
+            m_pDoc->RunOneBeat();
+        } else {
+            m_pDoc->Resume();
+        }
         if (!hazards.isEmpty()) {
             emit RunWarning(tr("Warning: %1").arg(hazards.join(QStringLiteral("; "))));
         }
@@ -272,6 +276,25 @@ void CPersonalDataPage::OnStartStop(bool down) {
         m_pInfoBar->RunningStateChanged(m_pDoc);
     }
     emit RunningChanged(down);
+}
+
+void CPersonalDataPage::RunOneBeat() {
+    if (m_pDoc == nullptr) {
+        return;
+    }
+    if (m_pStartStop->isChecked()) {
+        m_pDoc->RunOneBeat();
+        return;
+    }
+    // Asked of the worker in place of Resume: a Resume first would let it run on past
+    // the cycle's end while this thread waited for a processor.
+    m_oneBeat = true;
+    m_pStartStop->setChecked(true);
+    m_oneBeat = false;
+}
+
+void CPersonalDataPage::ShowPaused() {
+    m_pStartStop->setChecked(false);
 }
 
 void CPersonalDataPage::OnStoreValues(bool ticked) {

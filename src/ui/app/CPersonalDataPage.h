@@ -39,6 +39,11 @@ public:
 
     // Before the document goes: the page no longer acts on it.
     void DetachDocument();
+    // Start Simulation for one beat: the patient runs to the end of the heart cycle in
+    // hand, where its worker pauses itself (the toggle stays down until ShowPaused).
+    void RunOneBeat();
+    // The toggle up again, once the worker has paused itself.
+    void ShowPaused();
     CPacientDoc* Document() const { return m_pDoc; }
 
     // The controls, for the window and the tests.
@@ -81,6 +86,7 @@ private:
     QDate m_shownDate;
     std::array<QString, 8> m_shownTexts; // in the order of TextFields
     bool m_bRefreshing = false;
+    bool m_oneBeat = false; // the toggle goes down for one beat
 
     QLineEdit* m_pFirstName = nullptr;
     QLineEdit* m_pLastName = nullptr;

@@ -15,7 +15,8 @@ CSettingsDlg::CSettingsDlg(bool blackBackground, bool realSpeed, bool classroom,
     m_pRealSpeed = new QCheckBox(QStringLiteral("Run at real speed"), this);
     m_pRealSpeed->setChecked(realSpeed);
     m_pRealSpeed->setToolTip(QStringLiteral(
-        "Every simulation keeps pace with the clock, so the heart beats at its real rate."));
+        "New patients keep pace with the clock, so the heart beats at its real rate; the "
+        "toolbar sets each open patient's speed."));
     m_pClassroom = new QCheckBox(QStringLiteral("Classroom display"), this);
     m_pClassroom->setChecked(classroom);
     m_pClassroom->setToolTip(QStringLiteral(

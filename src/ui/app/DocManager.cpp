@@ -439,15 +439,6 @@ std::vector<CPacientDoc*> DocManager::Documents() const {
     return docs;
 }
 
-void DocManager::SetRunAtRealSpeed(bool on) {
-    m_realSpeed = on;
-    for (const Entry& entry : m_docs) {
-        if (entry.doc->Thread() != nullptr) {
-            entry.doc->Thread()->SetRealSpeed(on);
-        }
-    }
-}
-
 void DocManager::AddRecentFile(const std::filesystem::path& path) {
     std::error_code error;
     const std::filesystem::path absolute = std::filesystem::absolute(path, error);

@@ -78,8 +78,9 @@ public:
     // Closed patients whose workers have not ended yet.
     size_t ClosingCount() const { return m_closing.size(); }
 
-    // Every worker, of the patients open and of those opened later.
-    void SetRunAtRealSpeed(bool on);
+    // The speed of the patients opened or made from now on: real speed, or as fast as the
+    // processor allows; each open patient keeps its own (the toolbar's).
+    void SetRunAtRealSpeed(bool on) { m_realSpeed = on; }
     // The valve scheme of the patients opened or made from now on.
     void SetValveScheme(ValveScheme valves) { m_valves = valves; }
     ValveScheme Valves() const { return m_valves; }

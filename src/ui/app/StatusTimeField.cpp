@@ -33,6 +33,7 @@ void StatusTimeField::SetDocument(CPacientDoc* doc) {
         m_timer.stop();
     }
     Refresh();
+    emit DocumentChanged(m_doc);
 }
 
 QString StatusTimeField::Text(double simulatedSeconds, bool running, double speed) {

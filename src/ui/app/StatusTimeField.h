@@ -21,6 +21,7 @@ public:
 
     // The patient shown, or none. It must stay open while shown.
     void SetDocument(CPacientDoc* doc);
+    CPacientDoc* Document() const { return m_doc; }
     // Reads the patient's time again; also called by the timer.
     void Refresh();
 
@@ -28,6 +29,10 @@ public:
     static QString Text(double simulatedSeconds, bool running, double speed);
     // The tool tip: how the patient is integrated, "Valves: sealed, step 3e-05 s".
     static QString NumericsText(const RunNumerics& numerics);
+
+signals:
+    // Another patient is shown now, or none.
+    void DocumentChanged(CPacientDoc* doc);
 
 private:
     struct Sample {

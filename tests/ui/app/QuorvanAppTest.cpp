@@ -1163,7 +1163,14 @@ void QuorvanAppTest::settingsKeepRealSpeedInTheProfile() {
     Frame().SettingsAction()->trigger();
     QVERIFY(Frame().RunAtRealSpeed());
     QVERIFY(Frame().Classroom());
-    QVERIFY(doc->Thread()->RealSpeed());
+    // For the patients made from now on: an open one keeps the speed its toolbar set.
+    QVERIFY(!doc->Thread()->RealSpeed());
+    // The offscreen platform gives the main window no activation back after the dialog.
+    Frame().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&Frame()));
+    CPacientDoc* later = NewPatient();
+    QVERIFY(later);
+    QVERIFY(later->Thread()->RealSpeed());
     QVERIFY(LoadRunAtRealSpeed());
     QVERIFY(LoadClassroomDisplay());
     Restart();
