@@ -1,7 +1,8 @@
 #pragma once
 // The worker's two jobs for one graph window: sampling its curves into the pending batch
 // and handing a full batch to the view, once per pass; and moving a time plot's sweep
-// on at the end of each heart cycle.
+// on at the end of each heart cycle. What the worker says to the view about its batches,
+// and when it waits for it, is ViewPacing's.
 
 #include "GraphLink.h"
 #include "plot/PlotSource.h"
