@@ -93,9 +93,19 @@ test('every control is reached with Tab, and the keys drive the run and the grap
   assert.equal((await page.evaluate(() => window.quorvan.inspect())).preset, 'rv-loop');
   await page.keyboard.press('Space');
   await page.waitForFunction(() => !window.quorvan.inspect().state.running, null, { timeout: 10000 });
-  const cycles = await page.evaluate(() => window.quorvan.inspect().state.cyclesRun);
+  // The page shows the pause at once; the worker may end a cycle before it takes it.
+  let cycles = -1;
+  for (let i = 0; i < 50; ++i) {
+    const now = await page.evaluate(() => window.quorvan.inspect().state);
+    if (!now.running && now.cyclesRun === cycles) {
+      break;
+    }
+    cycles = now.cyclesRun;
+    await page.waitForTimeout(400);
+  }
   await page.keyboard.press('b');
-  await page.waitForFunction((n) => window.quorvan.inspect().state.cyclesRun === n + 1 && !window.quorvan.inspect().state.running, cycles, { timeout: 10000 });
+  await page.waitForFunction((n) => window.quorvan.inspect().state.cyclesRun >= n + 1 && !window.quorvan.inspect().state.running, cycles, { timeout: 10000 });
+  assert.equal(await page.evaluate(() => window.quorvan.inspect().state.cyclesRun), cycles + 1);
   await page.keyboard.press('/');
   assert.equal(await page.evaluate(() => document.activeElement.id), 'filter');
   await page.screenshot({ path: join(shots, 'page-keyboard-rv-loop.png') });
