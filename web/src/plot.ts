@@ -112,6 +112,17 @@ export class Plot {
         }
       }
     }
+    // A comparison needs both in view: the reference's curves count too.
+    for (const curve of this.reference?.curves ?? []) {
+      for (let i = 0; i < curve.ys.length; ++i) {
+        yLo = Math.min(yLo, curve.ys[i]);
+        yHi = Math.max(yHi, curve.ys[i]);
+        if (!this.isTime) {
+          xLo = Math.min(xLo, curve.xs[i]);
+          xHi = Math.max(xHi, curve.xs[i]);
+        }
+      }
+    }
     if (!Number.isFinite(yLo + yHi)) {
       return false;
     }
@@ -142,6 +153,45 @@ export class Plot {
     const outside = Math.min(...xs) < left - 1 || Math.max(...xs) > right + 1 || Math.min(...ys) < top - 1 || Math.max(...ys) > bottom + 1;
     const small = Math.max(...ys) - Math.min(...ys) < 0.3 * (bottom - top) && (this.isTime || Math.max(...xs) - Math.min(...xs) < 0.3 * (right - left));
     return outside || small;
+  }
+
+  // Where the reference is drawn: a loop as it is; on a time axis its beats start where the
+  // live ones do, in the sweep in hand from its last beat start and in the rest of the
+  // sweep before from that one's, repeated every span of the reference (its whole beats).
+  private referenceParts(trace: Trace): Array<{ from: number; to: number; shifts: number[] }> {
+    const r = this.reference;
+    if (!r) {
+      return [];
+    }
+    const starts = trace.cycleStarts;
+    const span = Math.max(0, ...r.curves.map((c) => (c.xs.length ? c.xs[c.xs.length - 1] : 0)));
+    if (!this.isTime || !starts.length || !(span > 0)) {
+      return [{ from: 0, to: 0, shifts: [0] }];
+    }
+    const a = this.axes;
+    const w = a.xMax - a.xMin;
+    const now = trace.lastTime();
+    const sweepStart = Math.floor(now / w) * w;
+    const lastStartBefore = (t: number) => {
+      for (let i = starts.length - 1; i >= 0; --i) {
+        if (starts[i] <= t) {
+          return starts[i];
+        }
+      }
+      return starts[0];
+    };
+    const part = (from: number, to: number, base: number) => {
+      const shifts: number[] = [];
+      for (let k = Math.floor((from - base) / span) - 1; base + k * span < to; ++k) {
+        shifts.push(base + k * span);
+      }
+      return { from, to, shifts };
+    };
+    const inHand = a.xMin + (now - sweepStart);
+    return [
+      part(a.xMin, inHand, lastStartBefore(now) - sweepStart + a.xMin),
+      part(inHand + w * 0.02, a.xMax, lastStartBefore(sweepStart) - sweepStart + w + a.xMin),
+    ];
   }
 
   // The last whole cycle's curves as a reference.
@@ -215,14 +265,22 @@ export class Plot {
 
     const frame: DrawnFrame = { plot: { left, top, right, bottom }, legend: legend.box, curves: [] };
     p.clip(left, top, right - left, bottom - top);
-    if (this.reference) {
-      for (const curve of this.reference.curves) {
-        this.ensure(curve.xs.length);
-        for (let i = 0; i < curve.xs.length; ++i) {
-          this.buffer[2 * i] = X(curve.xs[i]);
-          this.buffer[2 * i + 1] = Y(curve.ys[i]);
+    for (const part of this.referenceParts(trace)) {
+      if (part.to > part.from) {
+        p.clip(X(part.from), top, X(part.to) - X(part.from), bottom - top);
+      }
+      for (const shift of part.shifts) {
+        for (const curve of this.reference!.curves) {
+          this.ensure(curve.xs.length);
+          for (let i = 0; i < curve.xs.length; ++i) {
+            this.buffer[2 * i] = X(curve.xs[i] + shift);
+            this.buffer[2 * i + 1] = Y(curve.ys[i]);
+          }
+          p.polyline(this.buffer, curve.xs.length, referenceInk, 1.5, [6, 4]);
         }
-        p.polyline(this.buffer, curve.xs.length, referenceInk, 1.5, [6, 4]);
+      }
+      if (part.to > part.from) {
+        p.unclip();
       }
     }
     for (const curve of this.preset.curves) {
