@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -70,7 +71,7 @@ AxisLayout LayoutXAxis(const PixelRect& r, double a, double b) {
     if (width <= 0 || r.bottom <= r.top) {
         return axis;
     }
-    const int32_t n = Divisions(width, 60);
+    const int32_t n = width < 120 ? Divisions(width, 40) : Divisions(width, 60);
     const double step = (b - a) / n;
     const double pixelStep = static_cast<double>(width) / n;
     axis.divisions = n;
@@ -110,14 +111,8 @@ namespace {
 // Ticks on the multiples of a round step between lo and hi; `place` turns a value into its
 // pixel. The decimals are those of the step, so that 0.05 and 0.1 read "0.05" and "0.10".
 template <typename Place>
-AxisLayout RoundTicks(double lo, double hi, int32_t pixels, int32_t pixelsPerDivision,
-                      Place place) {
+AxisLayout TicksOfStep(double lo, double hi, double step, Place place) {
     AxisLayout axis;
-    if (pixels <= 0 || !(hi > lo) || !std::isfinite(lo) || !std::isfinite(hi)) {
-        return axis;
-    }
-    const int32_t most = Divisions(pixels, pixelsPerDivision < 1 ? 1 : pixelsPerDivision);
-    const double step = RoundStep((hi - lo) / most);
     const auto first = static_cast<int64_t>(std::ceil(lo / step - 1e-9));
     const auto last = static_cast<int64_t>(std::floor(hi / step + 1e-9));
     axis.decimals = step >= 1 ? 0 : static_cast<int>(std::ceil(-std::log10(step) - 1e-9));
@@ -132,6 +127,31 @@ AxisLayout RoundTicks(double lo, double hi, int32_t pixels, int32_t pixelsPerDiv
                      FormatFixed((rounded + half) / std::pow(10.0, axis.decimals), axis.decimals)});
     }
     return axis;
+}
+
+// The largest round step (1, 2 or 5 times a power of ten) no longer than `most`.
+double RoundStepAtMost(double most) {
+    const double power = std::pow(10.0, std::floor(std::log10(most)));
+    for (const double mantissa : {5.0, 2.0}) {
+        if (mantissa * power <= most * (1 + 1e-12)) {
+            return mantissa * power;
+        }
+    }
+    return power;
+}
+
+bool CanTick(double lo, double hi, int32_t pixels) {
+    return pixels > 0 && hi > lo && std::isfinite(lo) && std::isfinite(hi);
+}
+
+template <typename Place>
+AxisLayout RoundTicks(double lo, double hi, int32_t pixels, int32_t pixelsPerDivision,
+                      Place place) {
+    if (!CanTick(lo, hi, pixels)) {
+        return {};
+    }
+    const int32_t most = Divisions(pixels, pixelsPerDivision < 1 ? 1 : pixelsPerDivision);
+    return TicksOfStep(lo, hi, RoundStep((hi - lo) / most), place);
 }
 
 } // namespace
@@ -156,5 +176,29 @@ AxisLayout LayoutRoundYAxis(const PixelRect& r, double a, double b, int32_t pixe
     });
     // From the top down, as the other y axis runs.
     std::reverse(axis.ticks.begin(), axis.ticks.end());
+    return axis;
+}
+
+AxisLayout LayoutTimeXAxis(const PixelRect& r, double a, double b) {
+    const int32_t width = r.right - r.left;
+    if (r.bottom <= r.top || !CanTick(a, b, width)) {
+        return {};
+    }
+    const auto place = [&](double v) {
+        return r.left + static_cast<int32_t>(std::trunc((v - a) / (b - a) * width));
+    };
+    // The finest round step whose division is that long: the end need not fall on a tick,
+    // so the divisions are counted from the step's own length.
+    AxisLayout axis = TicksOfStep(a, b, RoundStep((b - a) * 60 / width), place);
+    // Too few: finer round steps, while their divisions are at least 24 pixels long, till
+    // one gives three.
+    for (double step = RoundStepAtMost(b - a);
+         axis.ticks.size() < 3 && step * width / (b - a) >= 24;
+         step = RoundStepAtMost(step * 0.999)) {
+        AxisLayout finer = TicksOfStep(a, b, step, place);
+        if (finer.ticks.size() > axis.ticks.size()) {
+            axis = std::move(finer);
+        }
+    }
     return axis;
 }

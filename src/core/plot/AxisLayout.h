@@ -27,7 +27,8 @@ inline constexpr int kGeneralLabels = -1;
 inline constexpr int kMostAxisDecimals = 9;
 
 // The x axis under r from a (left) to b (right), and the y axis beside r from b (top) down
-// to a (bottom), in display units.
+// to a (bottom), in display units. An x axis narrower than 120 pixels gets a division per
+// 40, so that it shows a value between its ends where it has the room.
 AxisLayout LayoutXAxis(const PixelRect& r, double a, double b);
 AxisLayout LayoutYAxis(const PixelRect& r, double a, double b);
 
@@ -46,3 +47,9 @@ std::string AxisLabel(double v, int decimals);
 // b (top) down to a (bottom), in display units.
 AxisLayout LayoutRoundXAxis(const PixelRect& r, double a, double b, int32_t pixelsPerDivision);
 AxisLayout LayoutRoundYAxis(const PixelRect& r, double a, double b, int32_t pixelsPerDivision);
+
+// A time axis: ticks at round times whatever its end (the whole beats it holds seldom cut
+// into equal divisions that read as round numbers: a beat at 90/min is 0.667 s), on the
+// finest round step whose division is at least 60 pixels long; where that leaves fewer
+// than three ticks, on the coarsest that gives more with divisions of 24 pixels or more.
+AxisLayout LayoutTimeXAxis(const PixelRect& r, double a, double b);

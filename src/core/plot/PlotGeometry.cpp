@@ -1,10 +1,12 @@
 #include "PlotGeometry.h"
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstdlib>
 
 PixelRect PlotRectForClient(int32_t width, int32_t height) {
-    return PixelRect{50, 30, width - 80, height - 30};
+    return PixelRect{50, 30, width - std::clamp(width / 5, 45, 80), height - 30};
 }
 
 bool InPlotArea(const PixelRect& r, int32_t x, int32_t y) {

@@ -10,7 +10,8 @@
 #include <optional>
 
 // The view's client area less 50 pixels on the left, 30 at the top, 80 on the right and
-// 30 at the bottom.
+// 30 at the bottom; in a view narrower than 400 pixels the right margin, where the x
+// axis's name stands, shrinks with it to 45, so that a small tiled window keeps a plot.
 PixelRect PlotRectForClient(int32_t width, int32_t height);
 
 // left <= x < right and top <= y < bottom.

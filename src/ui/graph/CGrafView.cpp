@@ -283,9 +283,12 @@ void CGrafView::DrawAxes(QPainter& painter, const Shown& shown, const GraphColor
     const double y0 = shown.ranges.yMin * fy;
     const double y1 = shown.ranges.yMax * fy;
 
-    // The classroom display's larger text stands clear of the ticks it labels.
-    TextAt(painter, r.right + 3, r.bottom - (m_bClassroom ? metrics.height() + 4 : 16),
-           Label(shown.xType));
+    // The classroom display's larger text stands clear of the ticks it labels. A name
+    // longer than a small view's margin ends at the view's edge, not past it.
+    const QString xLabel = Label(shown.xType);
+    TextAt(painter,
+           std::max(r.left, std::min(r.right + 3, width() - metrics.horizontalAdvance(xLabel) - 2)),
+           r.bottom - (m_bClassroom ? metrics.height() + 4 : 16), xLabel);
     // Lines as whole view pixels: at any ratio they cover the image pixels a view pixel
     // has, and none of the plot's area.
     const QColor ink(colors.foreground);
@@ -295,12 +298,17 @@ void CGrafView::DrawAxes(QPainter& painter, const Shown& shown, const GraphColor
     if (r.right > r.left) {
         line(r.left, r.bottom, r.right - r.left, 1);
     }
-    const AxisLayout xAxis =
-        m_bClassroom ? LayoutRoundXAxis(r, x0, x1, 80) : LayoutXAxis(r, x0, x1);
+    // A time axis ticks at round times (LayoutTimeXAxis).
+    const bool timeX = shown.xType == plot_type::Time;
+    const bool timeY = shown.yType == plot_type::Time;
+    const bool roundX = m_bClassroom || timeX;
+    const AxisLayout xAxis = m_bClassroom ? LayoutRoundXAxis(r, x0, x1, 80)
+                             : timeX      ? LayoutTimeXAxis(r, x0, x1)
+                                          : LayoutXAxis(r, x0, x1);
     for (const AxisTick& tick : xAxis.ticks) {
         const QString label = QString::fromStdString(tick.label);
         const int left =
-            m_bClassroom ? tick.pixel - metrics.horizontalAdvance(label) / 2 : tick.pixel - 9;
+            roundX ? tick.pixel - metrics.horizontalAdvance(label) / 2 : tick.pixel - 9;
         TextAt(painter, left, r.bottom + 8, label);
         line(tick.pixel, r.bottom, 1, 6);
     }
@@ -310,11 +318,12 @@ void CGrafView::DrawAxes(QPainter& painter, const Shown& shown, const GraphColor
     if (r.bottom >= r.top) {
         line(r.left - 1, r.top, 1, r.bottom - r.top + 1);
     }
-    const AxisLayout yAxis =
-        m_bClassroom ? LayoutRoundYAxis(r, y0, y1, 40) : LayoutYAxis(r, y0, y1);
+    const AxisLayout yAxis = m_bClassroom ? LayoutRoundYAxis(r, y0, y1, 40)
+                             : timeY      ? LayoutRoundYAxis(r, y0, y1, 20)
+                                          : LayoutYAxis(r, y0, y1);
     for (const AxisTick& tick : yAxis.ticks) {
         const QString label = QString::fromStdString(tick.label);
-        if (m_bClassroom) {
+        if (m_bClassroom || timeY) {
             TextAt(painter, r.left - 6 - metrics.horizontalAdvance(label),
                    tick.pixel - metrics.height() / 2, label);
         } else {
@@ -903,7 +912,8 @@ void CGrafView::PaintFigure(QPainter& painter, bool whiteBackground) const {
     if (whiteBackground) {
         colors.background = qRgb(255, 255, 255);
         colors.foreground = qRgb(0, 0, 0);
-        legend = GraphLegend::Entries(m_pPlot, m_reference, m_referenceName, colors);
+        legend = GraphLegend::Entries(m_pPlot, m_reference, m_referenceName, colors,
+                                      m_legend.ShortNames());
     }
     painter.fillRect(rect(), QColor(colors.background));
     if (m_pPlot != nullptr) {

@@ -95,6 +95,10 @@ public:
     // The legend's names and colours as it shows them, the reference last.
     using LegendEntry = GraphLegendEntry;
     std::vector<LegendEntry> Legend() const;
+    // The legend as it shows: its box in the view's coordinates (empty when there is none)
+    // and its entries, the short names in a small plot.
+    const QRect& LegendRect() const { return m_legend.Rect(); }
+    const std::vector<LegendEntry>& ShownLegend() const { return m_legend.Shown(); }
 
 public slots:
     // Changes the plot's mapping under its lock (the change may be empty) and starts the

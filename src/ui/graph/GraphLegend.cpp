@@ -2,7 +2,9 @@
 
 #include "graph/CGraphListCtrl.h"
 #include "graph/GraphPaint.h"
+#include "model/Topology.h"
 #include "plot/GraphPlot.h"
+#include "plot/PlotQuantity.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -10,10 +12,36 @@
 #include <algorithm>
 #include <cmath>
 
+namespace {
+
+// The model's short name of a compartment or a connection ("LV", "LV->Ao").
+QString ShortName(uint32_t type, int32_t index) {
+    if (type == plot_type::Time || type >= plot_type::Count || index < 0) {
+        return {};
+    }
+    if (type == plot_type::F) {
+        return index < kConnectionCount ? QString::fromLatin1(ConnectionShortNames[index])
+                                        : QString();
+    }
+    return index < kCompartmentCount ? QString::fromLatin1(CompartmentShortNames[index])
+                                     : QString();
+}
+
+QString ShortCurveName(uint32_t xType, uint32_t yType, int32_t xIndex, int32_t yIndex) {
+    const QString y = ShortName(yType, yIndex);
+    if (xType == plot_type::Time) {
+        return y;
+    }
+    const QString x = ShortName(xType, xIndex);
+    return x == y ? y : x + QStringLiteral("/") + y;
+}
+
+} // namespace
+
 std::vector<GraphLegendEntry> GraphLegend::Entries(const GraphPlot* plot,
                                                    const std::vector<CurveTrace>& reference,
                                                    const QString& referenceName,
-                                                   const GraphColors& colors) {
+                                                   const GraphColors& colors, bool shortNames) {
     std::vector<GraphLegendEntry> legend;
     if (plot == nullptr) {
         return legend;
@@ -25,13 +53,15 @@ std::vector<GraphLegendEntry> GraphLegend::Entries(const GraphPlot* plot,
             continue;
         }
         legend.push_back(GraphLegendEntry{
-            CGraphListCtrl::CurveName(plot->xType, plot->yType, curve.xIndex, curve.yIndex),
+            shortNames
+                ? ShortCurveName(plot->xType, plot->yType, curve.xIndex, curve.yIndex)
+                : CGraphListCtrl::CurveName(plot->xType, plot->yType, curve.xIndex, curve.yIndex),
             CurveRgb(color, colors)});
     }
     if (!reference.empty()) {
-        legend.push_back(
-            GraphLegendEntry{referenceName.isEmpty() ? QStringLiteral("Reference") : referenceName,
-                             Muted(CurveRgb(reference.front().color, colors))});
+        legend.push_back(GraphLegendEntry{
+            shortNames || referenceName.isEmpty() ? QStringLiteral("Reference") : referenceName,
+            Muted(CurveRgb(reference.front().color, colors))});
     }
     return legend;
 }
@@ -68,9 +98,15 @@ bool GraphLegend::Outdated(const GraphPlot* plot, const std::vector<CurveTrace>&
 }
 
 void GraphLegend::Refresh(const LegendScene& scene) {
+    m_shortNames = false;
     m_entries = Entries(scene.plot, scene.reference, scene.referenceName, scene.colors);
     CollectSources(scene.plot, scene.reference, scene.colors, m_source);
     m_rect = Place(scene);
+    if (m_rect.isEmpty() && !m_entries.empty()) {
+        m_shortNames = true;
+        m_entries = Entries(scene.plot, scene.reference, scene.referenceName, scene.colors, true);
+        m_rect = Place(scene);
+    }
     m_image = QImage();
     if (m_rect.isEmpty()) {
         return;
@@ -100,8 +136,11 @@ QRect GraphLegend::Place(const LegendScene& scene) const {
     const int width = textWidth + swatch + 12;
     const int height = static_cast<int>(m_entries.size()) * metrics.height() + 8;
     const PixelRect& r = scene.area;
-    // In a plot too small for it the legend would hide the curves and the axes: none.
-    if (width > (r.right - r.left) * 2 / 3 || height > (r.bottom - r.top) * 2 / 3) {
+    // In a plot too small for it the legend would hide the curves and the axes: none. The
+    // short names, a small box, may take a little more of it.
+    const int share = m_shortNames ? 3 : 2;
+    const int whole = share + 1;
+    if (width > (r.right - r.left) * share / whole || height > (r.bottom - r.top) * share / whole) {
         return {};
     }
     // In the corner of the plot that the last sweep and the reference cross least, the top

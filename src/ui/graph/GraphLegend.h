@@ -1,6 +1,8 @@
 #pragma once
 // The legend of a graph window: the names of its curves in their colours, the reference
-// last, in a box in the corner of the plot that the curves cross least. The view owns it
+// last, in a box in the corner of the plot that the curves cross least. Where the names
+// would cover too much of a small plot it gives the model's short ones ("LV", "LV->Ao")
+// and "Reference"; where even those would, none. The view owns it
 // and makes it anew when the curves, their colours or the reference change; it is drawn
 // once into an image of its own, which the view lays over its curves at every paint.
 
@@ -43,11 +45,11 @@ struct LegendScene {
 
 class GraphLegend {
 public:
-    // The names and colours of the plot's curves that have points, and of the reference.
-    static std::vector<GraphLegendEntry> Entries(const GraphPlot* plot,
-                                                 const std::vector<CurveTrace>& reference,
-                                                 const QString& referenceName,
-                                                 const GraphColors& colors);
+    // The names and colours of the plot's curves that have points, and of the reference;
+    // the short names where asked.
+    static std::vector<GraphLegendEntry>
+    Entries(const GraphPlot* plot, const std::vector<CurveTrace>& reference,
+            const QString& referenceName, const GraphColors& colors, bool shortNames = false);
     // The entries in a box of the view's coordinates: a swatch and the name in its colour.
     static void Draw(QPainter& painter, const QRect& box,
                      const std::vector<GraphLegendEntry>& entries, const QFont& font,
@@ -62,6 +64,8 @@ public:
     void Refresh(const LegendScene& scene);
 
     const std::vector<GraphLegendEntry>& Shown() const { return m_entries; }
+    // Whether it shows the short names.
+    bool ShortNames() const { return m_shortNames; }
     // In the view's coordinates; empty where the plot is too small for a legend.
     const QRect& Rect() const { return m_rect; }
     // The legend at the screen's resolution, transparent around the box; null when none.
@@ -89,6 +93,7 @@ private:
     std::vector<Source> m_scratch;
     QRect m_rect;
     QImage m_image;
+    bool m_shortNames = false;
     // The whole sweeps recorded when the legend was last asked whether it is outdated.
     uint64_t m_sweeps = 0;
 };

@@ -102,6 +102,37 @@ TEST(AxisLayout, NarrowAxisGetsOneDivisionLabelledAtBothEnds) {
     EXPECT_EQ(Pixels(x), (std::vector<int32_t>{50, 109}));
 }
 
+TEST(AxisLayout, AxisUnder120PixelsShowsAValueBetweenItsEnds) {
+    // A loop's volume axis in a small tiled window.
+    const AxisLayout x = LayoutXAxis(PixelRect{50, 30, 135, 200}, 150, 300);
+    EXPECT_EQ(Labels(x), (std::vector<std::string>{"150.0", "225.0", "300.0"}));
+    EXPECT_EQ(LayoutXAxis(PixelRect{50, 30, 170, 200}, 150, 300).divisions, 2);
+}
+
+TEST(AxisLayout, TimeAxisTicksAtRoundTimesWhateverItsEnd) {
+    struct Case {
+        int32_t width; // of the view
+        double end;    // s
+        std::vector<std::string> labels;
+    };
+    const std::vector<Case> cases = {
+        // The default axis, a beat at 90/min, two at 140/min, in wide and small views.
+        {790, 0.8, {"0.0", "0.1", "0.2", "0.3", "0.4", "0.5", "0.6", "0.7", "0.8"}},
+        {790, 2.0 / 3, {"0.0", "0.1", "0.2", "0.3", "0.4", "0.5", "0.6"}},
+        {300, 2.0 / 3, {"0.0", "0.2", "0.4", "0.6"}},
+        {400, 2 * 60.0 / 140, {"0.0", "0.2", "0.4", "0.6", "0.8"}},
+        {220, 0.8, {"0.0", "0.2", "0.4", "0.6", "0.8"}},
+        // 119 pixels: a step of 0.5 leaves two ticks, 0.2 gives five 30 pixels apart.
+        {214, 0.8, {"0.0", "0.2", "0.4", "0.6", "0.8"}},
+        // Too narrow for three 24 pixels apart: the two it has.
+        {150, 0.8, {"0.0", "0.5"}},
+    };
+    for (const Case& c : cases) {
+        const AxisLayout x = LayoutTimeXAxis(PlotRectForClient(c.width, 300), 0, c.end);
+        EXPECT_EQ(Labels(x), c.labels) << c.width << " " << c.end;
+    }
+}
+
 TEST(AxisLayout, FlatOrHugeRangesEndTheDecimalSearchWithGeneralLabels) {
     struct Case {
         double a, b;

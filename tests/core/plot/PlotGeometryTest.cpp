@@ -50,7 +50,11 @@ TEST(PlotGeometry, PlotAreaOfA790By400View) {
     EXPECT_FALSE(InPlotArea(r, 50, 370));
     EXPECT_FALSE(InPlotArea(r, 49, 200));
     EXPECT_FALSE(IsEmptyArea(r));
-    EXPECT_TRUE(IsEmptyArea(PlotRectForClient(130, 400)));
+    EXPECT_TRUE(IsEmptyArea(PlotRectForClient(95, 400)));
+    // A small view's right margin shrinks with it, to 45 pixels.
+    EXPECT_EQ(PlotRectForClient(400, 300).right, 320);
+    EXPECT_EQ(PlotRectForClient(300, 300).right, 240);
+    EXPECT_EQ(PlotRectForClient(200, 300).right, 155);
 }
 
 TEST(PlotGeometry, TimeAndPressureMapToTheirPixelsAndBack) {

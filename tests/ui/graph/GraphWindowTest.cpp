@@ -226,6 +226,10 @@ private slots:
     void presetOpensItsCurvesAndFitsToTheCycle();
     void fitButtonAndResetZoomFromTheMenu();
     void roundTicksFollowTheSizeTillTheUserSetsRanges();
+    void timeAxisTicksAtRoundTimesWhateverItsEnd_data();
+    void tiledWindowsKeepTheirLegendsAndTicks_data();
+    void tiledWindowsKeepTheirLegendsAndTicks();
+    void timeAxisTicksAtRoundTimesWhateverItsEnd();
     void referenceCurvesAreKeptAsDataAcrossNewRanges();
     void legendNamesTheCurvesInTheirColours();
     void legendTakesTheCornerTheCurvesLeaveFree();
@@ -405,11 +409,11 @@ void GraphWindowTest::viewSizeSetsThePlotAreaAndTheAxes() {
     QCOMPARE(image.pixel(709, 370), white);
     QCOMPARE(image.pixel(49, 30), white);
     QCOMPARE(image.pixel(49, 370), white);
-    QCOMPARE(image.pixel(110, 375), white);
-    QCOMPARE(image.pixel(46, 190), white); // the ninth tick from the top
+    QCOMPARE(image.pixel(132, 375), white); // 0.1 s of 0.8 across 660 pixels
+    QCOMPARE(image.pixel(46, 190), white);  // the ninth tick from the top
     QCOMPARE(CountColor(image, white, PixelRect{50, 30, 710, 370}), 0);
     // A view too small for the margins still opens, with no ticks.
-    SizeView(frame, 100, 40);
+    SizeView(frame, 90, 40);
     QVERIFY(frame->Plot().plotRect.right < frame->Plot().plotRect.left);
 }
 
@@ -994,6 +998,128 @@ void GraphWindowTest::fitButtonAndResetZoomFromTheMenu() {
     ChooseFromContextMenu(*frame->View(), QStringLiteral("Fit to Curves"));
     QCOMPARE(form.Value(CInputView::XMinimum), x->min);
     QCOMPARE(form.Value(CInputView::YMaximum), y->max);
+}
+
+namespace {
+
+// The labels under the x axis of the view's figure as its SVG drawing has them, left to
+// right.
+QStringList XTickLabels(const CGrafView& view, const QString& path) {
+    if (!view.SaveImage(path)) {
+        return {};
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    const QString text = QString::fromUtf8(file.readAll());
+    const PixelRect area = PlotRectForClient(view.width(), view.height());
+    const QRegularExpression label(
+        QStringLiteral("<text[^>]* x=\"([-0-9.]+)\" y=\"([-0-9.]+)\"[^>]*>([^<]*)</text>"));
+    std::vector<std::pair<double, QString>> found;
+    for (auto match = label.globalMatch(text); match.hasNext();) {
+        const QRegularExpressionMatch m = match.next();
+        // Below the axis, where the tick labels stand, not the quantity's name to its right.
+        if (m.captured(2).toDouble() > area.bottom + 6 && m.captured(1).toDouble() < area.right) {
+            found.emplace_back(m.captured(1).toDouble(), m.captured(3));
+        }
+    }
+    std::sort(found.begin(), found.end());
+    QStringList labels;
+    for (const auto& [x, name] : found) {
+        labels << name;
+    }
+    return labels;
+}
+
+} // namespace
+
+void GraphWindowTest::timeAxisTicksAtRoundTimesWhateverItsEnd_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QString>("end");
+    // A beat at 90/min, two at 140/min, two at 90/min, and the default 0.8 s, wide and narrow.
+    QTest::newRow("0.667 s, 790") << 790 << QStringLiteral("0.6666666667");
+    QTest::newRow("0.667 s, 300") << 300 << QStringLiteral("0.6666666667");
+    QTest::newRow("0.857 s, 400") << 400 << QStringLiteral("0.8571428571");
+    QTest::newRow("1.333 s, 790") << 790 << QStringLiteral("1.3333333333");
+    QTest::newRow("0.8 s, 250") << 250 << QStringLiteral("0.8");
+}
+
+void GraphWindowTest::timeAxisTicksAtRoundTimesWhateverItsEnd() {
+    QFETCH(int, width);
+    QFETCH(QString, end);
+    CGrafFrame* frame = Open(plot_type::Time, plot_type::P);
+    SizeView(frame, width, 300);
+    CInputView& form = *frame->Form();
+    TypeInto(form.Edit(CInputView::XMaximum), end);
+    QTest::keyClick(form.Edit(CInputView::XMaximum), Qt::Key_Return);
+    QCOMPARE(frame->Plot().xMax, end.toDouble());
+    QTemporaryDir folder;
+    const QStringList labels =
+        XTickLabels(*frame->View(), folder.filePath(QStringLiteral("axes.svg")));
+    const QString read = labels.join(QLatin1Char(' '));
+    QVERIFY2(labels.size() >= 3, qPrintable(read));
+    QCOMPARE(labels.front(), QStringLiteral("0.0"));
+    // Every label a multiple of one round step (1, 2 or 5 tenths, ...), the last within a
+    // step of the axis's end.
+    const double step = labels[1].toDouble() - labels[0].toDouble();
+    const double mantissa = step / std::pow(10.0, std::floor(std::log10(step) + 1e-9));
+    QVERIFY2(std::fabs(mantissa - 1) < 1e-9 || std::fabs(mantissa - 2) < 1e-9 ||
+                 std::fabs(mantissa - 5) < 1e-9,
+             qPrintable(read));
+    for (qsizetype i = 0; i < labels.size(); ++i) {
+        QVERIFY2(std::fabs(labels[i].toDouble() - static_cast<double>(i) * step) < 1e-9,
+                 qPrintable(read));
+    }
+    QVERIFY2(labels.back().toDouble() <= end.toDouble() &&
+                 labels.back().toDouble() + step > end.toDouble(),
+             qPrintable(read));
+}
+
+void GraphWindowTest::tiledWindowsKeepTheirLegendsAndTicks_data() {
+    QTest::addColumn<QSize>("area");
+    QTest::addColumn<int>("windows");
+    // The main window's area for graph windows beside the info bar, at 1024 x 768 and on a
+    // 1600 x 1000 screen at scale 2 (in the view's coordinates, which the layout follows
+    // at any ratio).
+    QTest::newRow("1024x768, 2") << QSize(668, 666) << 2;
+    QTest::newRow("1024x768, 3") << QSize(668, 666) << 3;
+    QTest::newRow("1024x768, 4") << QSize(668, 666) << 4;
+    QTest::newRow("scale 2, 2") << QSize(445, 391) << 2;
+    QTest::newRow("scale 2, 3") << QSize(445, 391) << 3;
+}
+
+void GraphWindowTest::tiledWindowsKeepTheirLegendsAndTicks() {
+    QFETCH(QSize, area);
+    QFETCH(int, windows);
+    m_pArea->resize(area);
+    const QStringList presets{
+        QStringLiteral("Pressures (Wiggers Diagram)"), QStringLiteral("Left Ventricle PV Loop"),
+        QStringLiteral("Valve Flows"), QStringLiteral("Right Ventricle PV Loop")};
+    std::vector<CGrafFrame*> frames;
+    for (int i = 0; i < windows; ++i) {
+        frames.push_back(OpenPreset(presets[i]));
+        QVERIFY(frames.back());
+    }
+    m_pArea->tileSubWindows();
+    m_pDoc->Resume();
+    QTRY_VERIFY_WITH_TIMEOUT(
+        std::all_of(frames.begin(), frames.end(),
+                    [](CGrafFrame* frame) { return frame->View()->Record().WholeSweeps() >= 2; }),
+        60000);
+    m_pDoc->Pause();
+    QCoreApplication::processEvents();
+    QTemporaryDir folder;
+    for (CGrafFrame* frame : frames) {
+        const CGrafView& view = *frame->View();
+        const QString name = frame->windowTitle() +
+                             QStringLiteral(" at %1 x %2").arg(view.width()).arg(view.height());
+        QVERIFY2(!view.LegendRect().isEmpty(), qPrintable(name));
+        QCOMPARE(view.ShownLegend().size(), frame->Plot().curves.size());
+        const QStringList labels = XTickLabels(view, folder.filePath(QStringLiteral("axes.svg")));
+        QVERIFY2(labels.size() >= 3,
+                 qPrintable(name + QStringLiteral(": ") + labels.join(QLatin1Char(' '))));
+    }
 }
 
 void GraphWindowTest::roundTicksFollowTheSizeTillTheUserSetsRanges() {
