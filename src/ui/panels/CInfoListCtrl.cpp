@@ -259,13 +259,20 @@ void CInfoListCtrl::BuildInfoTree() {
 }
 
 int CInfoListCtrl::NaturalNameWidth() const {
-    int longest = 0;
-    for (const char* label : kHemodynamicLabels) {
-        longest = std::max(longest, fontMetrics().horizontalAdvance(QString::fromLatin1(label)));
-    }
-    constexpr int kDeepestLevel = 2;
+    // A label's row is indented by its level and one more for the tree's lines.
     constexpr int kImageAndPadding = 16 + 16;
-    return std::max(160, longest + (kDeepestLevel + 1) * GetIndentUnit() + kImageAndPadding);
+    const auto width = [&](const QString& label, int level) {
+        return fontMetrics().horizontalAdvance(label) + (level + 1) * GetIndentUnit() +
+               kImageAndPadding;
+    };
+    int widest = 160;
+    for (const char* label : kHemodynamicLabels) {
+        widest = std::max(widest, width(QString::fromLatin1(label), 2));
+    }
+    for (const MeasuredRow& row : kMeasuredRows) {
+        widest = std::max(widest, width(tr(row.label), 1));
+    }
+    return widest;
 }
 
 QStringList CInfoListCtrl::UpdateMeasuredRows(const MeasuredFlows& measured) {

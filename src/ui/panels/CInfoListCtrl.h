@@ -21,8 +21,9 @@ public:
 
     // Builds the tree once, every group collapsed, the Name column at its natural width.
     void BuildInfoTree();
-    // The Name column as wide as its longest label at the deepest level, so that labels
-    // such as "Stroke Volume [ml]" and "Stroke Volume Index [ml/m2]" are never cut alike.
+    // The Name column as wide as its widest label with its indentation, the indices' and
+    // the measured flows' ("Cardiac Output (stroke volume x rate) [l/min]"), so that a bar
+    // with room for them shows every name whole.
     int NaturalNameWidth() const;
     // The total and each compartment's cycle-start volume with its share.
     void UpdateVolumeRows();

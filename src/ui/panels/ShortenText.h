@@ -1,8 +1,10 @@
 #pragma once
-// Texts that do not fit their cell are cut from the end and completed with "...".
+// Texts that do not fit their cell are cut from the end and completed with "..."; a label
+// that would then look like one of its neighbours' keeps the part where they differ.
 
 #include <QFontMetrics>
 #include <QString>
+#include <QStringList>
 
 // Margins of the shortening: the label keeps 4 pixels free, the other cells 12.
 constexpr int kLabelTextMargin = 4;
@@ -12,3 +14,10 @@ constexpr int kCellTextMargin = 12;
 // the longest start of it that fits together with "..." and the margin, then "...", down to
 // "..." alone.
 QString ShortenText(const QFontMetrics& metrics, const QString& text, int available, int margin);
+
+// As ShortenText, unless the start kept is also the start of one of the neighbours (the
+// labels beside it: "Mean P LA [mmHg]" and "Mean P RA [mmHg]" both cut to "Mean P ...").
+// Then the label shows its start, "..." and its end from the word where it parts from
+// them ("Mean...LA [mmHg]"), that end itself cut where even it does not fit.
+QString ShortenLabel(const QFontMetrics& metrics, const QString& text,
+                     const QStringList& neighbours, int available, int margin);

@@ -19,7 +19,13 @@ QVariant TreeListModel::data(const QModelIndex& index, int role) const {
     if (role == Qt::ToolTipRole) {
         const CTreeListNode* node = m_rows[static_cast<size_t>(index.row())].node;
         if (node != nullptr && !node->GetItem().GetToolTip().isEmpty()) {
-            return node->GetItem().GetToolTip();
+            // Over the label, the tip starts with it whole: a narrow column cuts it.
+            const QString& tip = node->GetItem().GetToolTip();
+            const QString& label = node->GetItem().GetLabel();
+            if (index.column() == 0 && !tip.startsWith(label)) {
+                return label + QLatin1Char('\n') + tip;
+            }
+            return tip;
         }
     }
     // A text cut short with "..." can be read whole in its tool tip.

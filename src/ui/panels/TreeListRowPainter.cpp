@@ -7,6 +7,7 @@
 #include <QFont>
 #include <QHeaderView>
 #include <QPainter>
+#include <QStringList>
 #include <QStyle>
 #include <QStyleOption>
 
@@ -61,7 +62,7 @@ void TreeListRowPainter::Paint(int row, int top) {
     PaintIcon(*node, image);
     PaintTreeLines(*node);
     PaintExpandBox(*node);
-    PaintLabel(row, selected);
+    PaintLabel(*node, row, selected);
     PaintCells(*node, row, selected);
     if (selected) {
         PaintChoiceButtons(*node);
@@ -149,7 +150,7 @@ void TreeListRowPainter::PaintFocusCell(const QRect& cell) {
     m_painter.drawRect(cell.adjusted(0, 0, -1, -1));
 }
 
-void TreeListRowPainter::PaintLabel(int row, bool selected) {
+void TreeListRowPainter::PaintLabel(const CTreeListNode& node, int row, bool selected) {
     const QPalette& palette = m_list.palette();
     const int areaLeft = m_list.LabelAreaLeft(row);
     const QRect background(QPoint(areaLeft, m_top), QPoint(m_right - 1, m_bottom - 1));
@@ -166,8 +167,16 @@ void TreeListRowPainter::PaintLabel(int row, bool selected) {
     if (textArea.width() <= 0) {
         return;
     }
-    const QString text = ShortenText(m_painter.fontMetrics(), m_list.GetItemText(row, 0),
-                                     textArea.width(), kLabelTextMargin);
+    // Cut short, a label stays told apart from its siblings'.
+    QStringList siblings;
+    const auto& nodes =
+        node.GetParent() != nullptr ? node.GetParent()->GetChildren() : m_list.GetRoots();
+    siblings.reserve(static_cast<qsizetype>(nodes.size()));
+    for (const auto& sibling : nodes) {
+        siblings << sibling->GetItem().GetLabel();
+    }
+    const QString text = ShortenLabel(m_painter.fontMetrics(), m_list.GetItemText(row, 0), siblings,
+                                      textArea.width(), kLabelTextMargin);
     m_painter.setPen(
         palette.color(QPalette::Active, selected ? QPalette::HighlightedText : QPalette::Text));
     m_painter.setClipRect(labelArea, Qt::IntersectClip);

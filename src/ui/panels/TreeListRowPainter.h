@@ -20,7 +20,7 @@ private:
     void PaintIcon(const CTreeListNode& node, int image);
     void PaintTreeLines(const CTreeListNode& node);
     void PaintExpandBox(const CTreeListNode& node);
-    void PaintLabel(int row, bool selected);
+    void PaintLabel(const CTreeListNode& node, int row, bool selected);
     void PaintCells(const CTreeListNode& node, int row, bool selected);
     void PaintChoiceButtons(const CTreeListNode& node);
     void PaintGridLines();

@@ -704,8 +704,9 @@ void QuorvanAppTest::aWidenedInfoNameColumnIsRemembered() {
     const int natural = infoList()->NaturalNameWidth();
     // A bar with room for the names and the values beside them.
     const auto widenBar = [this] {
-        Frame().resizeDocks({Frame().InfoBar()}, {520}, Qt::Horizontal);
-        QTRY_VERIFY_WITH_TIMEOUT(Frame().InfoBar()->width() >= 500, kWait);
+        Frame().resize(1300, 760);
+        Frame().resizeDocks({Frame().InfoBar()}, {640}, Qt::Horizontal);
+        QTRY_VERIFY_WITH_TIMEOUT(Frame().InfoBar()->width() >= 620, kWait);
     };
     widenBar();
     QCOMPARE(infoList()->columnWidth(0), natural);

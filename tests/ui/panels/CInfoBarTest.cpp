@@ -26,6 +26,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTabBar>
+#include <QToolTip>
 
 #include <QDir>
 #include <QFile>
@@ -92,6 +93,7 @@ private slots:
     void cycleMessagesDoNotFloodTheQueue();
     void screenshotsOfBothTabsWhileRunning();
     void aNarrowBarShowsTheValuesWhole();
+    void aNameCutShortIsReadWholeInItsToolTip();
 
 private:
     CParamListCtrl& Params() { return *m_pBar->ParameterList(); }
@@ -870,6 +872,44 @@ void CInfoBarTest::aNarrowBarShowsTheValuesWhole() {
         QVERIFY(list->header()->sectionSize(0) >= 120);
     }
     SaveScreenshot(*m_pWindow, QStringLiteral("infobar-narrow"));
+}
+
+void CInfoBarTest::aNameCutShortIsReadWholeInItsToolTip() {
+    // The bar of a 1024-pixel screen, where the longest names do not fit their column.
+    m_pWindow->resizeDocks({m_pBar}, {300}, Qt::Horizontal);
+    QTRY_VERIFY(m_pBar->width() <= 310);
+    ClickTab(m_pBar->Tabs(), 1);
+    const struct {
+        CTreeListCtrl* list;
+        std::initializer_list<const char*> path;
+        const char* says; // what the tip goes on with
+    } cases[] = {
+        {&Info(),
+         {"Measured Flows", "Cardiac Output (stroke volume x rate) [l/min]"},
+         "The index: the left ventricle's volume swing"},
+        {&Params(),
+         {"Heart", "Left Ventricle", "Length-dependent activation (Frank-Starling)"},
+         "Left ventricle Frank-Starling law"},
+    };
+    for (const auto& c : cases) {
+        if (c.list == &Params()) {
+            ClickTab(m_pBar->Tabs(), 0);
+        }
+        CTreeListNode* node = FindByLabels(*c.list, c.path);
+        QVERIFY(node != nullptr);
+        const QString name = node->GetItem().GetLabel();
+        const int row = Reveal(*c.list, node);
+        const QRect label = c.list->visualRect(c.list->model()->index(row, 0));
+        QVERIFY2(c.list->fontMetrics().horizontalAdvance(name) > label.width(), qPrintable(name));
+        // The pointer resting on the name.
+        const QPoint at(label.right() - 10, label.center().y());
+        QHelpEvent help(QEvent::ToolTip, at, c.list->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(c.list->viewport(), &help);
+        QTRY_VERIFY_WITH_TIMEOUT(QToolTip::isVisible(), kWait);
+        QVERIFY2(QToolTip::text().startsWith(name + QLatin1Char('\n') + QLatin1String(c.says)),
+                 qPrintable(QToolTip::text()));
+        QToolTip::hideText();
+    }
 }
 
 QUORVAN_QT_TEST_MAIN(CInfoBarTest)

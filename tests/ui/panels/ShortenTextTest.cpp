@@ -6,6 +6,7 @@
 
 #include <QFont>
 #include <QFontMetrics>
+#include <QStringList>
 
 class ShortenTextTest : public QObject {
     Q_OBJECT
@@ -15,6 +16,9 @@ private slots:
     void textThatDoesNotFitIsCutBeforeThreeDots_data();
     void textThatDoesNotFitIsCutBeforeThreeDots();
     void nothingFitsGivesThreeDotsAlone();
+    void labelsCutShortStayApartFromTheirNeighbours_data();
+    void labelsCutShortStayApartFromTheirNeighbours();
+    void aLabelThatFitsOrIsAlreadyApartIsShortenedAsBefore();
 
 private:
     QFontMetrics m_metrics{QFont(QStringLiteral("DejaVu Sans"), 9)};
@@ -55,6 +59,82 @@ void ShortenTextTest::nothingFitsGivesThreeDotsAlone() {
     QCOMPARE(ShortenText(m_metrics, QStringLiteral("Volume"), 5, kLabelTextMargin),
              QStringLiteral("..."));
     QCOMPARE(ShortenText(m_metrics, QString(), 0, kLabelTextMargin), QString());
+}
+
+void ShortenTextTest::labelsCutShortStayApartFromTheirNeighbours_data() {
+    QTest::addColumn<QStringList>("labels");
+    QTest::addColumn<int>("available");
+    const QStringList means = {QStringLiteral("Mean P Aorta [mmHg]"),
+                               QStringLiteral("Mean P LA [mmHg]"),
+                               QStringLiteral("Mean P RA [mmHg]")};
+    const QStringList forward = {QStringLiteral("Cardiac Output (stroke volume x rate) [l/min]"),
+                                 QStringLiteral("Forward Cardiac Output [l/min]"),
+                                 QStringLiteral("Forward SV LV [ml]"),
+                                 QStringLiteral("Forward SV RV [ml]"),
+                                 QStringLiteral("Forward Output RV [l/min]"),
+                                 QStringLiteral("Forward SVR [dyn s/cm5]"),
+                                 QStringLiteral("Forward PVR [dyn s/cm5]")};
+    const QStringList strokes = {
+        QStringLiteral("Stroke Volume [ml]"), QStringLiteral("Stroke Volume Index [ml/m2]"),
+        QStringLiteral("Stroke Work [g m]"), QStringLiteral("Stroke Work Index [g m/m2]")};
+    // Down to the narrowest room in which the start and the words that tell them apart
+    // still fit together: below it some stay alike, and the tool tip names them.
+    const struct {
+        const char* name;
+        QStringList labels;
+        int narrowest;
+    } sets[] = {{"mean pressures", means, 56},
+                {"forward flows", forward, 70},
+                {"stroke volumes and work", strokes, 90}};
+    for (const auto& set : sets) {
+        for (const int available : {150, 110, 90, 70, 56}) {
+            if (available >= set.narrowest) {
+                QTest::newRow(QByteArray(set.name) + ", " + QByteArray::number(available))
+                    << set.labels << available;
+            }
+        }
+    }
+}
+
+void ShortenTextTest::labelsCutShortStayApartFromTheirNeighbours() {
+    QFETCH(QStringList, labels);
+    QFETCH(int, available);
+    QStringList shown;
+    for (const QString& label : labels) {
+        const QString text = ShortenLabel(m_metrics, label, labels, available, kLabelTextMargin);
+        // It fits (within 2 pixels: its pieces are measured apart, without the kerning
+        // between them), and what it shows is the label's: its start, and after the dots
+        // a piece of it, its end or cut itself.
+        QVERIFY2(m_metrics.horizontalAdvance(text) + kLabelTextMargin <= available + 2 ||
+                     text == label,
+                 qPrintable(text));
+        const qsizetype dots = text.indexOf(QStringLiteral("..."));
+        if (dots < 0) {
+            QCOMPARE(text, label);
+        } else {
+            QVERIFY2(label.startsWith(text.left(dots)), qPrintable(text));
+            const QString end = text.mid(dots + 3);
+            QVERIFY2(end.endsWith(QStringLiteral("...")) ? label.contains(end.chopped(3))
+                                                         : label.endsWith(end),
+                     qPrintable(text));
+        }
+        shown << text;
+    }
+    // No two look alike.
+    QStringList distinct = shown;
+    distinct.removeDuplicates();
+    QVERIFY2(distinct.size() == shown.size(), qPrintable(shown.join(QStringLiteral(" | "))));
+}
+
+void ShortenTextTest::aLabelThatFitsOrIsAlreadyApartIsShortenedAsBefore() {
+    const QStringList labels = {QStringLiteral("Back Tricuspid [ml]"),
+                                QStringLiteral("Back Pulmonary [ml]")};
+    for (const int available : {300, 100, 60}) {
+        for (const QString& label : labels) {
+            QCOMPARE(ShortenLabel(m_metrics, label, labels, available, kLabelTextMargin),
+                     ShortenText(m_metrics, label, available, kLabelTextMargin));
+        }
+    }
 }
 
 QUORVAN_QT_TEST_MAIN(ShortenTextTest)
