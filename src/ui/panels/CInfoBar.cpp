@@ -88,9 +88,12 @@ CInfoBar::CInfoBar(QWidget* parent)
         QRect(QPoint(180, 30),
               QPoint(std::max(300, 180 + m_pRestoreInitValues->sizeHint().width()), 50)));
 
-    // A Name column dragged wider or narrower gives the Value column the rest of the bar.
+    // A Name column dragged wider or narrower gives the Value column the rest of the bar:
+    // the rest of the list's viewport, with or without its vertical scroll bar, so that no
+    // horizontal one is needed.
     const std::array<CTreeListCtrl*, 2> lists{m_pParamList, m_pInfoList};
     for (size_t i = 0; i < lists.size(); ++i) {
+        lists[i]->header()->setStretchLastSection(true);
         m_wantedNames[i] = lists[i]->header()->sectionSize(0);
         connect(lists[i]->header(), &QHeaderView::sectionResized, this,
                 [this, i](int section, int, int size) {
@@ -209,7 +212,6 @@ void CInfoBar::LayOut() {
         const int names = std::clamp(cx - 15 - valueWidth,
                                      std::min(kLeastNameWidth, m_wantedNames[i]), m_wantedNames[i]);
         header->resizeSection(0, names);
-        header->resizeSection(1, std::max(0, cx - header->sectionSize(0) - 15));
     }
     m_bLayingOut = false;
 }

@@ -722,10 +722,10 @@ void QuorvanAppTest::aWidenedInfoNameColumnIsRemembered() {
     QTest::mouseMove(header->viewport(), edge + QPoint(40, 0));
     QTest::mouseRelease(header->viewport(), Qt::LeftButton, Qt::NoModifier, edge + QPoint(40, 0));
     QCOMPARE(infoList()->columnWidth(0), natural + 40);
-    // The Value column takes what is left of the list.
+    // The Value column takes what is left of the list, no more.
     QCOMPARE(header->sectionSize(1),
              std::max(header->minimumSectionSize(),
-                      Frame().InfoBar()->widget()->width() - header->sectionSize(0) - 15));
+                      infoList()->viewport()->width() - header->sectionSize(0)));
 
     Restart();
     widenBar();

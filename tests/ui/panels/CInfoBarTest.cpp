@@ -94,6 +94,7 @@ private slots:
     void screenshotsOfBothTabsWhileRunning();
     void aNarrowBarShowsTheValuesWhole();
     void aNameCutShortIsReadWholeInItsToolTip();
+    void aListTallerThanTheBarScrollsOnlyDownwards();
 
 private:
     CParamListCtrl& Params() { return *m_pBar->ParameterList(); }
@@ -909,6 +910,22 @@ void CInfoBarTest::aNameCutShortIsReadWholeInItsToolTip() {
         QVERIFY2(QToolTip::text().startsWith(name + QLatin1Char('\n') + QLatin1String(c.says)),
                  qPrintable(QToolTip::text()));
         QToolTip::hideText();
+    }
+}
+
+void CInfoBarTest::aListTallerThanTheBarScrollsOnlyDownwards() {
+    for (const int width : {300, 500}) {
+        m_pWindow->resizeDocks({m_pBar}, {width}, Qt::Horizontal);
+        QTRY_VERIFY(std::abs(m_pBar->width() - width) <= 10);
+        ClickTab(m_pBar->Tabs(), 1);
+        for (const auto& root : Info().GetRoots()) {
+            Info().ExpandAll(root.get());
+        }
+        // The vertical scroll bar takes its room from the values, not the whole list's.
+        QTRY_VERIFY(Info().verticalScrollBar()->isVisible());
+        QTRY_COMPARE(Info().horizontalScrollBar()->maximum(), 0);
+        QCOMPARE(Info().header()->sectionSize(0) + Info().header()->sectionSize(1),
+                 Info().viewport()->width());
     }
 }
 
