@@ -16,8 +16,9 @@ constexpr int kCellTextMargin = 12;
 QString ShortenText(const QFontMetrics& metrics, const QString& text, int available, int margin);
 
 // As ShortenText, unless the start kept is also the start of one of the neighbours (the
-// labels beside it: "Mean P LA [mmHg]" and "Mean P RA [mmHg]" both cut to "Mean P ...").
-// Then the label shows its start, "..." and its end from the word where it parts from
-// them ("Mean...LA [mmHg]"), that end itself cut where even it does not fit.
+// labels beside it: "Forward SV LV [ml]" and "Forward SV RV [ml]" both cut to "Forward
+// SV ..."). Then the label shows a start, "..." and a piece from the word where it parts
+// from them ("Fo...SV LV [ml]", "F...SV RV [ml]"), the piece itself cut where even it
+// does not fit.
 QString ShortenLabel(const QFontMetrics& metrics, const QString& text,
                      const QStringList& neighbours, int available, int margin);
