@@ -2,20 +2,18 @@
 // What the tests of the real runner share: a fresh folder for each test, removed with
 // everything in it afterwards, and the text of the files a run leaves.
 
+#include "TempFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
 inline std::string Read(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return ReadFile(path);
 }
 
 inline std::vector<std::string> Lines(const std::string& text) {

@@ -1,5 +1,7 @@
 #include "Scenario.h"
 
+#include "DataFolder.h"
+#include "KeyValueText.h"
 #include "model/ParameterEdit.h"
 #include "model/ParameterNames.h"
 
@@ -14,21 +16,11 @@
 
 namespace {
 
-std::string_view Trim(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t' || text.front() == '\r')) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
-
 // A whole text, blanks around it aside, that is one finite decimal number.
 std::optional<double> Number(std::string_view text) {
     double value = 0;
-    return ParseFiniteNumber(std::string(Trim(text)), value) ? std::optional<double>(value)
-                                                             : std::nullopt;
+    return ParseFiniteNumber(std::string(TrimBlanks(text)), value) ? std::optional<double>(value)
+                                                                   : std::nullopt;
 }
 
 // "QUANTITY >= VALUE" or "QUANTITY <= FACTOR * SCENARIO".
@@ -39,11 +31,11 @@ std::optional<ScenarioTarget> ParseTarget(std::string_view text) {
     if (at == std::string_view::npos || at + 1 >= text.size() || text[at + 1] != '=') {
         return std::nullopt;
     }
-    target.quantity = std::string(Trim(text.substr(0, at)));
+    target.quantity = std::string(TrimBlanks(text.substr(0, at)));
     target.atLeast = text[at] == '>';
-    std::string_view rest = Trim(text.substr(at + 2));
+    std::string_view rest = TrimBlanks(text.substr(at + 2));
     if (const std::size_t star = rest.find('*'); star != std::string_view::npos) {
-        target.relativeTo = std::string(Trim(rest.substr(star + 1)));
+        target.relativeTo = std::string(TrimBlanks(rest.substr(star + 1)));
         if (target.relativeTo.empty()) {
             return std::nullopt;
         }
@@ -55,66 +47,6 @@ std::optional<ScenarioTarget> ParseTarget(std::string_view text) {
     }
     target.value = *value;
     return target;
-}
-
-std::string LineError(int line, const std::string& why) {
-    return "line " + std::to_string(line) + ": " + why;
-}
-
-// The length of the UTF-8 sequence at the start of text, 0 when it is not one (cut
-// short, overlong, a surrogate or past U+10FFFF); its code point in `code`.
-size_t Utf8Sequence(std::string_view text, char32_t& code) {
-    const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(0);
-    if (lead < 0x80) {
-        code = lead;
-        return 1;
-    }
-    size_t length = 0;
-    char32_t least = 0;
-    if ((lead & 0xE0) == 0xC0) {
-        length = 2;
-        code = lead & 0x1F;
-        least = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3;
-        code = lead & 0x0F;
-        least = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4;
-        code = lead & 0x07;
-        least = 0x10000;
-    } else {
-        return 0;
-    }
-    if (text.size() < length) {
-        return 0;
-    }
-    for (size_t i = 1; i < length; ++i) {
-        if ((byte(i) & 0xC0) != 0x80) {
-            return 0;
-        }
-        code = code << 6 | (byte(i) & 0x3F);
-    }
-    if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
-        return 0;
-    }
-    return length;
-}
-
-// The number of the first line of text that is not UTF-8, 0 when all of it is.
-int FirstLineNotUtf8(std::string_view text) {
-    int line = 1;
-    for (size_t at = 0; at < text.size();) {
-        char32_t code = 0;
-        const size_t length = Utf8Sequence(text.substr(at), code);
-        if (length == 0) {
-            return line;
-        }
-        line += code == '\n' ? 1 : 0;
-        at += length;
-    }
-    return 0;
 }
 
 // Plain forms of the typographic characters a paragraph is likely to hold.
@@ -139,61 +71,29 @@ const char* PlainForm(char32_t code) {
 } // namespace
 
 std::optional<Scenario> ParseScenario(std::string_view text, std::string& error) {
-    if (const int line = FirstLineNotUtf8(text); line != 0) {
-        error = LineError(line, "not UTF-8 text (scenario files are UTF-8)");
-        return std::nullopt;
-    }
-    if (text.substr(0, 3) == "\xEF\xBB\xBF") {
-        text.remove_prefix(3); // a byte order mark, as some editors write
-    }
     Scenario scenario;
-    std::string* continued = nullptr; // the text a line starting with a space continues
-    int number = 0;
-    for (std::size_t start = 0; start <= text.size();) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string_view::npos) {
-            end = text.size();
-        }
-        const std::string_view line = text.substr(start, end - start);
-        start = end + 1;
-        ++number;
-        if (!line.empty() && line.front() == ' ' && !Trim(line).empty()) {
-            if (continued == nullptr) {
-                error = LineError(number, "a continuation line follows no title or text");
-                return std::nullopt;
-            }
-            *continued += ' ';
-            *continued += Trim(line);
-            continue;
-        }
-        continued = nullptr;
-        if (Trim(line).empty() || line.front() == '#') {
-            continue;
-        }
-        const std::size_t colon = line.find(':');
-        if (colon == std::string_view::npos) {
-            error = LineError(number, "expected \"key: value\"");
-            return std::nullopt;
-        }
-        const std::string_view key = Trim(line.substr(0, colon));
-        const std::string_view value = Trim(line.substr(colon + 1));
+    const KeyValueRules rules{"scenario",
+                              [](std::string_view key) { return key == "title" || key == "text"; },
+                              "a continuation line follows no title or text"};
+    const auto take = [&scenario](const KeyValueLine& line, std::string& error) {
+        const int number = line.line;
+        const std::string_view key = line.key;
+        const std::string_view value = line.value;
         if (key == "name") {
             scenario.name = std::string(value);
         } else if (key == "title") {
             scenario.title = std::string(value);
-            continued = &scenario.title;
         } else if (key == "text") {
             scenario.text = std::string(value);
-            continued = &scenario.text;
         } else if (key == "set") {
             const std::size_t equals = value.find('=');
             if (equals == std::string_view::npos || equals == 0 ||
                 !Number(value.substr(equals + 1))) {
                 error = LineError(number, "a setting is NAME=NUMBER");
-                return std::nullopt;
+                return false;
             }
-            scenario.settings.push_back({std::string(Trim(value.substr(0, equals))),
-                                         std::string(Trim(value.substr(equals + 1)))});
+            scenario.settings.push_back({std::string(TrimBlanks(value.substr(0, equals))),
+                                         std::string(TrimBlanks(value.substr(equals + 1)))});
         } else if (key == "settle") {
             std::istringstream in{std::string(value)};
             std::string tolerance;
@@ -203,7 +103,7 @@ std::optional<Scenario> ParseScenario(std::string_view text, std::string& error)
             const std::optional<double> n = Number(limit);
             if (!t || !n || *t <= 0 || *n < 1 || *n > 1000000 || *n != std::floor(*n)) {
                 error = LineError(number, "settle takes a tolerance and a cycle limit, 1e-4 2000");
-                return std::nullopt;
+                return false;
             }
             scenario.settleTolerance = *t;
             scenario.settleLimit = static_cast<int>(*n);
@@ -212,33 +112,37 @@ std::optional<Scenario> ParseScenario(std::string_view text, std::string& error)
             if (!target) {
                 error = LineError(number, "a target is QUANTITY >= NUMBER or QUANTITY <= NUMBER "
                                           "[* SCENARIO]");
-                return std::nullopt;
+                return false;
             }
             scenario.targets.push_back(std::move(*target));
         } else if (key == "graphs") {
             if (value.empty()) {
                 error = LineError(number, "graphs are preset names separated by commas");
-                return std::nullopt;
+                return false;
             }
             for (std::string_view rest = value; !rest.empty();) {
                 const std::size_t comma = rest.find(',');
-                const std::string_view graph = Trim(rest.substr(0, comma));
+                const std::string_view graph = TrimBlanks(rest.substr(0, comma));
                 if (graph.empty()) {
                     error = LineError(number, "graphs are preset names separated by commas");
-                    return std::nullopt;
+                    return false;
                 }
                 scenario.graphs.emplace_back(graph);
                 rest =
                     comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
-                if (comma != std::string_view::npos && Trim(rest).empty()) {
+                if (comma != std::string_view::npos && TrimBlanks(rest).empty()) {
                     error = LineError(number, "graphs are preset names separated by commas");
-                    return std::nullopt;
+                    return false;
                 }
             }
         } else {
             error = LineError(number, "unknown key \"" + std::string(key) + "\"");
-            return std::nullopt;
+            return false;
         }
+        return true;
+    };
+    if (!ReadKeyValueLines(text, rules, take, error)) {
+        return std::nullopt;
     }
     if (scenario.name.empty() || scenario.title.empty()) {
         error = "a scenario needs a name and a title";
@@ -248,16 +152,7 @@ std::optional<Scenario> ParseScenario(std::string_view text, std::string& error)
 }
 
 std::filesystem::path ScenarioFolder(const std::filesystem::path& programFolder) {
-    if (const char* folder = std::getenv("QUORVAN_SCENARIOS"); folder != nullptr && *folder) {
-        return folder;
-    }
-    std::error_code ignored;
-    const std::filesystem::path installed =
-        programFolder.parent_path() / "share" / "quorvan" / "scenarios";
-    if (!programFolder.empty() && std::filesystem::is_directory(installed, ignored)) {
-        return installed;
-    }
-    return QUORVAN_SOURCE_SCENARIOS;
+    return ShippedFolder("QUORVAN_SCENARIOS", "scenarios", programFolder, QUORVAN_SOURCE_SCENARIOS);
 }
 
 std::filesystem::path RunningProgramFolder() {

@@ -5,9 +5,9 @@
 #include "graph/CGrafView.h"
 #include "graph/CInputView.h"
 #include "graph/OpenGraphWindow.h"
-#include "model/Topology.h"
 #include "plot/GraphPlot.h"
 #include "plot/PlotQuantity.h"
+#include "study/Lesson.h"
 
 #include <algorithm>
 #include <cmath>
@@ -33,22 +33,19 @@ int PresetBeats(double cyclePeriod) {
 }
 
 const std::vector<GraphPreset>& GraphPresets() {
-    using namespace compartment;
-    static const std::vector<GraphPreset> presets = {
-        {QStringLiteral("Pressures (Wiggers Diagram)"),
-         plot_type::Time,
-         plot_type::P,
-         {{0, Ao}, {0, LV}, {0, LA}}},
-        {QStringLiteral("Left Ventricle PV Loop"), plot_type::V, plot_type::P, {{LV, LV}}},
-        {QStringLiteral("Right Ventricle PV Loop"), plot_type::V, plot_type::P, {{RV, RV}}},
-        {QStringLiteral("Valve Flows"),
-         plot_type::Time,
-         plot_type::F,
-         {{0, connection::RA_RV},
-          {0, connection::RV_Pa},
-          {0, connection::LA_LV},
-          {0, connection::LV_Ao}}},
-    };
+    static const std::vector<GraphPreset> presets = [] {
+        std::vector<GraphPreset> all;
+        for (const LessonPreset& preset : LessonPresets()) {
+            GraphPreset& graph = all.emplace_back();
+            graph.name = QString::fromStdString(preset.name);
+            graph.xType = preset.xType;
+            graph.yType = preset.yType;
+            for (const LessonCurve& curve : preset.curves) {
+                graph.curves.emplace_back(curve.xIndex, curve.yIndex);
+            }
+        }
+        return all;
+    }();
     return presets;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // A fresh empty folder for one test, removed with everything in it afterwards, and the
-// small file helpers the value-file tests share.
+// small file helpers the file tests share.
 
 #include <gtest/gtest.h>
 
@@ -35,6 +35,10 @@ public:
 private:
     std::filesystem::path m_path;
 };
+
+inline void WriteFile(const std::filesystem::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
 
 inline std::string ReadFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
