@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -805,6 +806,15 @@ const std::vector<LessonPreset>& LessonPresets() {
           {0, connection::LV_Ao}}},
     };
     return presets;
+}
+
+int PresetBeats(double cyclePeriod) {
+    // About how much time a preset's time plot shows.
+    constexpr double kPresetSweepSeconds = 0.8;
+    if (!(cyclePeriod > 0)) {
+        return 1;
+    }
+    return std::max(1, static_cast<int>(std::lround(kPresetSweepSeconds / cyclePeriod)));
 }
 
 const LessonPreset* FindLessonPreset(std::string_view name) {

@@ -130,6 +130,10 @@ struct LessonPreset {
 // "Pressures (Wiggers Diagram)", "Left Ventricle PV Loop", "Right Ventricle PV Loop",
 // "Valve Flows".
 const std::vector<LessonPreset>& LessonPresets();
+// The whole heart beats of that length (s) a preset's time plot shows: those nearest to
+// 0.8 s, at least one.
+int PresetBeats(double cyclePeriod);
+
 // The preset of that name, or null.
 const LessonPreset* FindLessonPreset(std::string_view name);
 

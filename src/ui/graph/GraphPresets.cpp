@@ -14,9 +14,6 @@
 
 namespace {
 
-// About how much time a preset's time plot shows: whole heart beats nearest to it.
-constexpr double kPresetSweepSeconds = 0.8;
-
 double DisplayFactor(uint32_t type) {
     PlotQuantity quantity{};
     GetPlotQuantity(type, quantity);
@@ -24,13 +21,6 @@ double DisplayFactor(uint32_t type) {
 }
 
 } // namespace
-
-int PresetBeats(double cyclePeriod) {
-    if (!(cyclePeriod > 0)) {
-        return 1;
-    }
-    return std::max(1, static_cast<int>(std::lround(kPresetSweepSeconds / cyclePeriod)));
-}
 
 const std::vector<GraphPreset>& GraphPresets() {
     static const std::vector<GraphPreset> presets = [] {

@@ -2,6 +2,8 @@
 // The graph windows a lesson starts from: each plots its quantities with its curves
 // already in the list, and fits its axes to the patient's cycle once one has been drawn.
 
+#include "study/Lesson.h" // PresetBeats
+
 #include <QString>
 
 #include <cstdint>
@@ -24,10 +26,6 @@ struct GraphPreset {
 // "Pressures (Wiggers Diagram)", "Left Ventricle PV Loop", "Right Ventricle PV Loop",
 // "Valve Flows".
 const std::vector<GraphPreset>& GraphPresets();
-
-// The whole heart beats of that length (s) a preset's time plot shows: those nearest to
-// 0.8 s, at least one.
-int PresetBeats(double cyclePeriod);
 
 // A graph window of the preset for the document, as OpenGraphWindow opens one; null when
 // the document has no worker.
