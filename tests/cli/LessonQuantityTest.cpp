@@ -35,7 +35,7 @@ double JsonElement(const std::string& line, const std::string& within, const std
 }
 
 // The runner's figure for each quantity, from one cycle's JSONL line.
-std::map<std::string, double> RunnerFigures(const std::string& line) {
+std::map<std::string, double> RunnerFigures(const std::string& line, double frequency) {
     constexpr double kMmHgPerPa = 0.0075;
     constexpr int RA = 0, RV = 1, Pa = 2, LA = 6, LV = 7, Ao = 8, LV_IRP = 15, SaaDialysis = 23;
     const auto p = [&](const char* which, int i) {
@@ -62,7 +62,8 @@ std::map<std::string, double> RunnerFigures(const std::string& line) {
         {"Backward.Mitral", JsonElement(line, "measured", "backward", 2)},
         {"Backward.Aortic", JsonElement(line, "measured", "backward", 3)},
         {"ForwardCO", JsonElement(line, "measured", "forwardCO", 0)},
-        {"ForwardSV", JsonElement(line, "measured", "forwardSV", 1)},
+        {"ForwardSV", JsonElement(line, "measured", "forwardCO", 0) * 1000 / frequency},
+        {"ForwardSV.LV", JsonElement(line, "measured", "forwardSV", 1)},
         {"PumpFlow", JsonElement(line, "measured", "Fmean", LV_IRP)},
         {"CircuitFlow", JsonElement(line, "measured", "Fmean", SaaDialysis)},
     };
@@ -93,7 +94,8 @@ TEST(LessonQuantity, EachIsTheRunnersFigureOfTheSameCycle) {
         patient.TakeEditedParameters();
         int checked = 0;
         RunCycles(patient, kCycles, [&](const CycleRecord& record) -> bool {
-            const std::map<std::string, double> figures = RunnerFigures(lines[record.cycle - 1]);
+            const std::map<std::string, double> figures =
+                RunnerFigures(lines[record.cycle - 1], record.patient.Model.Active.Frequency);
             for (const std::string_view quantity : LessonQuantityNames()) {
                 const std::optional<double> value =
                     LessonQuantityValue(quantity, record.patient, record.measured);

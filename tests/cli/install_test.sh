@@ -1,7 +1,7 @@
 #!/bin/sh
 # `cmake --install` puts the batch runner in bin/ beside the desktop program (where that
-# is built), and the README's study job line runs with what was installed; the Python
-# package is left to `make python` and pip.
+# is built) and the shipped lessons in share/quorvan/lessons, and the README's study job
+# line runs with what was installed; the Python package is left to `make python` and pip.
 #   install_test.sh BUILD_DIR
 set -eu
 build_dir=$1
@@ -16,6 +16,9 @@ if [ -x "$prefix/bin/quorvan" ]; then
     [ "$(quorvan --version)" = "quorvan ${version#quorvan-sim }" ] ||
         { echo "quorvan --version: $(quorvan --version), quorvan-sim: $version"; exit 1; }
 fi
+for lesson in contractility valve-disease rotary-pump; do
+    [ -f "$prefix/share/quorvan/lessons/$lesson.qlesson" ] || { echo "no lesson $lesson"; exit 1; }
+done
 [ ! -e "$prefix/quorvan" ] || { echo "the Python package went into the prefix"; exit 1; }
 cd "$prefix"
 SLURM_CPUS_PER_TASK=2 SLURM_ARRAY_TASK_ID=1 SLURM_ARRAY_TASK_COUNT=3

@@ -26,7 +26,7 @@ using M = const MeasuredFlows&;
 // The valves' slots of MeasuredFlows' backward flows.
 constexpr int kTricuspid = 0, kPulmonary = 1, kMitral = 2, kAortic = 3;
 
-const std::array<Quantity, 24> kQuantities = {{
+const std::array<Quantity, 25> kQuantities = {{
     {"HR", [](P p, M) { return p.Model.Active.Frequency; }, 0.5},
     {"EF.LV", [](P p, M) { return p.Model.Indices.EF[LV]; }, 0.5},
     {"EF.RV", [](P p, M) { return p.Model.Indices.EF[RV]; }, 0.5},
@@ -52,7 +52,10 @@ const std::array<Quantity, 24> kQuantities = {{
     {"Backward.Mitral", [](P, M m) { return m.backward[kMitral]; }, 0.5},
     {"Backward.Aortic", [](P, M m) { return m.backward[kAortic]; }, 0.5},
     {"ForwardCO", [](P, M m) { return m.forwardCO; }, 0.05},
-    {"ForwardSV", [](P, M m) { return m.forwardSV[1]; }, 1},
+    // The blood the aorta passes on per beat, the pump's included.
+    {"ForwardSV", [](P p, M m) { return m.forwardCO * 1000 / p.Model.Active.Frequency; }, 1},
+    // What the left ventricle itself ejected through its aortic valve and kept there.
+    {"ForwardSV.LV", [](P, M m) { return m.forwardSV[1]; }, 1},
     {"PumpFlow", [](P, M m) { return m.Fmean[connection::LV_IRP]; }, 0.05},
     {"CircuitFlow", [](P, M m) { return m.Fmean[connection::Saa_DialysisPump]; }, 0.05},
 }};

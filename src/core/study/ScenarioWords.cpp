@@ -15,7 +15,7 @@ struct KnownQuantity {
     std::string_view unit;
 };
 
-constexpr std::array<KnownQuantity, 27> kKnown = {{
+constexpr std::array<KnownQuantity, 28> kKnown = {{
     {"HR", "Heart rate", "/min"},
     {"EF.LV", "Ejection fraction", "%"},
     {"EF.RV", "RV ejection fraction", "%"},
@@ -39,6 +39,7 @@ constexpr std::array<KnownQuantity, 27> kKnown = {{
     {"Backward.Aortic", "Backflow through the aortic valve", "ml/beat"},
     {"ForwardCO", "Forward output", "l/min"},
     {"ForwardSV", "Forward stroke volume", "ml/beat"},
+    {"ForwardSV.LV", "LV forward stroke volume", "ml/beat"},
     {"PumpFlow", "Pump flow", "l/min"},
     {"CircuitFlow", "Dialysis circuit flow", "l/min"},
     {"CircuitDrift", "Drift of the dialysis circuit's volume", "ml per 300 beats"},
