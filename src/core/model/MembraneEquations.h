@@ -27,7 +27,13 @@ struct LibraryFunctions {
     }
     template <class T>
     [[gnu::always_inline]] static T Cube(T m) {
+#if defined(__wasm__)
+        // WebAssembly's library pow is a general one, a twelfth of the browser's step; the
+        // inline cube is the correctly rounded cube, which the native library's pow gives.
+        return ModelCube(m);
+#else
         return EachLane(m, [](double x) { return std::pow(x, 3.0); });
+#endif
     }
     template <class T>
     [[gnu::always_inline]] static T Log(T x) {
