@@ -102,7 +102,8 @@ function slice(): void {
   const m = core;
   const begin = performance.now();
   if (running || beatPending) {
-    let budget = Math.max(100, Math.round(passesPerMs * kSliceMs));
+    const slicePasses = Math.max(100, Math.round(passesPerMs * kSliceMs));
+    let budget = slicePasses;
     if (running && !beatPending && speed > 0 && !settling()) {
       const due = paceSim + ((begin - paceWall) / 1000) * speed - m._qv_time();
       budget = Math.min(budget, Math.max(0, Math.ceil(due / kStep)));
@@ -116,8 +117,11 @@ function slice(): void {
         beatPending = false;
       } else {
         lastError = '';
-        if (spent > 1 && done >= 100) {
-          passesPerMs = 0.7 * passesPerMs + 0.3 * (done / spent);
+        if (done === slicePasses) {
+          // A slice far shorter than meant says too little to time it by the clock's
+          // coarse steps, but that the estimate is low: without growing it, slices of a
+          // fraction of a millisecond would stay, each with its message.
+          passesPerMs = spent > 1 ? 0.7 * passesPerMs + 0.3 * (done / spent) : 2 * passesPerMs;
         }
         if (beatPending && done < budget) {
           beatPending = false; // the beat has ended
