@@ -6,6 +6,7 @@
 //   node bench/web/bench_web.mjs [SECONDS]
 import { execFileSync } from 'node:child_process';
 import { readdirSync, readFileSync } from 'node:fs';
+import { loadavg } from 'node:os';
 import { join } from 'node:path';
 import { gzipSync } from 'node:zlib';
 import { launchBrowser, serve, simulator, webDir } from '../../tests/web/support.mjs';
@@ -73,6 +74,7 @@ try {
   console.log(`native quorvan-sim, the same patient, 40 cycles: ${nativeRate.toFixed(2)} simulated s per s (page/native ${(rate / nativeRate).toFixed(3)})`);
   console.log(`input events while running: ${handled.length}; to their handler p50 ${at(handled, 0.5).toFixed(1)} ms, max ${handled[handled.length - 1].toFixed(1)} ms; to the next frame p50 ${at(painted, 0.5).toFixed(1)} ms, max ${painted[painted.length - 1].toFixed(1)} ms (at most 50)`);
   console.log(`page and core compressed (gzip -9): ${(size / 1024).toFixed(0)} KiB (under 3 MiB)`);
+  console.log(`load average at the end: ${loadavg().map((l) => l.toFixed(1)).join(', ')} (1, 5, 15 min)`);
 } finally {
   await browser.close();
   server.close();

@@ -3,6 +3,7 @@
 // (beside bench_web.mjs, what the page's drawing costs; beside core_cycles.mjs, what the
 // worker's slices and messages cost).
 //   node bench/web/worker_alone.mjs [SECONDS]
+import { loadavg } from 'node:os';
 import { launchBrowser, serve } from '../../tests/web/support.mjs';
 
 const seconds = Number(process.argv[2] ?? 20);
@@ -34,7 +35,10 @@ try {
     const wall = (performance.now() - wall0) / 1000;
     return { rate: (time - sim0) / wall, batchesPerSecond: (batches - batches0) / wall };
   }, seconds);
-  console.log(`worker alone: ${rate.rate.toFixed(2)} simulated s per s, ${rate.batchesPerSecond.toFixed(0)} batches per s`);
+  console.log(
+    `worker alone, ${seconds} s: ${rate.rate.toFixed(2)} simulated s per s, ${rate.batchesPerSecond.toFixed(0)} batches per s; ` +
+      `load average ${loadavg()[0].toFixed(1)}`,
+  );
 } finally {
   await browser.close();
   server.close();
