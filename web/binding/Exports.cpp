@@ -2,12 +2,14 @@
 // patient in it. Texts go out as UTF-8 in memory owned here, valid until the next call
 // that returns a text; numbers go out as a pointer and a count into the module's memory.
 
+#include "WebLesson.h"
 #include "WebPatient.h"
 
 #include <emscripten/emscripten.h>
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,24 @@ std::unique_ptr<WebPatient> g_patient;
 std::string g_text;          // the last text handed out
 std::string g_error;         // why the last call failed
 std::vector<uint8_t> g_file; // the last saved file
+
+// The lines of a text: the page hands lists of names and settings one a line.
+std::vector<std::string> Lines(const char* text) {
+    std::vector<std::string> lines;
+    std::string line;
+    for (const char* c = text; *c != 0; ++c) {
+        if (*c == '\n') {
+            lines.push_back(line);
+            line.clear();
+        } else {
+            line += *c;
+        }
+    }
+    if (!line.empty()) {
+        lines.push_back(line);
+    }
+    return lines;
+}
 
 const char* Hand(std::string text) {
     g_text = std::move(text);
@@ -62,6 +82,48 @@ EMSCRIPTEN_KEEPALIVE int qv_scenario(const char* name) {
     std::string error;
     std::unique_ptr<WebPatient> patient = WebPatient::FromScenario(name, error);
     return Take(std::move(patient), error);
+}
+
+// A scenario with further settings, one NAME=NUMBER a line (a lesson's set: lines).
+EMSCRIPTEN_KEEPALIVE int qv_scenario_with(const char* name, const char* settings) {
+    std::string error;
+    std::unique_ptr<WebPatient> patient = WebPatient::FromScenario(name, error, Lines(settings));
+    return Take(std::move(patient), error);
+}
+
+// The lesson of a file's text as JSON; empty, with qv_error naming the line, when it is none.
+EMSCRIPTEN_KEEPALIVE const char* qv_lesson(const char* text) {
+    std::string error;
+    std::optional<std::string> json = LessonJson(text, error);
+    g_error = json ? std::string() : error;
+    return Hand(json ? std::move(*json) : std::string());
+}
+
+EMSCRIPTEN_KEEPALIVE const char* qv_lessons() {
+    return Hand(ShippedLessonsJson());
+}
+
+// The reference curves of a lesson's window from its scenario; empty, with qv_error.
+EMSCRIPTEN_KEEPALIVE const char* qv_lesson_reference(const char* text, int window,
+                                                     double timeAxisSeconds) {
+    std::string error;
+    std::optional<std::string> json = LessonReferenceJson(text, window, timeAxisSeconds, error);
+    g_error = json ? std::string() : error;
+    return Hand(json ? std::move(*json) : std::string());
+}
+
+EMSCRIPTEN_KEEPALIVE const char* qv_direction(const char* name, double before, double after) {
+    return Hand(std::string(LessonDirectionWord(name, before, after)));
+}
+
+// The lesson quantities each cycle's report carries, one name a line.
+EMSCRIPTEN_KEEPALIVE void qv_lesson_quantities(const char* names) {
+    g_patient->SetLessonQuantities(Lines(names));
+}
+
+// A lesson step's changes, one NAME=NUMBER a line, into the edited set; empty, or why not.
+EMSCRIPTEN_KEEPALIVE const char* qv_edit_settings(const char* settings) {
+    return Hand(g_patient->EditSettings(Lines(settings)));
 }
 
 EMSCRIPTEN_KEEPALIVE int qv_open(const uint8_t* bytes, int size) {

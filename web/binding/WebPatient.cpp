@@ -15,6 +15,7 @@
 #include "study/BatchRun.h"
 #include "study/CycleWarnings.h"
 #include "study/HeartRateCheck.h"
+#include "study/LessonQuantity.h"
 #include "study/Scenario.h"
 
 #include <cmath>
@@ -40,7 +41,8 @@ int32_t CycleRows(double period) {
 // The same object per cycle as the batch runner's JSONL report, with the simulated time.
 void WriteCycle(JsonText& json, int64_t cycle, double start, int64_t steps, bool finite,
                 const PatientModel& patient, const MeasuredFlows& measured,
-                const std::vector<CycleWarning>& warnings) {
+                const std::vector<CycleWarning>& warnings,
+                const std::vector<std::string>& lessonQuantities) {
     const CCirculationModel& m = patient.Model;
     const HemodynamicIndices& h = m.Indices;
     // A cycle that gave no numbers has no extremes and no indices.
@@ -93,7 +95,29 @@ void WriteCycle(JsonText& json, int64_t cycle, double start, int64_t steps, bool
     for (const CycleWarning& warning : warnings) {
         json.Next().String(warning.text);
     }
-    json.Raw("]}");
+    json.Raw("]");
+    // The values a lesson's step compares, by their names.
+    if (!lessonQuantities.empty()) {
+        json.Key("lesson").Raw("{");
+        for (const std::string& name : lessonQuantities) {
+            const std::optional<double> value =
+                finite ? LessonQuantityValue(name, patient, measured) : std::nullopt;
+            json.Key(name).Number(value ? *value : NAN);
+        }
+        json.Raw("}");
+    }
+    json.Raw("}");
+}
+
+// NAME=NUMBER into the patient's edited set, by the one edit check.
+std::string EditSetting(PatientModel& patient, const std::string& setting) {
+    const std::size_t equals = setting.find('=');
+    double value = 0;
+    if (equals == std::string::npos || !ParseFiniteNumber(setting.substr(equals + 1), value)) {
+        return setting + ": not NAME=NUMBER";
+    }
+    const ParameterEdit edit = EditParameter(patient, setting.substr(0, equals), value);
+    return edit.ok() ? std::string() : edit.message;
 }
 
 } // namespace
@@ -133,19 +157,35 @@ std::unique_ptr<WebPatient> WebPatient::FromBytes(const std::vector<uint8_t>& by
     return patient;
 }
 
-std::unique_ptr<WebPatient> WebPatient::FromScenario(std::string_view name, std::string& error) {
+std::unique_ptr<WebPatient> WebPatient::FromScenario(std::string_view name, std::string& error,
+                                                     const std::vector<std::string>& settings) {
     const std::optional<Scenario> scenario = FindScenario(kScenarioFolder, name, error);
     if (!scenario) {
         return nullptr;
     }
     std::unique_ptr<CPacientDoc> doc = CPacientDoc::CreateNew();
     error = ApplyScenario(*scenario, doc->Patient());
+    for (const std::string& setting : settings) {
+        if (error.empty()) {
+            error = EditSetting(doc->Patient(), setting);
+        }
+    }
     if (!error.empty()) {
         return nullptr;
     }
     // As the desktop's New from Scenario: the paragraph is the patient's comments.
     doc->Personal().Comments = ScenarioComments(*scenario);
     return std::unique_ptr<WebPatient>(new WebPatient(std::move(doc)));
+}
+
+std::string WebPatient::EditSettings(const std::vector<std::string>& settings) {
+    for (const std::string& setting : settings) {
+        std::string error = EditSetting(m_doc->Patient(), setting);
+        if (!error.empty()) {
+            return error;
+        }
+    }
+    return {};
 }
 
 std::string WebPatient::Edit(std::string_view name, double value) {
@@ -245,7 +285,8 @@ void WebPatient::CycleEnded() {
     const bool exploring = m_settleState == 1 && m_settle && m_settle->Exploring();
     WriteCycle(json, m_cyclesRun, m_cycleStart, m_cycleSteps, finite, patient, measured,
                finite && !exploring ? CycleWarnings(patient, measured)
-                                    : std::vector<CycleWarning>{});
+                                    : std::vector<CycleWarning>{},
+               m_lessonQuantities);
     if (!m_cycles.empty()) {
         m_cycles += ", ";
     }
@@ -286,6 +327,7 @@ void WebPatient::SettleAfterCycle(bool finite) {
 }
 
 void WebPatient::BeginSettling() {
+    m_settleFrom = m_cyclesRun;
     m_settle.emplace(m_doc->Patient(), m_settleTolerance, m_settleLimit, SettleMethod::Accelerated);
 }
 
@@ -296,6 +338,7 @@ void WebPatient::StartSettling(double tolerance, int limit) {
     m_settleCycles = 0;
     m_settleCancel = false;
     m_settleState = 1;
+    ++m_settleNumber;
     if (m_atCycleStart) {
         BeginSettling();
     }
@@ -315,7 +358,9 @@ std::string WebPatient::SettleJson() const {
     json.Key("cycles").Number(m_settleCycles).Key("limit").Number(m_settleLimit);
     json.Key("method").String(report.method).Key("maps").Number(report.maps);
     json.Key("residual").Number(report.residual);
-    json.Key("period").Number(m_settle ? m_settle->Period() : 0).Raw("}");
+    json.Key("period").Number(m_settle ? m_settle->Period() : 0);
+    json.Key("from").Number(static_cast<double>(m_settleFrom));
+    json.Key("number").Number(m_settleNumber).Raw("}");
     return json.Text();
 }
 

@@ -29,7 +29,14 @@ public:
     static std::unique_ptr<WebPatient> FromBytes(const std::vector<uint8_t>& bytes,
                                                  std::string& error);
     // The built-in patient with a scenario of the library's settings (null, error).
-    static std::unique_ptr<WebPatient> FromScenario(std::string_view name, std::string& error);
+    // With further settings (a lesson's set: lines), NAME=NUMBER as --set takes them.
+    static std::unique_ptr<WebPatient> FromScenario(std::string_view name, std::string& error,
+                                                    const std::vector<std::string>& settings = {});
+    // Edits NAME=NUMBER settings (a lesson step's changes) into the edited set; empty, or
+    // which one was refused and why.
+    std::string EditSettings(const std::vector<std::string>& settings);
+    // The lesson quantities (EF.LV, ForwardCO, ...) each cycle's report carries the values of.
+    void SetLessonQuantities(std::vector<std::string> names) { m_lessonQuantities = std::move(names); }
 
     // An edit of a parameter by its runner name into the edited set; empty, or why it was
     // refused (unknown name, not finite, not whole, outside its hard limits).
@@ -57,7 +64,8 @@ public:
     int SettleState() const { return m_settleState; }
     // The cycles the settling ran (the settled cycle's number among them once settled).
     int SettledAfter() const { return m_settleCycles; }
-    // How the settling stands: state, cycles, limit, method, maps, residual (JSON).
+    // How the settling stands: state, cycles, limit, method, maps, residual, and from (the
+    // cycles run before its first) as JSON.
     std::string SettleJson() const;
 
     // Time and the channels' values of every `every`-th pass since the last Take.
@@ -114,5 +122,8 @@ private:
     int m_settleLimit = 0;
     int m_settleState = 0;
     int m_settleCycles = 0;
+    int64_t m_settleFrom = 0; // the cycles run before the settling's first
+    int m_settleNumber = 0;   // of the settlings started
     bool m_settleCancel = false;
+    std::vector<std::string> m_lessonQuantities;
 };

@@ -5,8 +5,11 @@
 import { fixed, general, parseDecimal } from './format';
 import { Patient } from './patient';
 import { Plot } from './plot';
+import { LessonHost, LessonPanel } from './lesson';
+import type { Reference } from './plot';
 import { kPresets, Preset } from './presets';
-import type { CycleReport, Library, ParameterInfo, ScenarioInfo } from './protocol';
+import type { Axes } from './plot';
+import type { Channel, CycleReport, Library, ParameterInfo, ScenarioInfo } from './protocol';
 
 const kLV = 7;
 const kRV = 1;
@@ -64,12 +67,14 @@ function allowed(p: ParameterInfo, value: number): boolean {
   return p.type === 'real' || Number.isInteger(value);
 }
 
-class Page {
-  private library!: Library;
+class Page implements LessonHost {
+  library!: Library;
   private patients: Patient[] = [];
   private active!: Patient;
   plot!: Plot; // read by the page's tests
+  private presets: Preset[] = kPresets; // the page's, or an open lesson's windows
   private preset: Preset = kPresets[0];
+  lessons!: LessonPanel;
   private speed = 1;
   private dark = false;
   private inputs = new Map<string, HTMLInputElement>();
@@ -88,6 +93,7 @@ class Page {
     this.buildPresets();
     this.buildParameters();
     this.buildKeyboard();
+    this.buildLessons();
     await this.adopt(first, { scenario: 'healthy' }, 'healthy');
     new ResizeObserver(() => this.requestFrame()).observe($('plot'));
     window.matchMedia(`(resolution: ${window.devicePixelRatio}dppx)`).addEventListener('change', () => this.requestFrame());
@@ -95,7 +101,7 @@ class Page {
   }
 
   // Opens source in the patient and makes it the active one.
-  private async adopt(patient: Patient, source: { scenario?: string; bytes?: ArrayBuffer }, scenario: string | null): Promise<boolean> {
+  private async adopt(patient: Patient, source: { scenario?: string; settings?: string[]; bytes?: ArrayBuffer }, scenario: string | null): Promise<boolean> {
     const { error, warning } = await patient.open(source);
     if (error) {
       this.say(`Cannot open ${patient.name}: ${error}`, true);
@@ -151,7 +157,10 @@ class Page {
     for (const s of this.library.scenarios) {
       picker.append(element('option', { value: s.name, textContent: s.title }));
     }
-    picker.addEventListener('change', () => void this.openScenario(picker.value));
+    picker.addEventListener('change', () => {
+      this.lessons.close();
+      void this.openScenario(picker.value);
+    });
     $('new-patient').addEventListener('click', () => void this.newPatient());
     $('run').addEventListener('click', () => this.toggleRun());
     $('beat').addEventListener('click', () => this.oneBeat());
@@ -185,6 +194,11 @@ class Page {
   }
 
   private async openScenario(name: string): Promise<void> {
+    await this.openInActive(name ? { scenario: name } : {}, name || null, name ? name : 'built-in patient');
+  }
+
+  // Replaces the active tab's patient.
+  private async openInActive(source: { scenario?: string; settings?: string[]; bytes?: ArrayBuffer }, scenario: string | null, name: string): Promise<boolean> {
     const patient = this.active;
     patient.edited.clear();
     patient.waiting.clear();
@@ -193,8 +207,8 @@ class Page {
     patient.references.clear();
     patient.fitted.clear();
     patient.autoFitted.clear();
-    patient.name = name ? name : 'built-in patient';
-    await this.adopt(patient, name ? { scenario: name } : {}, name || null);
+    patient.name = name;
+    return this.adopt(patient, source, scenario);
   }
 
   private async newPatient(): Promise<void> {
@@ -285,13 +299,7 @@ class Page {
   // ---- presets and the plot ------------------------------------------------------------
 
   private buildPresets(): void {
-    const bar = $('presets');
-    kPresets.forEach((preset, i) => {
-      const tab = element('button', { type: 'button', textContent: `${i + 1} ${preset.name}`, className: 'tab', id: `preset-${preset.id}` });
-      tab.setAttribute('role', 'tab');
-      tab.addEventListener('click', () => this.choosePreset(preset));
-      bar.append(tab);
-    });
+    this.renderPresetTabs();
     $('fit').addEventListener('click', () => this.fit());
     $('reference').addEventListener('click', () => this.keepReference());
     $('clear-reference').addEventListener('click', () => {
@@ -300,6 +308,17 @@ class Page {
       this.requestFrame();
     });
     this.markPreset();
+  }
+
+  private renderPresetTabs(): void {
+    const bar = $('presets');
+    bar.replaceChildren();
+    this.presets.forEach((preset, i) => {
+      const tab = element('button', { type: 'button', textContent: `${i + 1} ${preset.name}`, className: 'tab', id: `preset-${preset.id}` });
+      tab.setAttribute('role', 'tab');
+      tab.addEventListener('click', () => this.choosePreset(preset));
+      bar.append(tab);
+    });
   }
 
   private choosePreset(preset: Preset): void {
@@ -312,7 +331,7 @@ class Page {
   }
 
   private markPreset(): void {
-    for (const p of kPresets) {
+    for (const p of this.presets) {
       $(`preset-${p.id}`).setAttribute('aria-selected', String(p === this.preset));
     }
     $('legend-note').textContent = this.plot?.isTime ? 'Sweeps from left to right, 2.4 s a screen.' : 'The last whole cycle and the cycle in hand.';
@@ -384,6 +403,7 @@ class Page {
       this.fitOnce(patient);
       this.renderReport(report);
     }
+    this.lessons.update();
   }
 
   // What changed since the last batch only: the page's thread stays free for drawing and
@@ -639,6 +659,10 @@ class Page {
     this.renderState();
   }
 
+  applyPendingEdits(): void {
+    this.apply();
+  }
+
   private apply(): void {
     const patient = this.active;
     if (patient.edited.size === 0) {
@@ -649,15 +673,14 @@ class Page {
     }
     patient.edited.clear();
     patient.state.pending = true;
-    // The loop before the change stays as the reference to compare with.
-    if (this.plot.captureReference(patient.trace, `before, cycle ${patient.state.cyclesRun}`)) {
-      patient.references.set(this.preset.id, this.plot.reference!);
-    }
+    // The loop before the change stays as the reference to compare with (unless a
+    // lesson gave the window its own).
+    this.keepBeforeReference();
     patient.send({ kind: 'apply', restore: ($('restore') as HTMLInputElement).checked });
     this.renderState();
   }
 
-  private async refreshValues(names?: string[]): Promise<void> {
+  async refreshValues(names?: string[]): Promise<void> {
     const patient = this.active;
     const wanted = names ?? this.library.parameters.map((p) => p.name);
     const reply = await patient.ask({ kind: 'values', names: wanted }, 'values');
@@ -676,6 +699,86 @@ class Page {
     const text = general(value);
     this.inputs.get(name)!.value = text;
     this.shown.set(name, text);
+  }
+
+  // ---- lessons -------------------------------------------------------------------------
+
+  private buildLessons(): void {
+    this.lessons = new LessonPanel(this);
+    const picker = $('lesson-pick') as HTMLSelectElement;
+    for (const l of this.library.lessons) {
+      picker.append(element('option', { value: l.file, textContent: l.title, title: l.text }));
+    }
+    picker.addEventListener('change', () => {
+      const shipped = this.library.lessons.find((l) => l.file === picker.value);
+      if (shipped) {
+        void this.lessons.open(shipped.file, shipped.source);
+      }
+    });
+    const file = $('open-lesson-file') as HTMLInputElement;
+    $('open-lesson').addEventListener('click', () => file.click());
+    file.addEventListener('change', () => {
+      const files = [...(file.files ?? [])];
+      file.value = '';
+      const lesson = files.find((f) => /\.qlesson$/i.test(f.name));
+      if (!lesson) {
+        this.say(files.length ? 'Open lesson… takes a .qlesson file (with the .ptn it names, where it names one).' : '', files.length > 0);
+        return;
+      }
+      void lesson.text().then((text) => this.lessons.open(lesson.name, text, files));
+    });
+  }
+
+  activePatient(): Patient {
+    return this.active;
+  }
+
+  async openLessonPatient(source: { scenario?: string; settings?: string[]; bytes?: ArrayBuffer }, name: string): Promise<boolean> {
+    return this.openInActive(source, source.scenario ?? null, name);
+  }
+
+  usePresets(presets: Preset[] | null, channels: Channel[], axes: Map<string, Axes>, references: Map<string, Reference>): void {
+    const patient = this.active;
+    patient.axes.set(this.preset.id, { ...this.plot.axes });
+    this.presets = presets ?? kPresets;
+    patient.setChannels(channels);
+    for (const [id, a] of axes) {
+      patient.axes.set(id, a);
+      patient.fitted.add(id); // the lesson's axes stay until the user fits
+    }
+    for (const [id, r] of references) {
+      patient.references.set(id, r);
+    }
+    this.preset = this.presets[0];
+    if (!presets) {
+      ($('lesson-pick') as HTMLSelectElement).value = '';
+    }
+    this.renderPresetTabs();
+    this.restorePlot();
+    this.fitOnce(patient);
+    this.markPreset();
+    this.requestFrame();
+  }
+
+  setReference(presetId: string, reference: Reference): void {
+    this.active.references.set(presetId, reference);
+    if (this.preset.id === presetId) {
+      this.plot.reference = reference;
+      this.requestFrame();
+    }
+  }
+
+  // The curves before a step's change as the reference, where the lesson gave the window
+  // none of its own.
+  keepBeforeReference(): void {
+    const kept = this.active.references.get(this.preset.id);
+    if (kept && !kept.label.startsWith('before, cycle')) {
+      return;
+    }
+    if (this.plot.captureReference(this.active.trace, `before, cycle ${this.active.state.cyclesRun}`)) {
+      this.active.references.set(this.preset.id, this.plot.reference!);
+      this.requestFrame();
+    }
   }
 
   // ---- keyboard ------------------------------------------------------------------------
@@ -706,12 +809,14 @@ class Page {
         this.settle();
       } else if (e.key === 'Escape') {
         this.cancelSettling();
+      } else if (e.key === 'l' && this.lessons.focus()) {
+        e.preventDefault();
       } else if (e.key === 'f') {
         this.fit();
       } else if (e.key === 'r') {
         this.keepReference();
-      } else if (e.key >= '1' && e.key <= String(kPresets.length)) {
-        this.choosePreset(kPresets[Number(e.key) - 1]);
+      } else if (e.key >= '1' && e.key <= String(Math.min(9, this.presets.length))) {
+        this.choosePreset(this.presets[Number(e.key) - 1]);
       } else if (e.key === '/') {
         e.preventDefault();
         ($('filter') as HTMLInputElement).focus();
@@ -719,7 +824,7 @@ class Page {
     });
   }
 
-  private say(text: string, problem = false): void {
+  say(text: string, problem = false): void {
     const line = $('message');
     line.textContent = text;
     line.dataset.problem = String(problem);
@@ -741,6 +846,9 @@ class Page {
       edited: [...this.active.edited.keys()],
       waiting: [...this.active.waiting],
       patients: this.patients.map((p) => p.name),
+      presets: this.presets.map((p) => p.name),
+      reference: this.plot.reference?.label ?? null,
+      lesson: this.lessons.inspect(),
     };
   }
 }

@@ -3,7 +3,7 @@
 
 import type { Axes, Reference } from './plot';
 import { kChannels } from './presets';
-import type { CycleReport, FromWorker, SettleStatus, ToWorker } from './protocol';
+import type { Channel, CycleReport, FromWorker, SettleStatus, ToWorker } from './protocol';
 import { Trace } from './trace';
 
 const kStep = 3e-5;
@@ -22,9 +22,10 @@ export interface PatientState {
 
 export class Patient {
   readonly worker: Worker;
-  readonly trace = new Trace(kChannels.length + 1, kTraceRows);
+  trace = new Trace(kChannels.length + 1, kTraceRows);
+  channels: Channel[] = kChannels; // what the worker samples; a curve names its channel by position
   readonly reports: CycleReport[] = [];
-  readonly state: PatientState = { time: 0, cyclesRun: 0, running: false, pending: false, rate: 0, settle: { state: 0, after: 0, limit: 0, method: '', maps: 0, residual: null }, error: '' };
+  readonly state: PatientState = { time: 0, cyclesRun: 0, running: false, pending: false, rate: 0, settle: { state: 0, after: 0, limit: 0, method: '', maps: 0, residual: null, from: 0, number: 0 }, error: '' };
   // Parameters edited (accepted by the core) and not yet handed to the model.
   readonly edited = new Map<string, number>();
   // Handed to the model, waiting for the next beat.
@@ -60,14 +61,24 @@ export class Patient {
   }
 
   // Opens a patient in the worker; what the worker posts of the one before is dropped.
-  async open(source: { scenario?: string; bytes?: ArrayBuffer }): Promise<{ error: string; warning: string }> {
+  async open(source: { scenario?: string; settings?: string[]; bytes?: ArrayBuffer }): Promise<{ error: string; warning: string }> {
     const transfer = source.bytes ? [source.bytes] : [];
     ++this.epoch;
     this.trace.clear();
     this.reports.length = 0;
-    Object.assign(this.state, { time: 0, cyclesRun: 0, pending: false, rate: 0, settle: { state: 0, after: 0, limit: 0, method: '', maps: 0, residual: null }, error: '' });
+    Object.assign(this.state, { time: 0, cyclesRun: 0, pending: false, rate: 0, settle: { state: 0, after: 0, limit: 0, method: '', maps: 0, residual: null, from: 0, number: 0 }, error: '' });
     const reply = await this.ask({ kind: 'open', epoch: this.epoch, ...source }, 'opened', transfer);
     return { error: reply.error, warning: reply.warning };
+  }
+
+  // Samples these channels from now on (a lesson's windows may plot more than the presets).
+  setChannels(channels: Channel[]): void {
+    if (JSON.stringify(channels) === JSON.stringify(this.channels)) {
+      return;
+    }
+    this.channels = channels;
+    this.trace = new Trace(channels.length + 1, kTraceRows);
+    this.send({ kind: 'channels', channels });
   }
 
   lastReport(): CycleReport | null {

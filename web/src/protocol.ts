@@ -1,6 +1,8 @@
 // The messages between the page and a patient's worker. The page never steps the model:
 // it asks, the worker runs the patient and posts what happened.
 
+import type { LessonFromWorker, LessonToWorker, ShippedLesson } from './lessonTypes';
+
 export interface ParameterInfo {
   name: string;
   label: string;
@@ -38,6 +40,7 @@ export interface QuantityInfo {
 export interface Library {
   parameters: ParameterInfo[];
   scenarios: ScenarioInfo[];
+  lessons: ShippedLesson[];
   quantities: QuantityInfo[];
   compartments: string[];
   connections: string[];
@@ -59,6 +62,7 @@ export interface CycleReport {
     forwardCO: number | null;
   };
   warnings: string[];
+  lesson?: Record<string, number | null>; // the values of the lesson's quantities
 }
 
 export type Channel = [type: number, index: number];
@@ -71,11 +75,13 @@ export interface SettleStatus {
   method: string; // "anderson" while it extrapolates; the detector's watch after it
   maps: number;
   residual: number | null;
+  from: number; // the cycles run before its first
+  number: number; // of the settlings the worker started
 }
 
 export type ToWorker =
   | { kind: 'library' }
-  | { kind: 'open'; epoch: number; scenario?: string; bytes?: ArrayBuffer }
+  | { kind: 'open'; epoch: number; scenario?: string; settings?: string[]; bytes?: ArrayBuffer }
   | { kind: 'run'; on: boolean }
   | { kind: 'beat' }
   | { kind: 'speed'; factor: number } // times real time; 0: as fast as it goes
@@ -86,7 +92,8 @@ export type ToWorker =
   | { kind: 'save' }
   | { kind: 'csv' }
   | { kind: 'settle'; tolerance: number; limit: number } // as fast as it goes until the cycle repeats
-  | { kind: 'settle-cancel' }; // ends it at the end of the cycle in hand
+  | { kind: 'settle-cancel' } // ends it at the end of the cycle in hand
+  | LessonToWorker;
 
 export type FromWorker =
   | { kind: 'library'; library: Library }
@@ -108,4 +115,5 @@ export type FromWorker =
   | { kind: 'edited'; name: string; error: string; edited: number; active: number }
   | { kind: 'values'; values: Record<string, [edited: number, active: number]> }
   | { kind: 'saved'; bytes: ArrayBuffer }
-  | { kind: 'csv'; text: string; cycle: number };
+  | { kind: 'csv'; text: string; cycle: number }
+  | LessonFromWorker;

@@ -3,6 +3,7 @@
 // quantities and the report of every completed cycle after each slice.
 
 import type { Channel, FromWorker, Library, SettleStatus, ToWorker } from './protocol';
+import { handleLesson } from './workerLesson';
 
 interface CoreModule {
   HEAPU8: Uint8Array;
@@ -60,6 +61,7 @@ function library(): Library {
   return {
     parameters: JSON.parse(text(m._qv_parameters())),
     scenarios: JSON.parse(text(m._qv_scenarios())),
+    lessons: JSON.parse(text(m._qv_lessons())),
     quantities: catalogue.quantities,
     compartments: catalogue.compartments,
     connections: catalogue.connections,
@@ -140,14 +142,14 @@ function settling(): boolean {
   return open && core!._qv_settle_state() === 1;
 }
 
-const kNoSettle: SettleStatus = { state: 0, after: 0, limit: 0, method: '', maps: 0, residual: null };
+const kNoSettle: SettleStatus = { state: 0, after: 0, limit: 0, method: '', maps: 0, residual: null, from: 0, number: 0 };
 
 function settleStatus(): SettleStatus {
   if (core!._qv_settle_state() === 0) {
     return kNoSettle;
   }
   const r = JSON.parse(text(core!._qv_settle_report()));
-  return { state: r.state, after: r.cycles, limit: r.limit, method: r.method, maps: r.maps, residual: r.residual };
+  return { state: r.state, after: r.cycles, limit: r.limit, method: r.method, maps: r.maps, residual: r.residual, from: r.from, number: r.number };
 }
 
 function post(): void {
@@ -228,7 +230,7 @@ async function handle(message: ToWorker): Promise<void> {
         ok = m._qv_open(pointer, bytes.length);
         m._free(pointer);
       } else if (message.scenario) {
-        ok = call('qv_scenario', ['string'], [message.scenario]) as number;
+        ok = call('qv_scenario_with', ['string', 'string'], [message.scenario, (message.settings ?? []).join('\n')]) as number;
       } else {
         ok = m._qv_new();
       }
@@ -289,6 +291,16 @@ async function handle(message: ToWorker): Promise<void> {
     case 'settle-cancel':
       m._qv_settle_cancel();
       break;
+    case 'lesson-parse':
+    case 'lesson-quantities':
+    case 'lesson-step':
+    case 'directions':
+    case 'lesson-references':
+      if (handleLesson(m, message, (reply) => scope.postMessage(reply))) {
+        running = true;
+        break;
+      }
+      return;
     case 'csv':
       scope.postMessage({ kind: 'csv', text: text(m._qv_csv()), cycle: m._qv_cycles_run() });
       return;
