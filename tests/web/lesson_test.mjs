@@ -147,7 +147,8 @@ test('a lesson file with a bad line is refused naming it; one naming its patient
   // The lesson open before stays as it was.
   assert.ok((await inspect()).lesson);
 
-  const lesson = 'title: A patient of my own\npatient: mine.ptn\n\nstep: Look at the loop.\npredict: EF.LV\n';
+  // A window of quantities the presets do not plot: the left atrium's loop.
+  const lesson = 'title: A patient of my own\npatient: mine.ptn\n\nwindow: V P\ncurve: LA LA\n\nstep: Look at the loop.\npredict: EF.LV\n';
   const file = { name: 'mine.qlesson', mimeType: 'text/plain', buffer: Buffer.from(lesson) };
   await page.setInputFiles('#open-lesson-file', file);
   await page.waitForFunction(() => /opens its patient from the file mine\.ptn/.test(document.querySelector('#message').textContent), null, kWait);
@@ -155,9 +156,10 @@ test('a lesson file with a bad line is refused naming it; one naming its patient
   execFileSync(simulator, ['--scenario', 'tachycardia', '--cycles', '0', '--save', ptn]);
   await page.setInputFiles('#open-lesson-file', [file, { name: 'mine.ptn', mimeType: 'application/octet-stream', buffer: readFileSync(ptn) }]);
   const opened = await until('the lesson with its patient', (s) => s.lesson?.title === 'A patient of my own');
-  // No windows of its own: the page's presets.
-  assert.equal(opened.presets[0], 'Pressures (Wiggers Diagram)');
+  assert.deepEqual(opened.presets, ['P against V']);
   await page.waitForFunction(() => document.querySelector('#p-Frequency').value !== '75', null, kWait);
+  const drawn = await until('the atrial loop drawn', (s) => s.frame?.curves[0]?.points > 50);
+  assert.equal(drawn.frame.curves[0].label, 'Left Atrium');
   await page.click('#lesson-close');
   await until('the lesson closed', (s) => s.lesson === null);
   assert.equal(await page.isVisible('#lesson'), false);
