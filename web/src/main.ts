@@ -7,7 +7,7 @@ import { Patient } from './patient';
 import { Plot } from './plot';
 import { LessonHost, LessonPanel } from './lesson';
 import type { Reference } from './plot';
-import { kPresets, Preset } from './presets';
+import { kChannels, kPresets, Preset } from './presets';
 import type { Axes } from './plot';
 import type { Channel, CycleReport, Library, ParameterInfo, ScenarioInfo } from './protocol';
 
@@ -73,6 +73,7 @@ class Page implements LessonHost {
   private active!: Patient;
   plot!: Plot; // read by the page's tests
   private presets: Preset[] = kPresets; // the page's, or an open lesson's windows
+  private channels: Channel[] = kChannels; // what the presets' curves sample
   private preset: Preset = kPresets[0];
   lessons!: LessonPanel;
   private speed = 1;
@@ -135,6 +136,7 @@ class Page implements LessonHost {
       this.active.axes.set(this.preset.id, { ...this.plot.axes });
     }
     this.active = patient;
+    patient.setChannels(this.channels);
     this.restorePlot();
     this.shownMarks = '';
     this.renderTabs();
@@ -741,6 +743,7 @@ class Page implements LessonHost {
     const patient = this.active;
     patient.axes.set(this.preset.id, { ...this.plot.axes });
     this.presets = presets ?? kPresets;
+    this.channels = channels;
     patient.setChannels(channels);
     for (const [id, a] of axes) {
       patient.axes.set(id, a);
