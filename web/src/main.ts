@@ -727,7 +727,11 @@ class Page implements LessonHost {
         this.say(files.length ? 'Open lesson… takes a .qlesson file (with the .ptn it names, where it names one).' : '', files.length > 0);
         return;
       }
-      void lesson.text().then((text) => this.lessons.open(lesson.name, text, files));
+      void lesson.text().then(async (text) => {
+        if (await this.lessons.open(lesson.name, text, files)) {
+          picker.value = this.library.lessons.find((l) => l.source === text)?.file ?? '';
+        }
+      });
     });
   }
 
