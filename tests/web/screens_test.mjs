@@ -1,6 +1,6 @@
 // The page at the screen sizes students have (1366x768, 1280x800) and at a device pixel
-// ratio of 2: nothing cut off or overflowing, the graph's pixels at the screen's density,
-// and every control reached by the keyboard. Screenshots go to build/web-screenshots/.
+// ratio of 2, alone and with a lesson's panel: nothing cut off or overflowing, the graph's
+// pixels at the screen's density, and every control reached by the keyboard. Screenshots go to build/web-screenshots/.
 import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
@@ -68,6 +68,34 @@ for (const [width, height, ratio] of [
     await page.waitForFunction(() => window.quorvan.inspect().frame?.curves.length === 4, null, { timeout: 10000 });
     const flows = await page.evaluate(() => window.quorvan.inspect().frame);
     assert.ok(flows.legend.bottom <= flows.plot.top && flows.legend.left >= 0, `legend ${JSON.stringify(flows.legend)}, plot ${JSON.stringify(flows.plot)}`);
+
+    // With a lesson's panel beside the graph: its controls inside the window or its panel,
+    // which scrolls only up and down.
+    await page.selectOption('#lesson-pick', 'contractility.qlesson');
+    await page.waitForFunction(() => window.quorvan.inspect().lesson !== null, null, { timeout: 30000 });
+    await page.waitForTimeout(300);
+    const lesson = await page.evaluate(() => {
+      const aside = document.querySelector('aside.right');
+      const box = aside.getBoundingClientRect();
+      const outside = (selector, left, right) =>
+        [...document.querySelectorAll(selector)]
+          .filter((e) => {
+            const r = e.getBoundingClientRect();
+            return r.width === 0 || r.left < left - 0.5 || r.right > right + 0.5;
+          })
+          .map((e) => e.id || e.value || e.textContent);
+      return {
+        scrollWidth: document.documentElement.scrollWidth,
+        panel: [aside.scrollWidth, aside.clientWidth],
+        outside: [...outside('.lesson-tools select, .lesson-tools button', 0, innerWidth), ...outside('#lesson button, #lesson input', box.left, Math.min(innerWidth, box.right))],
+        plotHeight: document.querySelector('#plot').getBoundingClientRect().height,
+      };
+    });
+    assert.ok(lesson.scrollWidth <= width, `with the lesson the page is ${lesson.scrollWidth} px wide`);
+    assert.ok(lesson.panel[0] <= lesson.panel[1], `the lesson panel is ${lesson.panel[0]} px wide in ${lesson.panel[1]}`);
+    assert.deepEqual(lesson.outside, []);
+    assert.ok(lesson.plotHeight >= 300, `beside the lesson the graph is ${lesson.plotHeight} px high`);
+    await page.screenshot({ path: join(shots, `lesson-${width}x${height}@${ratio}x.png`) });
     await page.close();
   });
 }
@@ -81,7 +109,7 @@ test('every control is reached with Tab, and the keys drive the run and the grap
     await page.keyboard.press('Tab');
     reached.add(await page.evaluate(() => document.activeElement?.id || document.activeElement?.textContent?.trim()));
   }
-  for (const id of ['scenario', 'run', 'beat', 'speed', 'new-patient', 'open', 'save', 'export-csv', 'fit', 'reference']) {
+  for (const id of ['scenario', 'run', 'beat', 'speed', 'new-patient', 'open', 'save', 'export-csv', 'lesson-pick', 'open-lesson', 'fit', 'reference']) {
     assert.ok(reached.has(id), `Tab reaches #${id}`);
   }
   // Focus visible: the focused control draws an outline.
