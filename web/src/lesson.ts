@@ -146,7 +146,15 @@ export class LessonPanel {
     this.host.activePatient().send({ kind: 'lesson-quantities', names });
     this.useWindows(lesson);
     $('lesson-title').textContent = lesson.title;
+    // The lesson's paragraph takes the place of the scenario's, above the parameters.
+    $('lesson-about-title').textContent = lesson.title;
     $('lesson-text').textContent = lesson.text;
+    const scenario = this.host.library.scenarios.find((s) => s.name === lesson.scenario);
+    $('lesson-patient').textContent = lesson.patientFile
+      ? `The patient: ${lesson.patientFile}.`
+      : `The patient: the scenario "${scenario?.title ?? lesson.scenario}"${lesson.settings.length ? ` with ${lesson.settings.join(', ')}` : ''}, settled.`;
+    $('lesson-about').hidden = false;
+    $('scenario-card').hidden = true;
     $('lesson-steps').replaceChildren(
       ...lesson.steps.map((s, i) => {
         const item = element('li', {}, element('button', { type: 'button', className: 'link', textContent: firstSentence(s.text) }));
@@ -169,6 +177,8 @@ export class LessonPanel {
     this.referenceWorker?.terminate();
     this.referenceWorker = null;
     $('lesson').hidden = true;
+    $('lesson-about').hidden = true;
+    $('scenario-card').hidden = false;
     document.body.classList.remove('with-lesson');
     this.host.usePresets(null, kChannels, new Map(), new Map());
   }
@@ -239,7 +249,7 @@ export class LessonPanel {
     const state = this.states[this.step];
     $('lesson-step').hidden = false;
     $('lesson-step-title').textContent = `Step ${this.step + 1} of ${lesson.steps.length}`;
-    $('lesson-step-text').textContent = step.text;
+    $('lesson-step-text').textContent = unnumbered(step.text);
     $('lesson-questions').replaceChildren(...step.questions.map((q) => element('li', { textContent: q })));
     const predict = $('lesson-predict');
     predict.hidden = step.predict.length === 0;
@@ -415,7 +425,13 @@ export class LessonPanel {
   }
 }
 
+// A step's text without the number its author wrote before it: the panel numbers them.
+function unnumbered(text: string): string {
+  return text.replace(/^\s*\d+[.)]\s+/, '');
+}
+
 function firstSentence(text: string): string {
-  const end = text.search(/[.!?](\s|$)/);
-  return end > 0 ? text.slice(0, end + 1) : text;
+  const plain = unnumbered(text);
+  const end = plain.search(/[.!?:](\s|$)/);
+  return end > 0 ? plain.slice(0, plain[end] === ':' ? end : end + 1) : plain;
 }
