@@ -203,7 +203,9 @@ export class LessonPanel {
       if (r && r.traces.length) {
         references.set(id, referenceOf(w, r.traces, r.name || 'reference', library));
       } else if (r && r.scenario) {
-        wanted.push({ index: i, seconds: w.axes && w.xType === kType.Time ? w.axes.xMax - w.axes.xMin : 2.4 });
+        // Whole beats of the scenario's own (0 asks for those): the graph repeats them along
+        // its sweep from the live beats' starts.
+        wanted.push({ index: i, seconds: 0 });
       }
     });
     this.host.usePresets(presets, channels, axes, references);
