@@ -261,13 +261,25 @@ export class LessonPanel {
     act.title = step.changes.length
       ? `Hands the step's change to the model (${step.changes.join(', ')}), settles the patient and compares`
       : 'Hands your edits to the model, settles the patient and compares';
-    $('lesson-changes').textContent = step.changes.length ? `The change: ${step.changes.join(', ')}` : step.predict.length ? 'Make the change in Parameters, then Settle and Compare (it applies your edits).' : '';
+    $('lesson-changes').textContent = step.changes.length
+      ? `The change: ${step.changes.map((c) => this.changeInWords(c)).join('; ')}.`
+      : step.predict.length
+        ? 'Make the change in Parameters, then Settle and Compare (it applies your edits).'
+        : '';
     ($('lesson-back') as HTMLButtonElement).disabled = this.step === 0;
     ($('lesson-next') as HTMLButtonElement).disabled = this.step === lesson.steps.length - 1;
     $('lesson-steps')
       .querySelectorAll('li')
       .forEach((li, i) => li.toggleAttribute('data-current', i === this.step));
     this.renderResult(state);
+  }
+
+  // "LV.kChem=1.1e8" as the parameter table names it: its meaning, name, value and unit.
+  private changeInWords(change: string): string {
+    const at = change.indexOf('=');
+    const name = change.slice(0, at);
+    const p = this.host.library.parameters.find((q) => q.name === name);
+    return p ? `${p.meaning} (${name}) to ${change.slice(at + 1)} ${p.unit}` : change;
   }
 
   private predictionRow(name: string, words: string, unit: string, k: number, state: StepState): HTMLElement {
