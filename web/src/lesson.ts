@@ -6,7 +6,7 @@
 // the directions; this thread only shows and asks.
 
 import { fixed } from './format';
-import type { Direction, LessonInfo, LessonStepInfo, LessonTraceInfo, LessonWindowInfo } from './lessonTypes';
+import type { Direction, LessonInfo, LessonQuantityInfo, LessonStepInfo, LessonTraceInfo, LessonWindowInfo } from './lessonTypes';
 import type { Patient } from './patient';
 import type { Axes, Reference } from './plot';
 import { kChannels, kPresets, kType, type CurveSpec, type Preset } from './presets';
@@ -29,11 +29,21 @@ export interface LessonHost {
   refreshValues(names: string[]): void;
 }
 
+// One quantity measured against its prediction.
+interface Measured {
+  q: LessonQuantityInfo;
+  before: number | null;
+  after: number | null;
+  measured: Direction | null;
+  predicted: Direction | null;
+}
+
 interface StepState {
   predictions: Map<string, Direction>;
   settle: number; // the settling the step's action started, 0 before
   before: Record<string, number | null> | null;
-  result: string; // what the comparison says, empty before
+  // Where the step's comparison stands: nothing yet, under way, a message, or measured.
+  outcome: { kind: 'none' } | { kind: 'comparing' } | { kind: 'message'; text: string } | { kind: 'measured'; rows: Measured[] };
 }
 
 const kPalette = ['#1f5fbf', '#d62728', '#2ca02c', '#9467bd', '#8c564b', '#e377c2', '#ff7f0e', '#17becf'];
@@ -141,7 +151,7 @@ export class LessonPanel {
     }
     this.lesson = lesson;
     this.source = text;
-    this.states = lesson.steps.map(() => ({ predictions: new Map(), settle: 0, before: null, result: '' }));
+    this.states = lesson.steps.map(() => ({ predictions: new Map(), settle: 0, before: null, outcome: { kind: 'none' } }));
     const names = [...new Set(lesson.steps.flatMap((s) => s.predict.map((p) => p.name)))];
     this.host.activePatient().send({ kind: 'lesson-quantities', names });
     this.useWindows(lesson);
@@ -319,13 +329,13 @@ export class LessonPanel {
     const scenario: ScenarioInfo | undefined = this.host.library.scenarios.find((s) => s.name === (patient.scenario ?? lesson.scenario));
     const reply = await patient.ask({ kind: 'lesson-step', changes: step.changes, tolerance: scenario?.settleTolerance ?? 1e-4, limit: scenario?.settleLimit ?? 2000 }, 'lesson-stepped');
     if (reply.error) {
-      state.result = `The step's change was refused: ${reply.error}`;
+      state.outcome = { kind: 'message', text: `The step's change was refused: ${reply.error}` };
       this.renderResult(state);
       return;
     }
     state.settle = reply.settle;
     state.before = null;
-    state.result = '';
+    state.outcome = { kind: 'none' };
     patient.state.running = true;
     this.host.refreshValues(step.changes.map((c) => c.slice(0, c.indexOf('='))));
     this.renderResult(state);
@@ -340,7 +350,7 @@ export class LessonPanel {
     const patient = this.host.activePatient();
     const settle = patient.state.settle;
     this.states.forEach((state, i) => {
-      if (!state.settle || state.result || settle.number !== state.settle) {
+      if (!state.settle || state.outcome.kind !== 'none' || settle.number !== state.settle) {
         return;
       }
       if (!state.before) {
@@ -353,7 +363,8 @@ export class LessonPanel {
         return;
       }
       if (settle.state !== 2) {
-        state.result = settle.state === 4 ? 'The settling was cancelled: nothing to compare. Press the button again to settle.' : 'The patient did not settle: nothing to compare.';
+        const text = settle.state === 4 ? 'The settling was cancelled: nothing to compare. Press the button again to settle.' : 'The patient did not settle: nothing to compare.';
+        state.outcome = { kind: 'message', text };
         state.settle = 0;
         this.renderResult(state);
         return;
@@ -364,18 +375,16 @@ export class LessonPanel {
   }
 
   private async compare(step: LessonStepInfo, state: StepState, after: Record<string, number | null> | null): Promise<void> {
-    state.result = 'comparing';
+    state.outcome = { kind: 'comparing' };
     const before = state.before;
     const rows = step.predict.map((q) => ({ q, before: before?.[q.name] ?? null, after: after?.[q.name] ?? null }));
     const known = rows.filter((r) => r.before !== null && r.after !== null);
     const reply = await this.host.activePatient().ask({ kind: 'directions', items: known.map((r) => ({ name: r.q.name, before: r.before!, after: r.after! })) }, 'directions');
-    const results = rows.map((r) => {
+    const measured = rows.map((r): Measured => {
       const at = known.indexOf(r);
-      const measured = at >= 0 ? reply.words[at] : null;
-      const predicted = state.predictions.get(r.q.name) ?? null;
-      return { ...r, measured, predicted };
+      return { ...r, measured: at >= 0 ? reply.words[at] : null, predicted: state.predictions.get(r.q.name) ?? null };
     });
-    state.result = JSON.stringify(results);
+    state.outcome = { kind: 'measured', rows: measured };
     if (this.lesson && this.lesson.steps[this.step] === step) {
       this.renderResult(state);
     }
@@ -386,20 +395,14 @@ export class LessonPanel {
     const table = $('lesson-results');
     table.replaceChildren();
     const act = $('lesson-act') as HTMLButtonElement;
-    act.disabled = state.settle !== 0 && !state.result;
-    if (state.settle !== 0 && !state.result) {
-      status.textContent = 'Settling…';
+    const outcome = state.outcome;
+    const settling = state.settle !== 0 && outcome.kind === 'none';
+    act.disabled = settling || outcome.kind === 'comparing';
+    if (outcome.kind !== 'measured') {
+      status.textContent = settling ? 'Settling…' : outcome.kind === 'comparing' ? 'Comparing…' : outcome.kind === 'message' ? outcome.text : '';
       return;
     }
-    if (!state.result || state.result === 'comparing') {
-      status.textContent = state.result ? 'Comparing…' : '';
-      return;
-    }
-    if (!state.result.startsWith('[')) {
-      status.textContent = state.result;
-      return;
-    }
-    const results = JSON.parse(state.result) as Array<{ q: { name: string; words: string; unit: string }; before: number | null; after: number | null; measured: Direction | null; predicted: Direction | null }>;
+    const results = outcome.rows;
     const right = results.filter((r) => r.predicted && r.predicted === r.measured).length;
     const predicted = results.filter((r) => r.predicted).length;
     status.textContent = results.length ? `Settled. ${predicted ? `${right} of ${predicted} predictions right.` : 'No predictions made.'}` : 'Settled.';
@@ -434,7 +437,7 @@ export class LessonPanel {
   // For the page's tests.
   inspect() {
     return this.lesson
-      ? { title: this.lesson.title, step: this.step, steps: this.lesson.steps.length, results: this.states.map((s) => (s.result.startsWith('[') ? JSON.parse(s.result) : s.result)) }
+      ? { title: this.lesson.title, step: this.step, steps: this.lesson.steps.length, results: this.states.map((s) => (s.outcome.kind === 'measured' ? s.outcome.rows : s.outcome.kind)) }
       : null;
   }
 }
