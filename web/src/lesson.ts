@@ -289,7 +289,8 @@ export class LessonPanel {
     const at = change.indexOf('=');
     const name = change.slice(0, at);
     const p = this.host.library.parameters.find((q) => q.name === name);
-    return p ? `${p.meaning} (${name}) to ${change.slice(at + 1)} ${p.unit}` : change;
+    // The meaning up to its explanation: "Left ventricle contractility".
+    return p ? `${p.meaning.split(':')[0]} (${name}) to ${change.slice(at + 1)} ${p.unit}` : change;
   }
 
   private predictionRow(name: string, words: string, unit: string, k: number, state: StepState): HTMLElement {
