@@ -144,8 +144,7 @@ std::optional<std::string> LessonReferenceJson(std::string_view text, int window
     }
     if (window < 0 || static_cast<size_t>(window) >= lesson->windows.size() ||
         !lesson->windows[window].reference || lesson->windows[window].reference->scenario.empty()) {
-        error = "the lesson's window " + std::to_string(window + 1) +
-                " compares with no scenario";
+        error = "the lesson's window " + std::to_string(window + 1) + " compares with no scenario";
         return std::nullopt;
     }
     const LessonWindow& shown = lesson->windows[window];

@@ -36,7 +36,9 @@ public:
     // which one was refused and why.
     std::string EditSettings(const std::vector<std::string>& settings);
     // The lesson quantities (EF.LV, ForwardCO, ...) each cycle's report carries the values of.
-    void SetLessonQuantities(std::vector<std::string> names) { m_lessonQuantities = std::move(names); }
+    void SetLessonQuantities(std::vector<std::string> names) {
+        m_lessonQuantities = std::move(names);
+    }
 
     // An edit of a parameter by its runner name into the edited set; empty, or why it was
     // refused (unknown name, not finite, not whole, outside its hard limits).
