@@ -9,6 +9,7 @@
 #include "DocManager.h"
 #include "GraphCommand.h"
 #include "HelpWindow.h"
+#include "LessonCommands.h"
 #include "ScenarioDialog.h"
 #include "SpeedControls.h"
 #include "StartPage.h"
@@ -20,6 +21,7 @@
 #include "panels/CInfoBar.h"
 #include "panels/CInfoListCtrl.h"
 #include "run/CQuorvanThread.h"
+#include "study/Lesson.h"
 #include "study/Scenario.h"
 
 #include <QAction>
@@ -120,6 +122,7 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
     addAction(m_pRefreshParameters);
 
     m_pDocuments = std::make_unique<DocManager>(*m_pArea, m_pInfoBar, this);
+    m_pLessons = new LessonCommands(*this);
     m_bRealSpeed = LoadRunAtRealSpeed();
     m_bClassroom = LoadClassroomDisplay();
     m_pDocuments->SetRunAtRealSpeed(m_bRealSpeed);
@@ -144,10 +147,12 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
     connect(m_pStartPage, &StartPage::NewPatientClicked, this, [this] { m_pDocuments->New(); });
     connect(m_pStartPage, &StartPage::OpenClicked, this,
             [this] { m_pDocuments->OpenWithDialog(); });
+    connect(m_pStartPage, &StartPage::LessonClicked, this,
+            [this](const Lesson& lesson) { m_pLessons->Open(lesson); });
     connect(m_pStartPage, &StartPage::ScenarioClicked, this,
             [this](const Scenario& scenario) { OpenScenario(scenario); });
     connect(m_pStartPage, &StartPage::RecentFileClicked, this,
-            [this](const QString& file) { m_pDocuments->Open(TextPath(file)); });
+            [this](const QString& file) { OpenFile(TextPath(file)); });
     connect(m_pDocuments.get(), &DocManager::RecentFilesChanged, this,
             &CMainFrame::UpdateStartPage);
     connect(m_pDocuments.get(), &DocManager::DocumentsChanged, this, [this] {
@@ -224,6 +229,11 @@ void CMainFrame::CreateActions() {
     m_pOpen = Command(this, QStringLiteral("&Open..."), QKeySequence(Qt::CTRL | Qt::Key_O));
     m_pOpen->setIcon(ToolbarIcon(ToolbarPicture::Open));
     m_pOpen->setStatusTip(QStringLiteral("Open a patient file"));
+    m_pOpenLesson = Command(this, tr("Open &Lesson..."));
+    m_pOpenLesson->setStatusTip(tr("Open a lesson: its patient, its graph windows and its steps"));
+    m_pSaveLesson = Command(this, tr("Save Lesso&n..."));
+    m_pSaveLesson->setStatusTip(
+        tr("Save the active patient's graph windows and the lesson's steps as a lesson"));
     m_pClose = Command(this, QStringLiteral("&Close"));
     m_pClose->setStatusTip(QStringLiteral("Close the patient with all its windows"));
     m_pSave = Command(this, QStringLiteral("&Save"), QKeySequence(Qt::CTRL | Qt::Key_S));
@@ -244,7 +254,7 @@ void CMainFrame::CreateActions() {
         connect(m_recentActions[i], &QAction::triggered, this, [this, i] {
             const QStringList files = m_pDocuments->RecentFiles();
             if (static_cast<qsizetype>(i) < files.size()) {
-                m_pDocuments->Open(TextPath(files[static_cast<qsizetype>(i)]));
+                OpenFile(TextPath(files[static_cast<qsizetype>(i)]));
             }
         });
     }
@@ -281,6 +291,12 @@ void CMainFrame::CreateActions() {
     connect(m_pNew, &QAction::triggered, this, [this] { m_pDocuments->New(); });
     connect(m_pNewFromScenario, &QAction::triggered, this, &CMainFrame::OnNewFromScenario);
     connect(m_pOpen, &QAction::triggered, this, [this] { m_pDocuments->OpenWithDialog(); });
+    connect(m_pOpenLesson, &QAction::triggered, this, [this] { m_pLessons->OpenWithDialog(); });
+    connect(m_pSaveLesson, &QAction::triggered, this, [this] {
+        if (CPacientDoc* doc = m_pDocuments->ActiveDocument()) {
+            m_pLessons->SaveWithDialog(*doc);
+        }
+    });
     connect(m_pClose, &QAction::triggered, this, [this] {
         if (CPacientDoc* doc = m_pDocuments->ActiveDocument()) {
             m_pDocuments->Close(*doc);
@@ -362,10 +378,12 @@ void CMainFrame::CreateMenus() {
         menu->addAction(m_pNew);
         menu->addAction(m_pNewFromScenario);
         menu->addAction(m_pOpen);
+        menu->addAction(m_pOpenLesson);
         if (patient) {
             menu->addAction(m_pClose);
             menu->addAction(m_pSave);
             menu->addAction(m_pSaveAs);
+            menu->addAction(m_pSaveLesson);
             menu->addSeparator();
             menu->addAction(m_pPrint);
             menu->addAction(m_pPrintPreview);
@@ -420,6 +438,7 @@ void CMainFrame::UpdateMenus() {
     m_pClose->setEnabled(patient);
     m_pSave->setEnabled(patient);
     m_pSaveAs->setEnabled(patient);
+    m_pSaveLesson->setEnabled(patient);
     m_pGraph->setEnabled(patient);
     m_pPresetMenu->setEnabled(patient);
     m_pCascade->setEnabled(patient);
@@ -556,10 +575,10 @@ void CMainFrame::UpdateStartPage() {
         m_pStartPage->hide();
         return;
     }
+    const std::filesystem::path program = QCoreApplication::applicationDirPath().toStdString();
     std::string error;
-    m_pStartPage->Fill(
-        LoadScenarios(ScenarioFolder(QCoreApplication::applicationDirPath().toStdString()), error),
-        m_pDocuments->RecentFiles());
+    m_pStartPage->Fill(LoadLessons(LessonFolder(program), error),
+                       LoadScenarios(ScenarioFolder(program), error), m_pDocuments->RecentFiles());
     m_pStartPage->show();
     m_pStartPage->raise();
 }
@@ -613,7 +632,17 @@ CPacientDoc* CMainFrame::OpenScenario(const Scenario& scenario) {
         data->Page()->StartStopButton()->setChecked(true);
     }
     UpdateMenus();
+    // The scenario's own graphs are no arrangement of the user's to keep.
+    m_pLessons->KeepAsSaved(*doc);
     return doc;
+}
+
+void CMainFrame::OpenFile(const std::filesystem::path& path) {
+    if (path.extension() == ".qlesson") {
+        m_pLessons->Open(path);
+    } else {
+        m_pDocuments->Open(path);
+    }
 }
 
 void CMainFrame::OnSettings() {
@@ -694,7 +723,8 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
         event->accept();
         return;
     }
-    if (!m_pDocuments->CloseAll()) {
+    // The prepared windows first, then each patient's own changes.
+    if (!m_pLessons->AskBeforeClosing() || !m_pDocuments->CloseAll()) {
         event->ignore();
         return;
     }
@@ -725,7 +755,7 @@ void CMainFrame::dropEvent(QDropEvent* event) {
     for (const QUrl& url : urls) {
         // Only files of this machine: a remote address is never fetched.
         if (url.isLocalFile()) {
-            m_pDocuments->Open(TextPath(url.toLocalFile()));
+            OpenFile(TextPath(url.toLocalFile()));
         }
     }
 }

@@ -9,10 +9,12 @@
 #include <QMainWindow>
 
 #include <array>
+#include <filesystem>
 #include <memory>
 
 class DocManager;
 class HelpWindow;
+class LessonCommands;
 class CInfoBar;
 class CPacientDoc;
 class QAction;
@@ -53,6 +55,9 @@ public:
     QAction* NewAction() const { return m_pNew; }
     QAction* NewFromScenarioAction() const { return m_pNewFromScenario; }
     QAction* OpenAction() const { return m_pOpen; }
+    QAction* OpenLessonAction() const { return m_pOpenLesson; }
+    QAction* SaveLessonAction() const { return m_pSaveLesson; }
+    LessonCommands& Lessons() { return *m_pLessons; }
     QAction* CloseAction() const { return m_pClose; }
     QAction* SaveAction() const { return m_pSave; }
     QAction* SaveAsAction() const { return m_pSaveAs; }
@@ -78,6 +83,8 @@ public:
     // A new patient of the scenario, settled, with the graph windows it names, running at
     // real speed; null when it was cancelled or could not be made.
     CPacientDoc* OpenScenario(const Scenario& scenario);
+    // A lesson (.qlesson) as Open Lesson opens it, any other file as a patient.
+    void OpenFile(const std::filesystem::path& path);
     QAction* RecentFileAction(int index) const {
         return m_recentActions[static_cast<size_t>(index)];
     }
@@ -126,6 +133,7 @@ private:
     QAction* m_pRefreshParameters = nullptr;
     QToolBar* m_pToolbar = nullptr;
     std::unique_ptr<DocManager> m_pDocuments;
+    LessonCommands* m_pLessons = nullptr;
     bool m_bBlackBackground = true; // for one run only, like the program always did
     bool m_bRealSpeed = false;
     ValveScheme m_valves = ValveScheme::Sealed;
@@ -145,6 +153,8 @@ private:
     QAction* m_pNew = nullptr;
     QAction* m_pNewFromScenario = nullptr;
     QAction* m_pOpen = nullptr;
+    QAction* m_pOpenLesson = nullptr;
+    QAction* m_pSaveLesson = nullptr;
     QAction* m_pClose = nullptr;
     QAction* m_pSave = nullptr;
     QAction* m_pSaveAs = nullptr;

@@ -31,6 +31,6 @@ void CQuorvanApp::Start(const QStringList& arguments) {
         if (options && argument.startsWith(QLatin1Char('-'))) {
             continue;
         }
-        m_pFrame->Documents().Open(TextPath(argument));
+        m_pFrame->OpenFile(TextPath(argument));
     }
 }

@@ -143,9 +143,15 @@ CPacientDoc* DocManager::New() {
     return Adopt(std::move(doc));
 }
 
-CPacientDoc* DocManager::NewFromScenario(const Scenario& scenario) {
+CPacientDoc* DocManager::NewFromScenario(const Scenario& scenario,
+                                         const std::vector<ScenarioSetting>& further) {
     std::unique_ptr<CPacientDoc> doc = CPacientDoc::CreateNew();
-    const std::string error = doc ? ApplyScenario(scenario, doc->Patient()) : std::string();
+    std::string error = doc ? ApplyScenario(scenario, doc->Patient()) : std::string();
+    if (doc && error.empty() && !further.empty()) {
+        Scenario on;
+        on.settings = further;
+        error = ApplyScenario(on, doc->Patient());
+    }
     if (!doc || !error.empty()) {
         QMessageBox::warning(m_dialogParent, QStringLiteral("Quorvan"),
                              tr("A patient cannot be made from this scenario. %1")
@@ -163,6 +169,9 @@ CPacientDoc* DocManager::NewFromScenario(const Scenario& scenario) {
     doc->Personal().Comments = ScenarioComments(scenario);
     doc->SetTitle(ScenarioPatientName(scenario.name, ++m_scenarioCounts[scenario.name]));
     CPacientDoc* raw = Adopt(std::move(doc));
+    if (Entry* entry = Find(*raw)) {
+        entry->scenario = ScenarioOrigin{scenario.name, further};
+    }
     if (!settled.problem.empty()) {
         QMessageBox::warning(m_dialogParent, QStringLiteral("Quorvan"),
                              tr("\"%1\" did not settle: %2.")
@@ -241,7 +250,10 @@ bool DocManager::SaveAs(CPacientDoc& doc) {
     if (file.isEmpty()) {
         return false;
     }
-    const std::filesystem::path path = TextPath(file);
+    return SaveToFile(doc, TextPath(file));
+}
+
+bool DocManager::SaveToFile(CPacientDoc& doc, const std::filesystem::path& path) {
     if (CPacientDoc* other = FindOpenFile(path); other != nullptr && other != &doc) {
         QMessageBox::warning(m_dialogParent, QStringLiteral("Quorvan"),
                              QStringLiteral("\"%1\" is the file of another open patient. "
@@ -250,6 +262,15 @@ bool DocManager::SaveAs(CPacientDoc& doc) {
         return false;
     }
     return SaveTo(doc, path);
+}
+
+const DocManager::ScenarioOrigin* DocManager::ScenarioOriginOf(const CPacientDoc& doc) const {
+    const Entry* entry = Find(doc);
+    // An edit marks the patient modified until it is saved, and a save gives it a file.
+    if (entry == nullptr || !entry->scenario || doc.IsModified() || !doc.PathName().empty()) {
+        return nullptr;
+    }
+    return &*entry->scenario;
 }
 
 bool DocManager::SaveTo(CPacientDoc& doc, const std::filesystem::path& path) {

@@ -6,6 +6,7 @@
 
 #include "common/ScenarioSettling.h"
 #include "model/RunNumerics.h"
+#include "study/Scenario.h"
 
 #include <QObject>
 #include <QPointer>
@@ -16,13 +17,13 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 class CDataFrame;
 class CInfoBar;
 class CPacientDoc;
-struct Scenario;
 class QMdiArea;
 class QMdiSubWindow;
 class QWidget;
@@ -43,10 +44,18 @@ public:
     // A new patient Data1, Data2, ... (never a name given before in this run) with its
     // data window; null when it cannot be made.
     CPacientDoc* New();
-    // New, changed as the scenario says and settled (SettleWithProgress), with its
-    // paragraph as the patient's comments, named after the scenario; null when the
-    // settling was cancelled or no patient could be made.
-    CPacientDoc* NewFromScenario(const Scenario& scenario);
+    // New, changed as the scenario says (and then as `further` says) and settled
+    // (SettleWithProgress), with its paragraph as the patient's comments, named after the
+    // scenario; null when the settling was cancelled or no patient could be made.
+    CPacientDoc* NewFromScenario(const Scenario& scenario,
+                                 const std::vector<ScenarioSetting>& further = {});
+    // The scenario a patient was made from and the further settings, while nobody has
+    // changed or saved it since; null otherwise.
+    struct ScenarioOrigin {
+        std::string name;
+        std::vector<ScenarioSetting> further;
+    };
+    const ScenarioOrigin* ScenarioOriginOf(const CPacientDoc& doc) const;
     // Opens the file as a patient with its data window, or activates the window of the
     // patient that already has it open. Null with a message when it cannot be opened.
     CPacientDoc* Open(const std::filesystem::path& path);
@@ -56,6 +65,9 @@ public:
     // nothing was saved (cancelled, refused or failed, the user told why).
     bool Save(CPacientDoc& doc);
     bool SaveAs(CPacientDoc& doc);
+    // Saves to that file, which becomes the patient's; refused (the user told) when it is
+    // another open patient's file.
+    bool SaveToFile(CPacientDoc& doc, const std::filesystem::path& path);
     // Asks to save a modified patient, then closes it with all its windows; the info bar
     // then shows the patient active now, or none. False when the patient stays open
     // (Cancel, or a save that failed).
@@ -86,6 +98,9 @@ public:
     ValveScheme Valves() const { return m_valves; }
 
     QStringList RecentFiles() const { return m_recent; }
+    // Other files the program opens or saves (lessons) in the same list.
+    void AddRecentFile(const std::filesystem::path& path);
+    void RemoveRecentFile(const std::filesystem::path& path);
 
     // Asks for the file to open (save false) or to save to (save true, proposal the name
     // offered); empty when the user cancelled. The file dialog unless replaced.
@@ -111,6 +126,7 @@ private:
         std::unique_ptr<CPacientDoc> doc;
         CDataFrame* dataWindow = nullptr;
         std::vector<QPointer<QMdiSubWindow>> graphWindows;
+        std::optional<ScenarioOrigin> scenario;
     };
 
     CPacientDoc* Adopt(std::unique_ptr<CPacientDoc> doc);
@@ -122,8 +138,6 @@ private:
     bool SaveTo(CPacientDoc& doc, const std::filesystem::path& path);
     void TearDown(Entry& entry);
     void Activate(const Entry& entry);
-    void AddRecentFile(const std::filesystem::path& path);
-    void RemoveRecentFile(const std::filesystem::path& path);
     void ReapEnded();
     void CommitEditors();
 

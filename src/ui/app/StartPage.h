@@ -1,13 +1,14 @@
 #pragma once
-// What the workspace shows while no patient is open: the scenarios with their titles and
-// a line each, "New Patient", "Open..." and the recent files; one click opens any of them.
+// What the workspace shows while no patient is open: the shipped lessons and the scenarios
+// with their titles and a line each, "New Patient", "Open..." and the recent files; one
+// click opens any of them.
 
+#include "study/Lesson.h"
 #include "study/Scenario.h"
 
 #include <QScrollArea>
 #include <QStringList>
 
-#include <functional>
 #include <vector>
 
 class QPushButton;
@@ -19,14 +20,16 @@ class StartPage final : public QScrollArea {
 public:
     explicit StartPage(QWidget* parent = nullptr);
 
-    // Lays the page out anew with these scenarios and recent files.
-    void Fill(const std::vector<Scenario>& scenarios, const QStringList& recentFiles);
-    // The page's buttons by their text's first line, for the tests; null when there is none.
+    // Lays the page out anew with these lessons, scenarios and recent files.
+    void Fill(const std::vector<Lesson>& lessons, const std::vector<Scenario>& scenarios,
+              const QStringList& recentFiles);
+    // The page's buttons by their title, for the tests; null when there is none.
     QPushButton* Button(const QString& title) const;
 
 signals:
     void NewPatientClicked();
     void OpenClicked();
+    void LessonClicked(const Lesson& lesson);
     void ScenarioClicked(const Scenario& scenario);
     void RecentFileClicked(const QString& path);
 
@@ -36,9 +39,10 @@ protected:
 private:
     QPushButton* AddButton(QVBoxLayout& layout, const QString& title, const QString& line);
 
+    std::vector<Lesson> m_lessons;
     std::vector<Scenario> m_scenarios;
     QWidget* m_pContent = nullptr;
 };
 
-// The first sentence of a scenario's paragraph, for its line on the start page.
+// The first sentence of a paragraph, for its line on the start page.
 QString FirstSentence(const std::string& text);

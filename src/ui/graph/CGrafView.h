@@ -127,6 +127,12 @@ public slots:
     // The same, from the same graph of another patient, so that two patients show in one plot.
     void KeepReferenceFrom(const CGrafView& other);
     void ClearReference();
+    // A reference kept elsewhere (a lesson's file, another patient's settled beat), under
+    // that name; drawn as one taken from the curves.
+    void SetReference(std::vector<CurveTrace> traces, const QString& name);
+    // Ranges in model units that count as the user's own: kept to the bit at every size,
+    // never fitted or widened by the view itself (a pending fit is dropped).
+    void SetUserRanges(const AxisRanges& ranges);
 
 signals:
     // The values under the pointer, in display units, while it moves over the plot area.

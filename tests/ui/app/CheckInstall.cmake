@@ -1,5 +1,5 @@
 # cmake --install into a fresh prefix: the program, its desktop entry that opens files
-# (%F) and the shared-mime-info type of patient files.
+# (%F) and the shared-mime-info types of patient and lesson files.
 set(prefix "${BUILD_DIR}/install-check")
 file(REMOVE_RECURSE "${prefix}")
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${prefix}"
@@ -14,7 +14,9 @@ foreach(file bin/quorvan share/applications/quorvan.desktop share/mime/packages/
     endif()
 endforeach()
 file(READ "${prefix}/share/applications/quorvan.desktop" desktop)
-foreach(line "Exec=quorvan %F" "MimeType=application/x-quorvan-document;" "Type=Application")
+foreach(line "Exec=quorvan %F"
+        "MimeType=application/x-quorvan-document;application/x-quorvan-lesson;"
+        "Type=Application")
     string(FIND "${desktop}" "${line}" at)
     if(at EQUAL -1)
         message(FATAL_ERROR "quorvan.desktop lacks \"${line}\"")
@@ -22,7 +24,8 @@ foreach(line "Exec=quorvan %F" "MimeType=application/x-quorvan-document;" "Type=
 endforeach()
 file(READ "${prefix}/share/mime/packages/quorvan.xml" mime)
 foreach(part "type=\"application/x-quorvan-document\"" "<glob pattern=\"*.ptn\"/>"
-        "<comment>Quorvan Document</comment>")
+        "<comment>Quorvan Document</comment>" "type=\"application/x-quorvan-lesson\""
+        "<glob pattern=\"*.qlesson\"/>" "<comment>Quorvan Lesson</comment>")
     string(FIND "${mime}" "${part}" at)
     if(at EQUAL -1)
         message(FATAL_ERROR "quorvan.xml lacks ${part}")

@@ -236,6 +236,8 @@ void QuorvanAppTest::ExitWithoutPrompts() {
     for (CPacientDoc* doc : Docs().Documents()) {
         doc->SetModifiedFlag(false);
     }
+    // Arranged graph windows would ask to be saved as a lesson.
+    Docs().CloseAll();
     Frame().close();
 }
 
@@ -269,8 +271,8 @@ void QuorvanAppTest::startsWithAnEmptyFrame() {
     QCOMPARE(
         MenuEntries(*Frame().menuBar(), 0),
         QStringList({QStringLiteral("&New\tCtrl+N"), QStringLiteral("New from &Scenario..."),
-                     QStringLiteral("&Open...\tCtrl+O"), QStringLiteral("-"),
-                     QStringLiteral("P&rint Setup..."), QStringLiteral("-"),
+                     QStringLiteral("&Open...\tCtrl+O"), QStringLiteral("Open &Lesson..."),
+                     QStringLiteral("-"), QStringLiteral("P&rint Setup..."), QStringLiteral("-"),
                      QStringLiteral("Program S&ettings"), QStringLiteral("-"),
                      QStringLiteral("Recent File"), QStringLiteral("-"), QStringLiteral("E&xit")}));
     QCOMPARE(Frame().statusBar()->currentMessage(), QStringLiteral("Ready"));
