@@ -152,6 +152,7 @@ private slots:
     void cleanup();
 
     void aSavedLessonReopensWithTheSameWindowsAxesReferenceAndText();
+    void aPatientOfNoScenarioIsSavedBesideTheLessonWholeOrNotAtAll();
     void aBadLessonIsRefusedNamingItsLineWithNothingOpened_data();
     void aBadLessonIsRefusedNamingItsLineWithNothingOpened();
     void theStartPageOpensALessonInOneClick();
@@ -324,6 +325,46 @@ void LessonWindowsTest::aSavedLessonReopensWithTheSameWindowsAxesReferenceAndTex
     QCOMPARE(Frame().Lessons().OpenLesson()->title, saved->title);
     QCOMPARE(Frame().Lessons().LessonPatient(), doc);
     SaveScreenshot(Frame(), QStringLiteral("lesson-reopened"));
+}
+
+void LessonWindowsTest::aPatientOfNoScenarioIsSavedBesideTheLessonWholeOrNotAtAll() {
+    QTest::keyClick(&Frame(), Qt::Key_N, Qt::ControlModifier);
+    QCOMPARE(Docs().Documents().size(), size_t(1));
+    QVERIFY(OpenPreset(3));
+    // Where the patient cannot be written, neither is the lesson.
+    const QString nowhere = m_folder->filePath(QStringLiteral("no-folder/lost.qlesson"));
+    AnswerLessonFile(nowhere);
+    {
+        DialogAnswers refusal{DialogAnswers::Button(QMessageBox::Ok)};
+        ClickMenuCommand(*Frame().menuBar(), QStringLiteral("&File"), Frame().SaveLessonAction());
+        QVERIFY(refusal.AllGiven());
+        QVERIFY2(refusal.texts.front().contains(QStringLiteral("lost.ptn")),
+                 qPrintable(refusal.texts.front()));
+    }
+    QVERIFY(!QFile::exists(nowhere));
+    QVERIFY(Frame().Lessons().OpenLesson() == nullptr);
+
+    const QString file = m_folder->filePath(QStringLiteral("valves.qlesson"));
+    AnswerLessonFile(file);
+    ClickMenuCommand(*Frame().menuBar(), QStringLiteral("&File"), Frame().SaveLessonAction());
+    const QString patient = m_folder->filePath(QStringLiteral("valves.ptn"));
+    QVERIFY(QFile::exists(patient));
+    std::string error;
+    const std::optional<Lesson> saved = ReadLessonFile(file.toStdString(), error);
+    QVERIFY2(saved, error.c_str());
+    QCOMPARE(saved->patientFile, std::string("valves.ptn"));
+    QVERIFY(saved->scenario.empty());
+    QCOMPARE(saved->title, std::string("Data1"));
+    QVERIFY(saved->steps.empty());
+    QCOMPARE(saved->windows.size(), size_t(1));
+    QCOMPARE(saved->windows[0].preset, std::string("Valve Flows"));
+    // The patient is that file's now, and opens from it with the lesson.
+    QCOMPARE(QString::fromStdString(Docs().Documents().front()->PathName().string()), patient);
+    QVERIFY(Docs().CloseAll());
+    Frame().OpenFile(file.toStdString());
+    QCOMPARE(Docs().Documents().size(), size_t(1));
+    QCOMPARE(QString::fromStdString(Docs().Documents().front()->PathName().string()), patient);
+    QCOMPARE(GraphFramesOf(*Docs().Documents().front()).size(), size_t(1));
 }
 
 void LessonWindowsTest::aBadLessonIsRefusedNamingItsLineWithNothingOpened_data() {
