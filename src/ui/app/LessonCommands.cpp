@@ -223,11 +223,15 @@ CGrafFrame* LessonCommands::OpenWindow(CPacientDoc& doc, const LessonWindow& win
     if (window.place) {
         const QSize area = m_frame.Area()->viewport()->size();
         const auto& [left, top, width, height] = *window.place;
+        // Edges, not sizes, rounded: windows side by side meet and end at the workspace's
+        // edge, never a pixel beyond it (which would bring up the scroll bars).
         const auto at = [](double fraction, int whole) {
-            return static_cast<int>(std::lround(fraction * whole));
+            return std::clamp(static_cast<int>(std::lround(fraction * whole)), 0, whole);
         };
-        frame->setGeometry(at(left, area.width()), at(top, area.height()), at(width, area.width()),
-                           at(height, area.height()));
+        const int x = at(left, area.width());
+        const int y = at(top, area.height());
+        frame->setGeometry(x, y, at(left + width, area.width()) - x,
+                           at(top + height, area.height()) - y);
     }
     if (window.axes) {
         frame->View()->SetUserRanges(*window.axes);
