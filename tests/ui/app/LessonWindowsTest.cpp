@@ -25,6 +25,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -156,6 +157,7 @@ private slots:
     void aBadLessonIsRefusedNamingItsLineWithNothingOpened_data();
     void aBadLessonIsRefusedNamingItsLineWithNothingOpened();
     void theStartPageOpensALessonInOneClick();
+    void theStartPageWrapsLongTitlesInsteadOfCuttingThem();
     void exitAsksBeforeArrangedWindowsAreLostAndCancelKeepsThem();
 
 private:
@@ -451,6 +453,37 @@ void LessonWindowsTest::theStartPageOpensALessonInOneClick() {
     }
     QVERIFY(Frame().Lessons().OpenLesson());
     QCOMPARE(Frame().Lessons().OpenLesson()->steps.size(), size_t(1));
+}
+
+void LessonWindowsTest::theStartPageWrapsLongTitlesInsteadOfCuttingThem() {
+    Write(QStringLiteral("scenarios/long.scenario"),
+          "name: long\ntitle: A scenario whose title is far longer than any column of the "
+          "start page is wide\ntext: Long.\n");
+    Restart();
+    // Narrow, and at twice the font: what a scale of two gives a small screen.
+    QFont font = Frame().Start()->font();
+    font.setPointSizeF(font.pointSizeF() * 2);
+    Frame().Start()->setFont(font);
+    Frame().resize(700, 600);
+    QPushButton* link = Frame().Start()->Button(
+        QStringLiteral("A scenario whose title is far longer than any column of the start page "
+                       "is wide"));
+    QVERIFY(link);
+    QTRY_VERIFY_WITH_TIMEOUT(link->width() < 400, kWait);
+    // Every line of the title inside the button: wrapped, as tall as its lines.
+    bool title = false;
+    for (QLabel* label : link->findChildren<QLabel*>()) {
+        QVERIFY2(link->rect().contains(label->geometry()), qPrintable(label->text()));
+        QVERIFY2(label->height() >= label->heightForWidth(label->width()),
+                 qPrintable(label->text()));
+        if (label->text() == link->property("title").toString()) {
+            title = true;
+            QVERIFY(label->height() >= 2 * label->fontMetrics().lineSpacing());
+        }
+    }
+    QVERIFY(title);
+    QTest::mouseClick(link, Qt::LeftButton);
+    QCOMPARE(Docs().Documents().size(), size_t(1));
 }
 
 void LessonWindowsTest::exitAsksBeforeArrangedWindowsAreLostAndCancelKeepsThem() {
