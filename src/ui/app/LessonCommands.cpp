@@ -109,8 +109,8 @@ void LessonCommands::ForgetClosed() {
     if (m_lesson && !isOpen(m_pLessonDoc)) {
         m_lesson.reset();
         m_pLessonDoc = nullptr;
-        if (m_panel.show) {
-            m_panel.show(Lesson{}, nullptr);
+        if (m_panel.clear) {
+            m_panel.clear();
         }
     }
 }
@@ -431,14 +431,19 @@ bool LessonCommands::SaveTo(CPacientDoc& doc, const std::filesystem::path& path)
         return false;
     }
     docs.AddRecentFile(path);
-    const bool shown = m_lesson && m_pLessonDoc == &doc;
-    m_lesson = lesson;
-    m_pLessonDoc = &doc;
     KeepAsSaved(doc);
-    if (shown && m_panel.saved) {
-        m_panel.saved();
-    } else if (!shown && m_panel.show) {
-        m_panel.show(lesson, &doc);
+    if (m_lesson && m_pLessonDoc == &doc) {
+        m_lesson = lesson;
+        if (m_panel.saved) {
+            m_panel.saved();
+        }
+    } else if (!m_lesson) {
+        // The new lesson is the one shown; another patient's lesson shown stays.
+        m_lesson = lesson;
+        m_pLessonDoc = &doc;
+        if (m_panel.show) {
+            m_panel.show(lesson, &doc);
+        }
     }
     m_frame.statusBar()->showMessage(tr("Lesson saved to %1").arg(PathText(path)));
     return true;

@@ -32,12 +32,14 @@ public:
 
     // What the Lesson panel does for the lessons: shows one with its patient, gives the
     // title, text and steps as they are now, tells whether they were edited since shown or
-    // saved, and takes note of a save. Without them a lesson keeps the text it opened with.
+    // saved, takes note of a save, and empties once the lesson's patient has closed.
+    // Without it a lesson keeps the text it opened with.
     struct Panel {
         std::function<void(const Lesson&, CPacientDoc*)> show;
         std::function<Lesson()> text;
         std::function<bool()> edited;
         std::function<void()> saved;
+        std::function<void()> clear;
     };
     void SetPanel(Panel panel) { m_panel = std::move(panel); }
 
