@@ -314,6 +314,10 @@ bool LessonCommands::ComputeReferences(Lesson& lesson, CPacientDoc& doc, std::st
         }
     });
     connect(&progress, &QProgressDialog::canceled, &loop, [&] {
+        // Closing the dialog once the work is done cancels it too: too late to count.
+        if (done.load(std::memory_order_acquire)) {
+            return;
+        }
         cancel.store(true, std::memory_order_relaxed);
         progress.setLabelText(tr("Stopping once this reference is done..."));
     });
