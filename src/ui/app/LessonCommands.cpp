@@ -385,9 +385,9 @@ Lesson LessonCommands::LessonOf(CPacientDoc& doc, const std::filesystem::path& f
             const double width = PlaceFraction(static_cast<double>(r.width()) / area.width());
             const double height = PlaceFraction(static_cast<double>(r.height()) / area.height());
             const double left =
-                std::min(PlaceFraction(static_cast<double>(r.left()) / area.width()), 1 - width);
+                PlaceFraction(std::min(static_cast<double>(r.left()) / area.width(), 1 - width));
             const double top =
-                std::min(PlaceFraction(static_cast<double>(r.top()) / area.height()), 1 - height);
+                PlaceFraction(std::min(static_cast<double>(r.top()) / area.height(), 1 - height));
             window.place = std::array<double, 4>{left, top, width, height};
         }
         const CGrafView& view = *frame->View();
