@@ -92,9 +92,9 @@ inline constexpr HardLimit kFraction{0, false, 1}; // an incompetence; a switch,
 } // namespace hard_limit
 
 enum class ParameterOwner { Model, Chamber };
+enum class ParameterType { Real, Integer, Switch };
 // The most defaults a kind has: the slots of its longest array field, R.
 inline constexpr std::size_t kMostDefaults = std::tuple_size_v<decltype(ModelParameters::R)>;
-enum class ParameterType { Real, Integer, Switch };
 
 // One field of ModelParameters or ChamberParameters.
 struct ParameterKind {
@@ -132,7 +132,7 @@ struct ParameterField {
 
 ParameterField FieldOf(ModelParameters& parameters, int kind, int slot);
 ParameterField FieldOf(ChamberParameters& parameters, int kind);
-// The value of a chamber kind (0 to 10).
+// The value of a chamber kind (one of parameter_kind::ChamberKinds).
 double ChamberValue(const ChamberParameters& parameters, int kind);
 
 // What a parameter belongs to: the patient as a person, a compartment (a chamber, a
