@@ -167,7 +167,7 @@ export class LessonPanel {
     $('scenario-card').hidden = true;
     $('lesson-steps').replaceChildren(
       ...lesson.steps.map((s, i) => {
-        const item = element('li', {}, element('button', { type: 'button', className: 'link', textContent: firstSentence(s.text) }));
+        const item = element('li', {}, element('button', { type: 'button', className: 'link', textContent: firstSentence(s.text), title: unnumbered(s.text) }));
         item.firstElementChild!.addEventListener('click', () => this.show(i));
         return item;
       }),
@@ -388,6 +388,8 @@ export class LessonPanel {
     state.outcome = { kind: 'measured', rows: measured };
     if (this.lesson && this.lesson.steps[this.step] === step) {
       this.renderResult(state);
+      // The answer where the student looks: the panel scrolls to it when it is below.
+      $('lesson-results').scrollIntoView({ block: 'nearest' });
     }
   }
 
