@@ -71,6 +71,29 @@ for (const scenario of ['healthy', 'aortic-stenosis', 'dialysis']) {
   });
 }
 
+test("a lesson's scenario takes its further settings; a step's changes go through the edit check", async () => {
+  const core = await createQuorvanCore({ wasmBinary: readFileSync(join(coreDir, 'quorvan_core.wasm')) });
+  const open = (settings) => core.ccall('qv_scenario_with', 'number', ['string', 'string'], ['heart-failure', settings]);
+  const value = (name) => {
+    const out = core._malloc(16);
+    core.ccall('qv_values', 'number', ['string', 'number'], [name, out]);
+    const values = [...new Float64Array(core.HEAPU8.buffer, out, 2)];
+    core._free(out);
+    return values;
+  };
+  assert.equal(open('LV.kChem=1.0e8\nFrequency=80'), 1);
+  assert.deepEqual(value('LV.kChem'), [1e8, 1e8]);
+  assert.deepEqual(value('Frequency'), [80, 80]);
+  assert.equal(open('Frequency=0'), 0);
+  assert.match(core.UTF8ToString(core._qv_error()), /^Frequency = 0 is not allowed/);
+  assert.equal(open(''), 1);
+  const edit = (settings) => core.ccall('qv_edit_settings', 'string', ['string'], [settings]);
+  assert.equal(edit('LV.kChem=1.2e8'), '');
+  assert.deepEqual(value('LV.kChem'), [1.2e8, 0.65e8]); // edited, not yet applied
+  assert.match(edit('LV.kChem=fast'), /not NAME=NUMBER/);
+  assert.match(edit('Incompetence[0]=1.5'), /not allowed/);
+});
+
 test('an edit outside its limits is refused with the reason, one inside is taken', async () => {
   const core = await createQuorvanCore({ wasmBinary: readFileSync(join(coreDir, 'quorvan_core.wasm')) });
   core._qv_new();

@@ -5,7 +5,7 @@
 // with that file.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { mkdirSync, mkdtempSync, readFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readdirSync, readFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
@@ -53,6 +53,13 @@ after(async () => {
 });
 
 test('the contractility lesson: its panel and steps, a prediction, a step applied and compared', async () => {
+  // The list holds every shipped lesson by its title.
+  const titles = readdirSync(join(root, 'lessons'))
+    .filter((f) => f.endsWith('.qlesson'))
+    .sort()
+    .map((f) => /^title: (.*)$/m.exec(readFileSync(join(root, 'lessons', f), 'utf8'))[1]);
+  assert.ok(titles.length >= 3);
+  assert.deepEqual(await page.locator('#lesson-pick option').allTextContents(), ['None', ...titles]);
   const shipped = readFileSync(join(root, 'lessons/contractility.qlesson'), 'utf8');
   const title = /^title: (.*)$/m.exec(shipped)[1];
   await page.selectOption('#lesson-pick', 'contractility.qlesson');
