@@ -252,6 +252,8 @@ export class LessonPanel {
 
   private show(index: number): void {
     const lesson = this.lesson;
+    const nav = document.querySelector<HTMLElement>('.lesson-nav')!;
+    nav.hidden = !lesson || lesson.steps.length < 2;
     if (!lesson || !lesson.steps.length) {
       $('lesson-step').hidden = true;
       return;
