@@ -175,7 +175,7 @@ export class LessonPanel {
     $('lesson').hidden = false;
     document.body.classList.add('with-lesson');
     this.show(0);
-    this.host.say(`Opened the lesson "${lesson.title}".`);
+    this.host.say(`Opened the lesson "${lesson.title}"${this.referenceWorker ? '; its reference curves are being computed…' : '.'}`);
     return true;
   }
 
@@ -241,6 +241,8 @@ export class LessonPanel {
       }
       if (reply.errors.length) {
         this.host.say(`The lesson's reference curves: ${reply.errors.join('; ')}`, true);
+      } else {
+        this.host.say(`Opened the lesson "${lesson.title}", with its reference curves.`);
       }
       worker.terminate();
       if (this.referenceWorker === worker) {
