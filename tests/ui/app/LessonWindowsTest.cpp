@@ -158,6 +158,7 @@ private slots:
     void aBadLessonIsRefusedNamingItsLineWithNothingOpened();
     void theStartPageOpensALessonInOneClick();
     void theStartPageWrapsLongTitlesInsteadOfCuttingThem();
+    void theShippedContractilityLessonOpensInOneClick();
     void exitAsksBeforeArrangedWindowsAreLostAndCancelKeepsThem();
 
 private:
@@ -484,6 +485,45 @@ void LessonWindowsTest::theStartPageWrapsLongTitlesInsteadOfCuttingThem() {
     QVERIFY(title);
     QTest::mouseClick(link, Qt::LeftButton);
     QCOMPARE(Docs().Documents().size(), size_t(1));
+}
+
+void LessonWindowsTest::theShippedContractilityLessonOpensInOneClick() {
+    // The program's own lessons and scenarios, as a teacher finds them at a cold start.
+    qunsetenv("QUORVAN_SCENARIOS");
+    qunsetenv("QUORVAN_LESSONS");
+    Restart();
+    QPushButton* lesson =
+        Frame().Start()->Button(QStringLiteral("Contractility and heart failure"));
+    QVERIFY(lesson);
+    {
+        DialogAnswers refusal{DialogAnswers::Button(QMessageBox::Ok)};
+        QTest::mouseClick(lesson, Qt::LeftButton);
+        QVERIFY2(refusal.texts.isEmpty(), qPrintable(refusal.texts.join(QLatin1Char('\n'))));
+    }
+    QCOMPARE(Docs().Documents().size(), size_t(1));
+    CPacientDoc* doc = Docs().Documents().front();
+    QCOMPARE(doc->Title(), std::string("Healthy 1"));
+    QVERIFY(doc->Thread()->RealSpeed());
+    const std::vector<CGrafFrame*> frames = GraphFramesOf(*doc);
+    QCOMPARE(frames.size(), size_t(2));
+    for (CGrafFrame* frame : frames) {
+        CGrafView& view = *frame->View();
+        QCOMPARE(view.ReferenceName(), QStringLiteral("Healthy"));
+        QTRY_VERIFY_WITH_TIMEOUT(view.Record().WholeSweeps() >= 2, kWait);
+        // The live beat and the healthy reference both inside the axes fitted to them.
+        const GraphPlot& plot = frame->Plot();
+        for (const std::vector<CurveTrace>* traces :
+             {&view.Record().LastWhole(), &view.Reference()}) {
+            const std::optional<TraceExtremes> e = ExtremesOf(*traces);
+            QVERIFY(e);
+            QVERIFY(e->y.min >= plot.yMin && e->y.max <= plot.yMax);
+            QVERIFY(plot.xType == plot_type::Time ||
+                    (e->x.min >= plot.xMin && e->x.max <= plot.xMax));
+        }
+    }
+    QVERIFY(Frame().Lessons().OpenLesson());
+    QVERIFY(!Frame().Lessons().OpenLesson()->steps.empty());
+    SaveScreenshot(Frame(), QStringLiteral("lesson-contractility"));
 }
 
 void LessonWindowsTest::exitAsksBeforeArrangedWindowsAreLostAndCancelKeepsThem() {
