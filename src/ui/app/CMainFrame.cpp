@@ -147,8 +147,9 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
     connect(m_pStartPage, &StartPage::NewPatientClicked, this, [this] { m_pDocuments->New(); });
     connect(m_pStartPage, &StartPage::OpenClicked, this,
             [this] { m_pDocuments->OpenWithDialog(); });
+    // ::Lesson, the file's: the frame's Lesson() is its panel.
     connect(m_pStartPage, &StartPage::LessonClicked, this,
-            [this](const Lesson& lesson) { m_pLessons->Open(lesson); });
+            [this](const ::Lesson& lesson) { m_pLessons->Open(lesson); });
     connect(m_pStartPage, &StartPage::ScenarioClicked, this,
             [this](const Scenario& scenario) { OpenScenario(scenario); });
     connect(m_pStartPage, &StartPage::RecentFileClicked, this,
