@@ -462,7 +462,8 @@ def sweep(
     Ctrl-C stops the study within a tenth of a second with KeyboardInterrupt; its
     ``partial`` holds every point that finished (in point order, each with its
     ``index``); the points still running are dropped."""
-    options = locals()  # sweep_iter's parameters and as_completed
+    # A copy: a debugger that reads the frame would add its later names to locals() itself.
+    options = dict(locals())  # sweep_iter's parameters and as_completed
     del options["as_completed"]
     results = sweep_iter(**options)
     if as_completed:
@@ -529,6 +530,6 @@ def run_point(
     """One point of a study, as sweep runs it: the unit of work to spread over a Dask
     cluster, ``client.map(quorvan.run_point, points, cycles=20, patient=base)``;
     ``valves`` and ``step`` as for sweep."""
-    options = locals()  # sweep's parameters but the points, the threads and the progress
+    options = dict(locals())  # sweep's parameters but the points, the threads and the progress
     del options["point"]
     return sweep([point], jobs=1, **options)[0]

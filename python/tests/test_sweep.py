@@ -2,6 +2,7 @@
 
 import inspect
 import os
+import sys
 import threading
 
 import numpy as np
@@ -193,6 +194,20 @@ def test_sweep_and_run_point_take_sweep_iters_options_with_its_defaults():
     assert options(quorvan.sweep, leave=("points", "as_completed")) == shared
     assert options(quorvan.run_point, leave=("point",)) == [
         option for option in shared if option[0] not in ("jobs", "progress")]
+
+
+def test_a_tracer_reading_every_frame_leaves_the_options_as_given():
+    # As a debugger or a coverage tool does, line by line.
+    def tracer(frame, event, arg):
+        frame.f_locals
+        return tracer
+
+    sys.settrace(tracer)
+    try:
+        result = quorvan.run_point({"Frequency": 70}, cycles=1)
+    finally:
+        sys.settrace(None)
+    assert result.cycles_run == 1 and result.values == {"Frequency": 70.0}
 
 
 def test_sweep_iter_yields_every_point_once_as_sweep_gives_it():
