@@ -72,7 +72,8 @@ SpeedControls::SpeedControls(DocManager& documents, QWidget* window)
         window->addAction(action);
         return action;
     };
-    m_pStartPause = command(tr("Start"), QKeySequence(Qt::Key_F8));
+    // The button says which it does now (its icon text); lists of commands name both.
+    m_pStartPause = command(tr("Start/Pause"), QKeySequence(Qt::Key_F8));
     connect(m_pStartPause, &QAction::triggered, this, &SpeedControls::OnStartPause);
     m_pOneBeat = command(tr("One Beat"), QKeySequence(Qt::SHIFT | Qt::Key_F8));
     m_pOneBeat->setIcon(ToolbarIcon(ToolbarPicture::OneBeat));
@@ -85,7 +86,7 @@ SpeedControls::SpeedControls(DocManager& documents, QWidget* window)
     m_pSpeedGroup->setExclusive(true);
     for (int i = 0; i < kSpeedCount; ++i) {
         const SpeedEntry& entry = kEntries[static_cast<size_t>(i)];
-        QAction* action = command(tr(entry.name), QKeySequence(entry.key));
+        QAction* action = command(tr("Speed: %1").arg(tr(entry.name)), QKeySequence(entry.key));
         action->setCheckable(true);
         action->setToolTip(TipWithKey(tr(entry.tip), *action));
         action->setStatusTip(action->toolTip());
@@ -127,9 +128,10 @@ void SpeedControls::AddTo(QToolBar& toolbar) {
     m_pSpeedBox->setObjectName(QStringLiteral("SpeedBox"));
     m_pSpeedBox->setAccessibleName(tr("Speed"));
     m_pSpeedBox->setFocusPolicy(Qt::StrongFocus);
-    for (QAction* action : m_speedActions) {
-        m_pSpeedBox->addItem(action->text());
-        m_pSpeedBox->setItemData(m_pSpeedBox->count() - 1, action->toolTip(), Qt::ToolTipRole);
+    for (size_t i = 0; i < m_speedActions.size(); ++i) {
+        m_pSpeedBox->addItem(tr(kEntries[i].name));
+        m_pSpeedBox->setItemData(static_cast<int>(i), m_speedActions[i]->toolTip(),
+                                 Qt::ToolTipRole);
     }
     m_pSpeedBox->setToolTip(
         tr("How fast the active patient runs: at real speed (Ctrl+1), twice (Ctrl+2) or five "
@@ -218,7 +220,7 @@ void SpeedControls::Refresh() {
     const bool running = Running();
     if (m_shownRunning != static_cast<int>(running)) {
         m_shownRunning = static_cast<int>(running);
-        m_pStartPause->setText(running ? tr("Pause") : tr("Start"));
+        m_pStartPause->setIconText(running ? tr("Pause") : tr("Start"));
         m_pStartPause->setIcon(
             ToolbarIcon(running ? ToolbarPicture::Pause : ToolbarPicture::Start));
         m_pStartPause->setToolTip(

@@ -38,9 +38,11 @@ public:
     void SetDocument(CPacientDoc* doc);
     CPacientDoc* Document() const { return m_doc; }
 
+    // "Start/Pause"; its button shows "Start" or "Pause" (the icon text).
     QAction* StartPauseAction() const { return m_pStartPause; }
     QAction* OneBeatAction() const { return m_pOneBeat; }
-    // "Real speed", "x2", "x5", "Fastest": exclusive, with their keys.
+    // "Speed: Real speed", "Speed: x2", ...: exclusive, with their keys; the box shows
+    // "Real speed", "x2", "x5", "Fastest".
     QAction* SpeedAction(int index) const { return m_speedActions[static_cast<size_t>(index)]; }
     QComboBox* SpeedBox() const { return m_pSpeedBox; }
     // The commands with keys, for the list of keyboard shortcuts.

@@ -122,10 +122,10 @@ void SpeedControlsTest::aChosenSpeedReadsAboutThatInTheStatusBar() {
     QVERIFY(doc);
     // A new patient runs as the program's settings say: flat out unless real speed is set.
     QCOMPARE(Speed().SpeedBox()->currentText(), QStringLiteral("Fastest"));
-    QCOMPARE(Speed().StartPauseAction()->text(), QStringLiteral("Start"));
+    QCOMPARE(Speed().StartPauseAction()->iconText(), QStringLiteral("Start"));
     QTest::mouseClick(Button(Speed().StartPauseAction()), Qt::LeftButton);
     QVERIFY(doc->Thread()->IsRunning());
-    QCOMPARE(Speed().StartPauseAction()->text(), QStringLiteral("Pause"));
+    QCOMPARE(Speed().StartPauseAction()->iconText(), QStringLiteral("Pause"));
     // The data window says so too.
     QVERIFY(Docs().DataWindowOf(*doc)->Page()->StartStopButton()->isChecked());
 
@@ -165,7 +165,8 @@ void SpeedControlsTest::oneBeatRunsOneWholeCycleAndPausesAtItsEnd() {
 
     // Running: One Beat pauses it at the end of the beat in hand.
     QTest::mouseClick(Button(Speed().OneBeatAction()), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(Speed().StartPauseAction()->text(), QStringLiteral("Start"), kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(Speed().StartPauseAction()->iconText(), QStringLiteral("Start"),
+                              kWait);
     QVERIFY(!worker.IsRunning());
     QVERIFY(!startStop->isChecked());
     worker.WaitUntilHeld();
@@ -177,7 +178,8 @@ void SpeedControlsTest::oneBeatRunsOneWholeCycleAndPausesAtItsEnd() {
     // Standing at a cycle start: one whole cycle, by its key this time, and no more.
     QTest::keyClick(&Frame(), Qt::Key_F8, Qt::ShiftModifier);
     QVERIFY(startStop->isChecked());
-    QTRY_COMPARE_WITH_TIMEOUT(Speed().StartPauseAction()->text(), QStringLiteral("Start"), kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(Speed().StartPauseAction()->iconText(), QStringLiteral("Start"),
+                              kWait);
     worker.WaitUntilHeld();
     QCOMPARE(state.StepInCycle, 0);
     QCOMPARE(state.CycleStartTime, start + period);
@@ -201,7 +203,7 @@ void SpeedControlsTest::theControlsFollowTheActivePatient() {
     QCOMPARE(Speed().Document(), second);
     // The second has its own speed and state.
     QCOMPARE(Speed().SpeedBox()->currentText(), QStringLiteral("Fastest"));
-    QCOMPARE(Speed().StartPauseAction()->text(), QStringLiteral("Start"));
+    QCOMPARE(Speed().StartPauseAction()->iconText(), QStringLiteral("Start"));
     QTest::keySequence(&Frame(), QKeySequence(Qt::CTRL | Qt::Key_1));
     QCOMPARE(second->Thread()->Speed(), kRealSpeed);
     QCOMPARE(first->Thread()->Speed(), 5.0);
@@ -210,12 +212,12 @@ void SpeedControlsTest::theControlsFollowTheActivePatient() {
 
     ClickInto(*first);
     QCOMPARE(Speed().SpeedBox()->currentText(), QStringLiteral("x5"));
-    QCOMPARE(Speed().StartPauseAction()->text(), QStringLiteral("Pause"));
+    QCOMPARE(Speed().StartPauseAction()->iconText(), QStringLiteral("Pause"));
     QVERIFY(Speed().SpeedAction(2)->isChecked());
     // Pause acts on the active one alone.
     QTest::keyClick(&Frame(), Qt::Key_F8);
     QVERIFY(!first->Thread()->IsRunning());
-    QCOMPARE(Speed().StartPauseAction()->text(), QStringLiteral("Start"));
+    QCOMPARE(Speed().StartPauseAction()->iconText(), QStringLiteral("Start"));
 
     // Without a patient the controls have nothing to act on.
     for (CPacientDoc* doc : Docs().Documents()) {
