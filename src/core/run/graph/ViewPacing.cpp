@@ -37,9 +37,8 @@ void ViewPacing::PostBatch() {
     m_link.plot->view->Post(WM_GRAPH_BATCH);
 }
 
-void ViewPacing::Collected(int32_t count, int32_t batchSize) {
-    const bool asks = count < batchSize ? count == batchSize / 2 : count % batchSize == 0;
-    if (!asks || Drawn()) {
+void ViewPacing::AskForAnswer(int32_t count, int32_t batchSize) {
+    if (Drawn()) {
         return;
     }
     // A window that takes its messages in on its own time takes them by then.

@@ -22,11 +22,18 @@ public:
     // yet: at half a batch the view is asked to answer within as long again as the first
     // half took, at each whole batch within as long as that batch took, and at once where
     // the pending area is full (HeldAt). With the link's lock held.
-    void Collected(int32_t count, int32_t batchSize);
+    void Collected(int32_t count, int32_t batchSize) {
+        if (count < batchSize ? count == batchSize / 2 : count % batchSize == 0) {
+            AskForAnswer(count, batchSize);
+        }
+    }
     // Returns once the batch handed over is drawn; without the link's lock. The worker
     // looks for a while before it sleeps; gate, when given, counts it as held meanwhile.
     void WaitUntilDrawn(RunGate* gate);
 
 private:
+    // Unless the view has drawn already.
+    void AskForAnswer(int32_t count, int32_t batchSize);
+
     GraphLink& m_link;
 };
