@@ -1,5 +1,8 @@
 #include "KeyValueText.h"
 
+#include <algorithm>
+#include <cstdio>
+
 namespace {
 
 // The number of the first line of text that is not UTF-8, 0 when all of it is.
@@ -99,6 +102,21 @@ bool ReadKeyValueLines(std::string_view text, const KeyValueRules& rules,
         const std::string_view line = text.substr(start, end - start);
         start = end + 1;
         ++number;
+        if (rules.refuseControlCharacters) {
+            // The carriage return of a CRLF line end aside.
+            const std::string_view body =
+                !line.empty() && line.back() == '\r' ? line.substr(0, line.size() - 1) : line;
+            const auto control = std::find_if(body.begin(), body.end(), [](char c) {
+                return static_cast<unsigned char>(c) < 0x20 && c != '\t';
+            });
+            if (control != body.end()) {
+                char code[8];
+                std::snprintf(code, sizeof code, "0x%02X", static_cast<unsigned>(*control));
+                error = LineError(number,
+                                  std::string("a control character (") + code + ") in the line");
+                return false;
+            }
+        }
         if (!line.empty() && line.front() == ' ' && !TrimBlanks(line).empty()) {
             if (!continuing) {
                 error = LineError(number, std::string(rules.strayContinuation));

@@ -19,12 +19,16 @@ struct KeyValueRules {
     std::function<bool(std::string_view key)> continues;
     // What is said of a continuation line that continues no such value.
     std::string_view strayContinuation;
+    // Whether a control character other than the tab (a lone carriage return inside a
+    // line) refuses the line: a file that is written again from what it read needs it.
+    bool refuseControlCharacters = false;
 };
 
 // Hands each key line of the text to take, in order, once its value is whole (at once
 // for a key whose value does not continue); take returns false with error set to stop.
 // False, with error naming the line and why, for text that is not UTF-8, a line without a
-// colon or a stray continuation line, each found in the order of the lines.
+// colon, a stray continuation line or (where the rules say) a control character, each
+// found in the order of the lines.
 bool ReadKeyValueLines(std::string_view text, const KeyValueRules& rules,
                        const std::function<bool(const KeyValueLine&, std::string&)>& take,
                        std::string& error);

@@ -505,11 +505,17 @@ bool IsWrapPoint(std::string_view text, size_t i) {
     return text[i] == ' ' && i > 0 && i + 1 < text.size() && word(text[i - 1]) && word(text[i + 1]);
 }
 
+// A value as one line: a line break would end it.
+std::string OneLine(std::string_view text) {
+    std::string line(text);
+    std::replace_if(
+        line.begin(), line.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
+    return line;
+}
+
 // Texts are one paragraph on the page: wrapped at spaces into continuation lines.
 void WriteText(std::string& out, std::string_view key, std::string_view text) {
-    std::string flat(text);
-    std::replace_if(
-        flat.begin(), flat.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
+    const std::string flat = OneLine(text);
     constexpr size_t kWidth = kLineWidth;
     out += key;
     out += ": ";
@@ -585,10 +591,11 @@ void WriteWindow(std::string& out, const LessonWindow& window) {
     }
     const LessonReference& reference = *window.reference;
     if (!reference.name.empty() || (reference.scenario.empty() && reference.traces.empty())) {
-        out += reference.name.empty() ? "reference:\n" : "reference: " + reference.name + "\n";
+        out += reference.name.empty() ? "reference:\n"
+                                      : "reference: " + OneLine(reference.name) + "\n";
     }
     if (!reference.scenario.empty()) {
-        out += "reference-scenario: " + reference.scenario + "\n";
+        out += "reference-scenario: " + OneLine(reference.scenario) + "\n";
     }
     for (const CurveTrace& trace : reference.traces) {
         out += "trace: " + IndexPair(window, trace.xIndex, trace.yIndex) + " " +
@@ -670,7 +677,8 @@ std::optional<Lesson> ParseLesson(std::string_view text, std::string& error) {
     LessonReader reader;
     const KeyValueRules rules{"lesson", Continues,
                               "a continuation line follows no text, step, question, predict "
-                              "or points"};
+                              "or points",
+                              true};
     const auto take = [&reader](const KeyValueLine& line, std::string& why) {
         return reader.Take(line, why);
     };
@@ -687,12 +695,12 @@ std::string WriteLesson(const Lesson& lesson) {
         WriteText(out, "text", lesson.text);
     }
     if (!lesson.scenario.empty()) {
-        out += "scenario: " + lesson.scenario + "\n";
+        out += "scenario: " + OneLine(lesson.scenario) + "\n";
     } else {
-        out += "patient: " + lesson.patientFile + "\n";
+        out += "patient: " + OneLine(lesson.patientFile) + "\n";
     }
     for (const ScenarioSetting& setting : lesson.settings) {
-        out += "set: " + setting.name + "=" + setting.value + "\n";
+        out += "set: " + OneLine(setting.name) + "=" + OneLine(setting.value) + "\n";
     }
     for (const LessonWindow& window : lesson.windows) {
         WriteWindow(out, window);
@@ -711,7 +719,7 @@ std::string WriteLesson(const Lesson& lesson) {
             WriteText(out, "predict", names);
         }
         for (const ScenarioSetting& change : step.changes) {
-            out += "change: " + change.name + "=" + change.value + "\n";
+            out += "change: " + OneLine(change.name) + "=" + OneLine(change.value) + "\n";
         }
     }
     return out;
@@ -749,6 +757,13 @@ std::optional<Lesson> ReadLessonFile(const std::filesystem::path& path, std::str
 
 bool WriteLessonFile(const std::filesystem::path& path, const Lesson& lesson, std::string& error) {
     const std::string text = WriteLesson(lesson);
+    // A lesson that would not read back (no title, no patient, a name it cannot hold) is
+    // not written over a file that does.
+    if (std::string why; !ParseLesson(text, why)) {
+        error = "cannot save " + Quoted(path.string()) + ": the lesson would not read back (" +
+                why + ")";
+        return false;
+    }
     try {
         WriteFileAtomically(path, [&text](ByteSink& sink) {
             sink.Write(reinterpret_cast<const uint8_t*>(text.data()), text.size());

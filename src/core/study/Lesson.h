@@ -107,7 +107,8 @@ std::string WriteLesson(const Lesson& lesson);
 std::optional<Lesson> ReadLessonFile(const std::filesystem::path& path, std::string& error);
 
 // Replaces the file with the lesson whole or not at all: on failure the file keeps what it
-// held and error says why.
+// held and error says why. A lesson whose text would not read back (no title or patient,
+// an unknown name) is refused before anything is written.
 bool WriteLessonFile(const std::filesystem::path& path, const Lesson& lesson, std::string& error);
 
 // Where the shipped lessons are: $QUORVAN_LESSONS when set; otherwise

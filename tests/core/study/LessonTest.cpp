@@ -14,6 +14,7 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <random>
 #include <sys/stat.h>
 
 using namespace compartment;
@@ -115,6 +116,15 @@ TEST(Lesson, AFileGivesItsHeadWindowsAndSteps) {
     ASSERT_EQ(step.changes.size(), 1u);
     EXPECT_EQ(step.changes[0].name, "LV.kChem");
     EXPECT_EQ(step.changes[0].value, "1.0e8");
+
+    // The same file with Windows line ends.
+    std::string crlf;
+    for (const char ch : std::string(kContractility)) {
+        crlf += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+    }
+    const std::optional<Lesson> windows = ParseLesson(crlf, error);
+    ASSERT_TRUE(windows) << error;
+    EXPECT_TRUE(*windows == *l);
 }
 
 TEST(Lesson, WrittenLessonsReadBackEqual) {
@@ -219,6 +229,8 @@ TEST(Lesson, ABadLineIsNamedWithWhatIsWrong) {
         const char* error;
     } cases[] = {
         {head + "colour: red", "line 3: unknown key \"colour\""},
+        {head + "text: a\rb", "line 3: a control character (0x0D) in the line"},
+        {head + "text: a\n b\x01", "line 4: a control character (0x01) in the line"},
         {head + "set LV.kChem=1", "line 3: expected \"key: value\""},
         {" continued", "line 1: a continuation line follows no"},
         {head + " continued", "line 3: a continuation line follows no"},
@@ -346,6 +358,14 @@ TEST(Lesson, AFileIsSavedWholeOrNotAtAll) {
                   1);
     }
     EXPECT_FALSE(WriteLessonFile(folder / "missing" / "a.qlesson", lesson, error));
+    // A lesson that would not read back is not written over one that does.
+    const std::string kept = ReadFile(file);
+    Lesson untitled = lesson;
+    untitled.title.clear();
+    EXPECT_FALSE(WriteLessonFile(file, untitled, error));
+    EXPECT_NE(error.find("would not read back (line 1: title: is empty)"), std::string::npos)
+        << error;
+    EXPECT_EQ(ReadFile(file), kept);
     EXPECT_FALSE(ReadLessonFile(folder / "missing.qlesson", error));
     EXPECT_NE(error.find("cannot read \""), std::string::npos) << error;
 }
@@ -396,4 +416,48 @@ TEST(Lesson, ThePresetsAreTheFourGraphWindows) {
             }
         }
     }
+}
+
+TEST(Lesson, AnyDamagedFileIsRefusedByItsLineOrReadsBackEqual) {
+    std::vector<std::string> seeds = {kContractility};
+    std::string error;
+    for (const Lesson& lesson : LoadLessons(LessonFolder(RunningProgramFolder()), error)) {
+        seeds.push_back(WriteLesson(lesson));
+    }
+    ASSERT_GE(seeds.size(), 4u) << error;
+    std::mt19937 random(11);
+    const std::string bytes = "\n :#=0x.e-9 \t\r\xC3\xA9\xFF"
+                              "aLVT";
+    int read = 0;
+    for (const std::string& seed : seeds) {
+        for (int i = 0; i < 1500; ++i) {
+            std::string text = seed;
+            for (int c = 1 + static_cast<int>(random() % 3); c > 0; --c) {
+                const size_t at = random() % text.size();
+                switch (random() % 3) {
+                case 0:
+                    text[at] = bytes[random() % bytes.size()];
+                    break;
+                case 1:
+                    text.erase(at, 1 + random() % 8);
+                    break;
+                default:
+                    text.insert(at, 1, bytes[random() % bytes.size()]);
+                }
+            }
+            const std::optional<Lesson> lesson = ParseLesson(text, error);
+            if (!lesson) {
+                EXPECT_TRUE(error.rfind("line ", 0) == 0 || error.rfind("a lesson needs", 0) == 0)
+                    << error;
+                continue;
+            }
+            ++read;
+            const std::string written = WriteLesson(*lesson);
+            const std::optional<Lesson> back = ParseLesson(written, error);
+            ASSERT_TRUE(back) << error << "\n" << text;
+            EXPECT_TRUE(*back == *lesson) << text;
+            EXPECT_EQ(WriteLesson(*back), written);
+        }
+    }
+    EXPECT_GT(read, 100); // many damages leave a readable lesson
 }
