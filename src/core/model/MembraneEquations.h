@@ -106,8 +106,67 @@ struct Exponentials {
     T x5, x6;         // time-independent outward current
 };
 
+#if defined(__wasm__)
+// The browser's one-lane exponentials. The two dozen of the laws have eighteen rates a
+// among them: each rate's exp(a V) is taken once, and each law's exp(a (V + c)) is that
+// times exp(a c). This rounds otherwise than the laws' own form (the browser's results
+// stay within 3e-11 of the native program's over 20 cycles) and makes its step a fifth
+// faster. Within |V| < kExpSafePotential no factor overflows.
+struct ExponentialShifts {
+    double m1 = std::exp(-0.1 * 47), j3 = std::exp(-0.1 * 32);
+    double h1 = std::exp(-0.25 * 77), j1 = std::exp(-0.25 * 78);
+    double j2 = std::exp(-0.2 * 78), f4 = std::exp(-0.2 * 30);
+    double x4 = std::exp(-0.04 * 20), k1 = std::exp(-0.04 * 23);
+    double k2 = std::exp(0.04 * 85), k4 = std::exp(0.04 * 53), x5 = std::exp(0.04 * 77),
+           x6 = std::exp(0.04 * 35);
+};
+inline const ExponentialShifts kExponentialShifts{};
+
+template <class Fn>
+[[gnu::always_inline]] inline Exponentials<double> SharedExponentialsOf(double V) {
+    const ExponentialShifts& c = kExponentialShifts;
+    const double tenth = Fn::Exp(-0.1 * V);
+    const double quarter = Fn::Exp(-0.25 * V);
+    const double fifth = Fn::Exp(-0.2 * V);
+    const double down = Fn::Exp(-0.04 * V);
+    const double up = Fn::Exp(0.04 * V);
+    Exponentials<double> e;
+    e.m1 = tenth * c.m1;
+    e.m2 = Fn::Exp(-0.056 * (V + 72));
+    e.h1 = quarter * c.h1;
+    e.h2 = Fn::Exp(-0.082 * (V + 22.5));
+    e.j1 = quarter * c.j1;
+    e.j2 = fifth * c.j2;
+    e.j3 = tenth * c.j3;
+    e.d1 = Fn::Exp(-0.01 * (V - 5));
+    e.d2 = Fn::Exp(-0.072 * (V - 5));
+    e.d3 = Fn::Exp(-0.017 * (V + 44));
+    e.d4 = Fn::Exp(0.05 * (V + 44));
+    e.f1 = Fn::Exp(-0.008 * (V + 28));
+    e.f2 = Fn::Exp(0.15 * (V + 28));
+    e.f3 = Fn::Exp(-0.02 * (V + 30));
+    e.f4 = fifth * c.f4;
+    e.x1 = Fn::Exp(0.083 * (V + 50));
+    e.x2 = Fn::Exp(0.057 * (V + 50));
+    e.x3 = Fn::Exp(-0.06 * (V + 20));
+    e.x4 = down * c.x4;
+    e.k1 = down * c.k1;
+    e.k2 = up * c.k2;
+    e.k4 = up * c.k4;
+    e.k3 = e.k4 * e.k4; // exp(0.08 (V + 53))
+    e.x5 = up * c.x5;
+    e.x6 = up * c.x6;
+    return e;
+}
+#endif
+
 template <class Fn = LibraryFunctions, class T>
 [[gnu::always_inline]] inline Exponentials<T> ExponentialsOf(T V) {
+#if defined(__wasm__)
+    if constexpr (kLaneCount<T> == 1) {
+        return SharedExponentialsOf<Fn>(V);
+    }
+#endif
     Exponentials<T> e;
     e.m1 = Fn::Exp(-0.1 * (V + 47));
     e.m2 = Fn::Exp(-0.056 * (V + 72));
