@@ -188,6 +188,7 @@ def measure(sim, scenario, work):
         q["Backward." + valve] = per_beat(np.maximum(-flow[:, k], 0.0)) * ML_PER_M3
     q["ForwardSV"] = per_beat(flow[:, F_AO_SAA] + flow[:, F_AO_HAA]) * ML_PER_M3
     q["ForwardCO"] = mean(flow[:, F_AO_SAA] + flow[:, F_AO_HAA]) * LPM_PER_M3S
+    q["ForwardSV.LV"] = per_beat(flow[:, F_LV_AO]) * ML_PER_M3
     q["PumpFlow"] = mean(flow[:, F_ORP_AO]) * LPM_PER_M3S
     q["PumpHead"] = mean(pressure[:, RP]) * MMHG_PER_PA
     q["Pmean.IRP"] = mean(pressure[:, IRP]) * MMHG_PER_PA
