@@ -238,7 +238,8 @@ void SpeedControls::Refresh() {
     if (m_pSpeedBox != nullptr) {
         const QSignalBlocker quiet(m_pSpeedBox);
         m_pSpeedBox->setEnabled(thread != nullptr);
-        if (index >= 0 && index != m_pSpeedBox->currentIndex()) {
+        // Empty without a patient: no speed is anyone's then.
+        if (index != m_pSpeedBox->currentIndex()) {
             m_pSpeedBox->setCurrentIndex(index);
         }
     }

@@ -226,6 +226,7 @@ void SpeedControlsTest::theControlsFollowTheActivePatient() {
     Docs().CloseAll();
     QVERIFY(!Speed().StartPauseAction()->isEnabled());
     QVERIFY(!Speed().SpeedBox()->isEnabled());
+    QCOMPARE(Speed().SpeedBox()->currentText(), QString());
 }
 
 QUORVAN_APP_TEST_MAIN(SpeedControlsTest)
