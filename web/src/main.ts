@@ -11,6 +11,7 @@ import { kChannels, kPresets, Preset } from './presets';
 import type { Axes } from './plot';
 import type { Channel, CycleReport, Library, ParameterInfo, ScenarioInfo } from './protocol';
 
+const kFastFrameMs = 30; // the frames' spacing while the patient runs fast
 const kLV = 7;
 const kRV = 1;
 const kAo = 8;
@@ -83,6 +84,8 @@ class Page implements LessonHost {
   private shown = new Map<string, string>(); // the text each value field shows
   private shownMarks = ''; // the edited and waiting rows last marked
   private frameAsked = false;
+  private frameUrgent = false;
+  private lastDrawn = 0;
   private shownCycle = -1;
 
   async start(): Promise<void> {
@@ -358,11 +361,22 @@ class Page implements LessonHost {
     }
   }
 
-  private requestFrame(): void {
+  // A frame for what the user did comes at once; one for the worker's batches, while it
+  // runs fast, at most every kFastFrameMs: a sweep then crosses the screen in a fraction of
+  // a second, and the drawing's time is the worker's where processors are short.
+  private requestFrame(forBatches = false): void {
+    this.frameUrgent ||= !forBatches;
     if (!this.frameAsked) {
       this.frameAsked = true;
-      requestAnimationFrame(() => {
+      requestAnimationFrame((now) => {
         this.frameAsked = false;
+        const fast = this.active.state.running && (this.speed === 0 || this.speed > 2);
+        if (!this.frameUrgent && fast && now - this.lastDrawn < kFastFrameMs) {
+          this.requestFrame(true);
+          return;
+        }
+        this.frameUrgent = false;
+        this.lastDrawn = now;
         this.showBatches();
         this.drawNow();
       });
@@ -392,7 +406,7 @@ class Page implements LessonHost {
   // Batches come a hundred times a second: what they change is shown once a frame.
   private batchArrived(patient: Patient): void {
     if (patient === this.active) {
-      this.requestFrame();
+      this.requestFrame(true);
     }
   }
 
