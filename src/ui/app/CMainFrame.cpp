@@ -18,8 +18,10 @@
 #include "WindowFit.h"
 #include "document/CPacientDoc.h"
 #include "graph/SubWindowPlacement.h"
+#include "lesson/LessonPanel.h"
 #include "panels/CInfoBar.h"
 #include "panels/CInfoListCtrl.h"
+#include "panels/CParamListCtrl.h"
 #include "run/CQuorvanThread.h"
 #include "study/Lesson.h"
 #include "study/Scenario.h"
@@ -48,6 +50,8 @@
 #include <QToolBar>
 #include <QUrl>
 #include <QWindow>
+
+#include <algorithm>
 
 namespace {
 
@@ -94,6 +98,16 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
     m_pInfoBar->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable |
                             QDockWidget::DockWidgetFloatable);
     addDockWidget(Qt::LeftDockWidgetArea, m_pInfoBar);
+    m_pLesson = new LessonPanel(this);
+    addDockWidget(Qt::LeftDockWidgetArea, m_pLesson);
+    splitDockWidget(m_pInfoBar, m_pLesson, Qt::Horizontal);
+    m_pLesson->hide();
+    // A step that applied its change: the parameter list shows the edited values.
+    connect(m_pLesson, &LessonPanel::ParametersChanged, this, [this](CPacientDoc* doc) {
+        if (m_pInfoBar->Document() == doc) {
+            m_pInfoBar->ParameterList()->RefreshValues();
+        }
+    });
     // What the shown patient's cycles tell, in the status bar until the next message.
     connect(m_pInfoBar, &CInfoBar::ParametersApplied, this, [this](CPacientDoc*, double t) {
         statusBar()->showMessage(tr("Parameters applied at t = %1 s").arg(t, 0, 'f', 1));
@@ -134,8 +148,12 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
 
     m_pInfoBarToggle = m_pInfoBar->toggleViewAction();
     m_pInfoBarToggle->setText(QStringLiteral("&Info Bar"));
+    m_pLessonToggle = m_pLesson->toggleViewAction();
+    m_pLessonToggle->setText(tr("&Lesson"));
     CreateMenus();
     RestoreBarState();
+    // A saved layout may show the panel; it shows with a lesson only.
+    m_pLesson->setVisible(m_pLesson->HasLesson());
     if (const int width = LoadInfoNameWidth(); width > 0) {
         m_pInfoBar->SetInfoNameWidth(width);
     }
@@ -157,6 +175,13 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
     connect(m_pDocuments.get(), &DocManager::RecentFilesChanged, this,
             &CMainFrame::UpdateStartPage);
     connect(m_pDocuments.get(), &DocManager::DocumentsChanged, this, [this] {
+        // A lesson goes with its patient.
+        if (CPacientDoc* lessonDoc = m_pLesson->Document()) {
+            const std::vector<CPacientDoc*> open = m_pDocuments->Documents();
+            if (std::find(open.begin(), open.end(), lessonDoc) == open.end()) {
+                m_pLesson->Clear();
+            }
+        }
         UpdateStartPage();
         UpdateMenus();
         FollowWindow(m_pArea->currentSubWindow());
@@ -420,6 +445,7 @@ void CMainFrame::CreateMenus() {
                 [this, i] { OnGraphPreset(static_cast<int>(i)); });
     }
     m_pViewMenu->addAction(m_pInfoBarToggle);
+    m_pViewMenu->addAction(m_pLessonToggle);
     m_pViewMenu->addSeparator();
     m_pViewMenu->addAction(m_pToolbarToggle);
     m_pViewMenu->addAction(m_pStatusBarToggle);

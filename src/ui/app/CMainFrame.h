@@ -16,6 +16,7 @@ class DocManager;
 class HelpWindow;
 class LessonCommands;
 class CInfoBar;
+class LessonPanel;
 class CPacientDoc;
 class QAction;
 class QLabel;
@@ -40,6 +41,8 @@ public:
 
     DocManager& Documents() { return *m_pDocuments; }
     CInfoBar* InfoBar() const { return m_pInfoBar; }
+    // The dockable "Lesson" panel beside the info bar, shown while a lesson is open.
+    LessonPanel* Lesson() const { return m_pLesson; }
     QMdiArea* Area() const { return m_pArea; }
     StatusTimeField* TimeField() const { return m_pTimeField; }
     // The toolbar's Start/Pause, One Beat and speed, for the patient the status bar shows.
@@ -70,6 +73,7 @@ public:
     // New graph windows on the classroom display (Program Settings, kept in the profile).
     bool Classroom() const { return m_bClassroom; }
     QAction* InfoBarAction() const { return m_pInfoBarToggle; }
+    QAction* LessonAction() const { return m_pLessonToggle; }
     QAction* CascadeAction() const { return m_pCascade; }
     QAction* TileAction() const { return m_pTile; }
     QAction* AboutAction() const { return m_pAbout; }
@@ -126,6 +130,7 @@ private:
 
     QMdiArea* m_pArea = nullptr;
     CInfoBar* m_pInfoBar = nullptr;
+    LessonPanel* m_pLesson = nullptr;
     StatusTimeField* m_pTimeField = nullptr;
     SpeedControls* m_pSpeed = nullptr;
     QLabel* m_pPendingEdits = nullptr;
@@ -167,6 +172,7 @@ private:
     QAction* m_pExit = nullptr;
     QAction* m_pGraph = nullptr;
     QAction* m_pInfoBarToggle = nullptr;
+    QAction* m_pLessonToggle = nullptr;
     QAction* m_pToolbarToggle = nullptr;
     QAction* m_pStatusBarToggle = nullptr;
     QAction* m_pCascade = nullptr;
