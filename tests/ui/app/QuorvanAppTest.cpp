@@ -297,10 +297,11 @@ void QuorvanAppTest::newTwiceGivesTwoDataWindowsAndThePatientMenus() {
     QCOMPARE(MenuTitles(*Frame().menuBar()),
              QStringList({QStringLiteral("&File"), QStringLiteral("&View"),
                           QStringLiteral("&Window"), QStringLiteral("&Help")}));
-    QCOMPARE(MenuEntries(*Frame().menuBar(), 1),
-             QStringList({QStringLiteral("Graph"), QStringLiteral("Graph &Presets"),
-                          QStringLiteral("&Info Bar"), QStringLiteral("-"),
-                          QStringLiteral("&Toolbar"), QStringLiteral("&Status Bar")}));
+    QCOMPARE(
+        MenuEntries(*Frame().menuBar(), 1),
+        QStringList({QStringLiteral("Graph"), QStringLiteral("Graph &Presets"),
+                     QStringLiteral("&Info Bar"), QStringLiteral("&Lesson"), QStringLiteral("-"),
+                     QStringLiteral("&Toolbar"), QStringLiteral("&Status Bar")}));
     QVERIFY(!Frame().PrintAction()->isEnabled());
     QVERIFY(!Frame().PrintPreviewAction()->isEnabled());
     QVERIFY(Frame().SaveAction()->isEnabled());
