@@ -46,6 +46,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
 #include <QUrl>
@@ -98,9 +99,12 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
     m_pInfoBar->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable |
                             QDockWidget::DockWidgetFloatable);
     addDockWidget(Qt::LeftDockWidgetArea, m_pInfoBar);
+    // The lesson shares the info bar's place as a tab of its own: the graphs keep the
+    // workspace they were placed in when a lesson opens, on a classroom's small screen too.
     m_pLesson = new LessonPanel(this);
     addDockWidget(Qt::LeftDockWidgetArea, m_pLesson);
-    splitDockWidget(m_pInfoBar, m_pLesson, Qt::Horizontal);
+    tabifyDockWidget(m_pInfoBar, m_pLesson);
+    setTabPosition(Qt::LeftDockWidgetArea, QTabWidget::North);
     m_pLesson->hide();
     // A step that applied its change: the parameter list shows the edited values.
     connect(m_pLesson, &LessonPanel::ParametersChanged, this, [this](CPacientDoc* doc) {

@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -78,6 +79,20 @@ bool SameParts(const Lesson& a, const Lesson& b) {
     return a.title == b.title && a.text == b.text && a.steps == b.steps;
 }
 
+// The panel's client area: wide enough for a step's sentence and a prediction's three
+// choices side by side, and no more than a third of a small screen.
+class PanelClient final : public QWidget {
+public:
+    using QWidget::QWidget;
+    QSize sizeHint() const override {
+        int width = fontMetrics().averageCharWidth() * 44;
+        if (const QScreen* shown = screen()) {
+            width = std::min(width, shown->availableGeometry().width() / 3);
+        }
+        return QSize(width, fontMetrics().lineSpacing() * 30);
+    }
+};
+
 } // namespace
 
 LessonPanel::LessonPanel(QWidget* parent) : QDockWidget(tr("Lesson"), parent) {
@@ -86,7 +101,7 @@ LessonPanel::LessonPanel(QWidget* parent) : QDockWidget(tr("Lesson"), parent) {
     setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable |
                 QDockWidget::DockWidgetFloatable);
 
-    auto* client = new QWidget(this);
+    auto* client = new PanelClient(this);
     auto* layout = new QVBoxLayout(client);
     layout->setContentsMargins(4, 4, 4, 4);
 
@@ -142,8 +157,12 @@ LessonPanel::LessonPanel(QWidget* parent) : QDockWidget(tr("Lesson"), parent) {
     connect(m_pNext, &QPushButton::clicked, this, [this] { ShowStep(m_current + 1); });
     connect(m_pEdit, &QPushButton::toggled, this, &LessonPanel::OnEditToggled);
 
-    // Room for a step's sentence and a prediction's three choices side by side.
-    setMinimumWidth(fontMetrics().averageCharWidth() * 34);
+    // A prediction's three choices side by side, on the smallest screen too.
+    int least = fontMetrics().averageCharWidth() * 30;
+    if (const QScreen* shown = screen()) {
+        least = std::min(least, shown->availableGeometry().width() / 4);
+    }
+    setMinimumWidth(least);
     Rebuild();
 }
 
@@ -281,9 +300,14 @@ void LessonPanel::Rebuild() {
     m_pPosition->setText(steps > 0 ? tr("Step %1 of %2").arg(m_current + 1).arg(steps) : QString());
     UpdateAction();
     if (m_pCurrentFrame != nullptr) {
-        // Once laid out: the current step in view.
+        // Once laid out: the current step in view, from its first line.
         QTimer::singleShot(0, this, [this, frame = QPointer<QWidget>(m_pCurrentFrame)] {
-            if (frame != nullptr) {
+            if (frame == nullptr) {
+                return;
+            }
+            if (frame->height() > m_pScroll->viewport()->height()) {
+                m_pScroll->verticalScrollBar()->setValue(frame->y());
+            } else {
                 m_pScroll->ensureWidgetVisible(frame, 0, 0);
             }
         });
