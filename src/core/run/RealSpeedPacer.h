@@ -26,6 +26,10 @@ public:
     // Further behind than this (a busy machine, a view drawing slowly) the pacer starts
     // afresh instead of racing to catch up.
     static constexpr double kMostBehindSeconds = 0.25;
+    // Further ahead than this, the simulated time was moved on while the worker was held
+    // (its patient settled on another thread): the pacer starts afresh there rather than
+    // sleep the jump off with the heart standing still.
+    static constexpr double kMostAheadSeconds = 0.25;
 
     // Measures from this moment on, at speed (Paced) simulated seconds per wall-clock
     // second: after a pause, when pacing is switched on or its speed changes.
@@ -58,7 +62,7 @@ public:
     double NapSeconds(double wallSeconds, double simulatedSeconds) {
         const double ahead =
             (simulatedSeconds - m_simulatedStart) / m_speed - (wallSeconds - m_wallStart);
-        if (ahead < -kMostBehindSeconds) {
+        if (ahead < -kMostBehindSeconds || ahead > kMostAheadSeconds) {
             Restart(wallSeconds, simulatedSeconds, m_speed);
             return 0;
         }

@@ -174,6 +174,9 @@ TEST(RealSpeedPacer, HoldsTheSimulationLevelWithTheWallClock) {
     // Further behind than it may make up: measured afresh from there.
     EXPECT_EQ(pacer.NapSeconds(101.0, 5.0), 0);
     EXPECT_NEAR(pacer.NapSeconds(101.0, 5.003), 0.003, 1e-9);
+    // Moved on by beats run while the worker was held: measured afresh, not slept off.
+    EXPECT_EQ(pacer.NapSeconds(101.5, 17.5), 0);
+    EXPECT_NEAR(pacer.NapSeconds(101.5, 17.503), 0.003, 1e-9);
 }
 
 TEST(RealSpeedPacer, AWorkerAtRealSpeedNeverRunsAheadOfTheClock) {
