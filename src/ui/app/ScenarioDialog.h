@@ -13,10 +13,6 @@ class QTextBrowser;
 
 class QLabel;
 
-// A scenario's setting as the info bar names and shows it: "Left Ventricle: kChem
-// [Pa/(mol/l)] = 1.35e+08", "frequency [1/min] = 90".
-QString ScenarioSettingInWords(const ScenarioSetting& setting);
-
 class ScenarioDialog final : public QDialog {
     Q_OBJECT
 

@@ -5,6 +5,7 @@
 #include "PredictionRow.h"
 
 #include "document/CPacientDoc.h"
+#include "panels/SettingInWords.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -356,8 +357,8 @@ QWidget* LessonPanel::StepFrame(int index) {
     }
     m_pCurrentFrame = frame;
     for (const ScenarioSetting& change : step.changes) {
-        QLabel* shown = TextLabel(
-            tr("Change: %1 = %2").arg(FromStd(change.name), FromStd(change.value)), frame);
+        QLabel* shown = TextLabel(tr("Change: %1").arg(ScenarioSettingInWords(change)), frame);
+        shown->setToolTip(FromStd(change.name + "=" + change.value));
         shown->setObjectName(QStringLiteral("stepChange"));
         body->addWidget(shown);
     }

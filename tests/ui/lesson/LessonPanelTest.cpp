@@ -157,6 +157,10 @@ void LessonPanelTest::predictionsClickedThenAppliedAndSettledAreMarkedByTheMeasu
     QVERIFY(current);
     QCOMPARE(current->findChild<QLabel*>(QStringLiteral("stepQuestion"))->text(),
              QStringLiteral("Why does the loop move to the right?"));
+    // The change as the info bar names the parameter.
+    const QString change = current->findChild<QLabel*>(QStringLiteral("stepChange"))->text();
+    QVERIFY2(change.startsWith(QStringLiteral("Change: Left Ventricle: kChem")),
+             qPrintable(change));
     QCOMPARE(Panel().Predictions().size(), size_t(3));
     QCOMPARE(Panel().Predictions()[0]->Words()->text(), QStringLiteral("Ejection fraction [%]"));
     QPushButton* action = Panel().ActionButton();

@@ -1,0 +1,9 @@
+#pragma once
+// A parameter setting of a scenario or a lesson's step as the info bar names and shows it:
+// "Left Ventricle: kChem [Pa/(mol/l)] = 1.35e+08", "frequency [1/min] = 90".
+
+#include "study/Scenario.h"
+
+#include <QString>
+
+QString ScenarioSettingInWords(const ScenarioSetting& setting);
