@@ -22,11 +22,10 @@ constexpr int kLessonCycleLimit = 2000;
 // Settles, then measures one whole cycle into values; false (with why in measured) when
 // cancelled or when the patient cannot be settled or measured.
 bool SettleAndMeasure(PatientModel& patient, const StepSettling& step, const SettlingWork& work,
-                      int beatsBefore, std::vector<std::optional<double>>& values,
-                      StepMeasured& measured) {
+                      std::vector<std::optional<double>>& values, StepMeasured& measured) {
     const ScenarioSettled settled = SettleToRequest(
-        patient, step.settle,
-        [&](int n) { work.beats.store(beatsBefore + n, std::memory_order_relaxed); }, work.cancel);
+        patient, step.settle, [&](int n) { work.beats.store(n, std::memory_order_relaxed); },
+        work.cancel);
     measured.settled = settled.settled;
     measured.cycles = settled.cycles;
     if (settled.cancelled) {
@@ -99,20 +98,17 @@ StepMeasured SettleLessonStep(CPacientDoc& doc, const StepSettling& step, QWidge
     PatientModel& patient = doc.Patient();
     StepMeasured measured;
     RunWithSettlingProgress(
-        SettlingText{QObject::tr("Lesson"), step.what,
-                     step.settle.maxCycles * (step.measureBefore && step.settleAfter ? 2 : 1)},
+        SettlingText{QObject::tr("Lesson"), step.what, step.settle.maxCycles},
         [&](const SettlingWork& work) {
             if (thread != nullptr) {
                 thread->WaitUntilHeld();
             }
             // The worker stopped anywhere in a cycle: settling begins at its end.
             FinishCycle(patient);
-            int beats = 0;
-            if (step.measureBefore) {
-                if (!SettleAndMeasure(patient, step, work, 0, measured.before, measured)) {
-                    return;
-                }
-                beats = measured.cycles;
+            // Each settling counts its own beats against the limit.
+            if (step.measureBefore &&
+                !SettleAndMeasure(patient, step, work, measured.before, measured)) {
+                return;
             }
             if (!step.changes.empty()) {
                 measured.problem = ApplyChanges(patient, step.changes);
@@ -122,7 +118,7 @@ StepMeasured SettleLessonStep(CPacientDoc& doc, const StepSettling& step, QWidge
                 measured.changed = true;
             }
             if (step.settleAfter) {
-                SettleAndMeasure(patient, step, work, beats, measured.after, measured);
+                SettleAndMeasure(patient, step, work, measured.after, measured);
             }
         },
         parent);
