@@ -338,11 +338,13 @@ QWidget* LessonPanel::StepFrame(int index) {
     body->setSpacing(4);
     grid->addLayout(body, 1);
 
-    QLabel* text = TextLabel(FromStd(step.text), frame);
-    text->setObjectName(QStringLiteral("stepText"));
-    if (current) {
-        text->setFont(bold);
+    // The panel numbers the steps: a text that numbers itself the same is not numbered twice.
+    QString shownText = FromStd(step.text);
+    if (const QString own = QStringLiteral("%1. ").arg(index + 1); shownText.startsWith(own)) {
+        shownText.remove(0, own.size());
     }
+    QLabel* text = TextLabel(shownText, frame);
+    text->setObjectName(QStringLiteral("stepText"));
     body->addWidget(text);
     for (const std::string& question : step.questions) {
         QLabel* asked = TextLabel(FromStd(question), frame);

@@ -142,7 +142,7 @@ void LessonPanelTest::predictionsClickedThenAppliedAndSettledAreMarkedByTheMeasu
     lesson.scenario = "healthy";
     lesson.steps = {Step("Lower the LV contractility.", {"EF.LV", "ForwardCO", "EDV.LV"},
                          {{"LV.kChem", "1.0e8"}}, {"Why does the loop move to the right?"}),
-                    Step("Look at the loop.", {})};
+                    Step("2. Look at the loop.", {})};
     Panel().SetLesson(lesson, doc);
     QVERIFY(Panel().isVisible());
     QCOMPARE(Panel().findChild<QLabel*>(QStringLiteral("lessonTitle"))->text(),
@@ -153,6 +153,9 @@ void LessonPanelTest::predictionsClickedThenAppliedAndSettledAreMarkedByTheMeasu
         numbers << number->text();
     }
     QCOMPARE(numbers, QStringList({QStringLiteral("1."), QStringLiteral("2.")}));
+    // A step that numbers itself is not numbered twice.
+    QCOMPARE(Panel().findChildren<QLabel*>(QStringLiteral("stepText")).at(1)->text(),
+             QStringLiteral("Look at the loop."));
     QWidget* current = Panel().findChild<QWidget*>(QStringLiteral("currentStep"));
     QVERIFY(current);
     QCOMPARE(current->findChild<QLabel*>(QStringLiteral("stepQuestion"))->text(),
