@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -301,17 +302,23 @@ void LessonPanel::Rebuild() {
     m_pPosition->setText(steps > 0 ? tr("Step %1 of %2").arg(m_current + 1).arg(steps) : QString());
     UpdateAction();
     if (m_pCurrentFrame != nullptr) {
-        // Once laid out: the current step in view, from its first line.
-        QTimer::singleShot(0, this, [this, frame = QPointer<QWidget>(m_pCurrentFrame)] {
-            if (frame == nullptr) {
-                return;
-            }
-            if (frame->height() > m_pScroll->viewport()->height()) {
-                m_pScroll->verticalScrollBar()->setValue(frame->y());
-            } else {
-                m_pScroll->ensureWidgetVisible(frame, 0, 0);
-            }
-        });
+        // Once laid out: the current step in view, from its first line; once measured,
+        // down to what it found.
+        const bool toStatus = std::exchange(m_bShowStatus, false);
+        QTimer::singleShot(0, this,
+                           [this, toStatus, frame = QPointer<QWidget>(m_pCurrentFrame),
+                            status = QPointer<QWidget>(m_pStatus)] {
+                               if (frame == nullptr) {
+                                   return;
+                               }
+                               if (toStatus && status != nullptr) {
+                                   m_pScroll->ensureWidgetVisible(status, 0, 0);
+                               } else if (frame->height() > m_pScroll->viewport()->height()) {
+                                   m_pScroll->verticalScrollBar()->setValue(frame->y());
+                               } else {
+                                   m_pScroll->ensureWidgetVisible(frame, 0, 0);
+                               }
+                           });
     }
 }
 
@@ -578,6 +585,7 @@ void LessonPanel::OnAction() {
         }
         now.status = said;
     }
+    m_bShowStatus = true;
     Rebuild();
 }
 

@@ -115,6 +115,7 @@ private:
     Baseline m_baseline;
     SettleRequest m_settle;
     bool m_bBusy = false;
+    bool m_bShowStatus = false; // the next rebuild scrolls down to the step's status
 
     QStackedWidget* m_pPages = nullptr;
     QScrollArea* m_pScroll = nullptr;
