@@ -146,7 +146,7 @@ LessonPanel::LessonPanel(QWidget* parent) : QDockWidget(tr("Lesson"), parent) {
     m_pEdit = new QPushButton(tr("&Edit"), client);
     m_pEdit->setCheckable(true);
     m_pEdit->setToolTip(tr("Edit the lesson's title, text and steps as the lesson file "
-                           "writes them; press Edit again to take the text in"));
+                           "writes them; Done takes the text in"));
     buttons->addWidget(m_pBack);
     buttons->addWidget(m_pPosition, 1);
     buttons->addWidget(m_pNext);
@@ -299,6 +299,8 @@ void LessonPanel::Rebuild() {
     m_pBack->setEnabled(!editing && m_current > 0);
     m_pNext->setEnabled(!editing && m_current + 1 < steps);
     m_pEdit->setEnabled(m_bHasLesson);
+    // While the text is edited the same button takes it in.
+    m_pEdit->setText(editing ? tr("&Done") : tr("&Edit"));
     m_pPosition->setText(steps > 0 ? tr("Step %1 of %2").arg(m_current + 1).arg(steps) : QString());
     UpdateAction();
     if (m_pCurrentFrame != nullptr) {

@@ -313,6 +313,7 @@ void LessonPanelTest::anEditWithAFaultNamesItsLineAndStaysThenIsTakenIn() {
     QTest::mouseClick(Panel().EditButton(), Qt::LeftButton);
     QPlainTextEdit* editor = Panel().Editor();
     QVERIFY(editor->isVisible());
+    QCOMPARE(Panel().EditButton()->text(), QStringLiteral("&Done"));
     QVERIFY2(editor->toPlainText().startsWith(QStringLiteral("title: Preload\n")),
              qPrintable(editor->toPlainText()));
     QVERIFY(editor->toPlainText().contains(QStringLiteral("step: Raise the volume.\n")));
