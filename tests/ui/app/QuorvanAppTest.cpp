@@ -881,6 +881,7 @@ void QuorvanAppTest::helpOpensTheManualAndTheShortcuts() {
                             QStringLiteral("compare-with-a-reference.md"),
                             QStringLiteral("change-a-parameter.md"),
                             QStringLiteral("save-a-lesson.md"),
+                            QStringLiteral("teach-a-lesson.md"),
                             QStringLiteral("export-a-figure.md")};
     const QString index = browser->toHtml();
     for (const QString& page : pages) {
