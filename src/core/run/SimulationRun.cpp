@@ -93,6 +93,10 @@ struct SimulationRun::Hooks : NoPassHooks {
             }
             run.m_firstNotFinite.store(run.m_cyclesEnded, std::memory_order_release);
         }
+        // The state now opens the next cycle: the graphs sample it at its time in that cycle
+        // (the step's overshoot past the cycle's length), not at the old cycle's length on
+        // top of the beat the sweep moves on to.
+        run.m_source.tInCycle -= run.m_source.cyclePeriod;
         run.SweepUpdate();
     }
 };

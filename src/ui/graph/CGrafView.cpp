@@ -494,13 +494,18 @@ void CGrafView::RecordBatch(int count, const Shown& shown) {
             m_sweepStart = now;
         }
     }
+    // A time plot's sweep starts again where its points go back to the left edge, and is
+    // whole when it ran from there to the right edge, each to within this many image
+    // pixels. A step back of a pixel mid-sweep (a cycle's first point lies a step's
+    // overshoot into the beat, the next at its start) is no new sweep, and a sweep cut
+    // short (a new time axis) is not whole.
+    const int32_t edge = std::max(2, (r.right - r.left) / 50);
     for (int k = 0; k < count; ++k) {
         const auto slot = static_cast<size_t>(k);
         if (timePlot) {
             const int32_t column = first->ready[slot].x;
-            if (column < m_sweepColumn) {
-                // Back at the left edge: the sweep before was whole if it started there.
-                m_record.NextSweep(m_bSweepFromEdge);
+            if (column < m_sweepColumn && column <= r.left + edge) {
+                m_record.NextSweep(m_bSweepFromEdge && m_sweepColumn >= r.right - edge);
                 m_bSweepFromEdge = true;
             }
             m_sweepColumn = column;

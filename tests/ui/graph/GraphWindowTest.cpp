@@ -33,6 +33,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -228,6 +229,8 @@ private slots:
     void roundTicksFollowTheSizeTillTheUserSetsRanges();
     void timeAxisTicksAtRoundTimesWhateverItsEnd_data();
     void tiledWindowsKeepTheirLegendsAndTicks_data();
+    void everyWholeSweepSpansTheTimeAxis_data();
+    void everyWholeSweepSpansTheTimeAxis();
     void tiledWindowsKeepTheirLegendsAndTicks();
     void timeAxisTicksAtRoundTimesWhateverItsEnd();
     void referenceCurvesAreKeptAsDataAcrossNewRanges();
@@ -1120,6 +1123,59 @@ void GraphWindowTest::tiledWindowsKeepTheirLegendsAndTicks() {
         QVERIFY2(labels.size() >= 3,
                  qPrintable(name + QStringLiteral(": ") + labels.join(QLatin1Char(' '))));
     }
+}
+
+void GraphWindowTest::everyWholeSweepSpansTheTimeAxis_data() {
+    QTest::addColumn<double>("rate");
+    QTest::addColumn<int>("beats");
+    QTest::newRow("72/min, 1 beat") << 72.0 << 1;
+    QTest::newRow("140/min, 2 beats") << 140.0 << 2;
+    QTest::newRow("90/min, 3 beats") << 90.0 << 3;
+}
+
+void GraphWindowTest::everyWholeSweepSpansTheTimeAxis() {
+    QFETCH(double, rate);
+    QFETCH(int, beats);
+    CGrafFrame* frame = OpenPreset(QStringLiteral("Valve Flows"));
+    QVERIFY(frame);
+    const CGrafView& view = *frame->View();
+    m_pDoc->Resume();
+    // Edited while it runs, as the info bar's Refresh Parameters does.
+    QTRY_VERIFY(m_pDoc->Thread()->SimulatedTime() > 0.3);
+    m_pDoc->Model().EditParameters([rate](ModelParameters& p) { p.Frequency = rate; });
+    m_pDoc->Patient().RequestApplyEdits(false);
+    // The new rate's time axis, then the beats asked for.
+    QTRY_VERIFY_WITH_TIMEOUT(std::fabs(frame->Plot().xMax - 60 / rate) < 1e-9, 20000);
+    HeartBeatSpin* spin = frame->Form()->Spin();
+    spin->setFocus();
+    for (int more = 1; more < beats; ++more) {
+        QTest::keyClick(spin, Qt::Key_Up);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(std::fabs(frame->Plot().xMax - beats * 60 / rate) < 1e-9, 5000);
+    const double span = frame->Plot().xMax - frame->Plot().xMin;
+    // Each whole sweep as it comes: from the left edge to the right.
+    uint64_t seen = view.Record().WholeSweeps();
+    int checked = 0;
+    QElapsedTimer waited;
+    waited.start();
+    while (checked < 4 && waited.elapsed() < 60000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (view.Record().WholeSweeps() == seen) {
+            continue;
+        }
+        seen = view.Record().WholeSweeps();
+        const std::optional<TraceExtremes> extremes = ExtremesOf(view.Record().LastWhole());
+        QVERIFY(extremes);
+        QVERIFY2(extremes->x.max - extremes->x.min > 0.95 * span,
+                 qPrintable(QStringLiteral("sweep %1 from %2 to %3 s of %4")
+                                .arg(seen)
+                                .arg(extremes->x.min)
+                                .arg(extremes->x.max)
+                                .arg(span)));
+        ++checked;
+    }
+    m_pDoc->Pause();
+    QCOMPARE(checked, 4);
 }
 
 void GraphWindowTest::roundTicksFollowTheSizeTillTheUserSetsRanges() {

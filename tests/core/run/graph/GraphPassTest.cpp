@@ -231,6 +231,35 @@ TEST_F(GraphPassTest, SweepRestartsWhenBeatsFillTheTimeAxis) {
     }
 }
 
+TEST_F(GraphPassTest, ATimePlotsPointsGoBackOnlyToTheLeftEdgeWhenTheSweepRestarts) {
+    Start(600); // 0.1 s cycles
+    const double period = patient->Model.State.CycleLength;
+    GraphPlot& twoBeats = AddPlot(plot_type::Time, 0, 2 * period, plot_type::P, 0, 20000, view);
+    AddCurve(twoBeats, compartment::LV, compartment::LV);
+    std::vector<int32_t> columns;
+    int drawn = 0;
+    for (int cycle = 0; cycle < 6;) {
+        cycle += run->Pass().cycleEnded ? 1 : 0;
+        if (view.batchesDrawn != drawn) {
+            drawn = view.batchesDrawn;
+            for (int32_t i = 0; i < kGraphBatchSize; ++i) {
+                columns.push_back(view.lastBatch[0][static_cast<size_t>(i)].x);
+            }
+        }
+    }
+    // Three sweeps of two beats: the first point of a cycle is at the new beat's start (a
+    // step's overshoot into it, a pixel at most ahead of the next), never a beat ahead; the
+    // points go back only where the sweep starts again.
+    int restarts = 0;
+    for (size_t i = 1; i < columns.size(); ++i) {
+        if (columns[i] + 1 < columns[i - 1]) {
+            ++restarts;
+            EXPECT_LE(columns[i], 1) << "point " << i << " from " << columns[i - 1];
+        }
+    }
+    EXPECT_EQ(restarts, 2);
+}
+
 TEST_F(GraphPassTest, NewHeartRateMovesTheTimeAxisAtTheEndOfTheCycleItIsPendingIn) {
     Start(600);
     GraphPlot& time = AddPlot(plot_type::Time, 0, 0.1, plot_type::P, 0, 20000, view);
