@@ -141,6 +141,16 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
 
     m_pDocuments = std::make_unique<DocManager>(*m_pArea, m_pInfoBar, this);
     m_pLessons = new LessonCommands(*this);
+    // A lesson opened shows in the panel; Save Lesson takes its text from there.
+    LessonCommands::Panel panel;
+    panel.show = [this](const ::Lesson& lesson, CPacientDoc* doc) {
+        m_pLesson->SetLesson(lesson, doc);
+    };
+    panel.text = [this] { return m_pLesson->LessonText(); };
+    panel.edited = [this] { return m_pLesson->IsEdited(); };
+    panel.saved = [this] { m_pLesson->MarkSaved(); };
+    panel.clear = [this] { m_pLesson->Clear(); };
+    m_pLessons->SetPanel(std::move(panel));
     m_bRealSpeed = LoadRunAtRealSpeed();
     m_bClassroom = LoadClassroomDisplay();
     m_pDocuments->SetRunAtRealSpeed(m_bRealSpeed);

@@ -17,6 +17,7 @@
 #include "document/CPacientDoc.h"
 #include "graph/CGrafFrame.h"
 #include "graph/CGrafView.h"
+#include "lesson/LessonPanel.h"
 #include "plot/GraphPlot.h"
 #include "plot/PlotQuantity.h"
 #include "plot/SweepRecord.h"
@@ -30,6 +31,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -267,6 +269,24 @@ void LessonWindowsTest::aSavedLessonReopensWithTheSameWindowsAxesReferenceAndTex
     AnswerLessonFile(file);
     ClickMenuCommand(*Frame().menuBar(), QStringLiteral("&File"), Frame().SaveLessonAction());
     QVERIFY(QFile::exists(file));
+    // The new lesson is in the panel: its text edited there with the keys, then saved again.
+    LessonPanel& panel = *Frame().Lesson();
+    QVERIFY(panel.HasLesson());
+    QVERIFY(panel.isVisible());
+    QTest::mouseClick(panel.EditButton(), Qt::LeftButton);
+    QVERIFY(panel.Editor()->isVisible());
+    QTest::keyClick(panel.Editor(), Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(panel.Editor(), Qt::Key_Return);
+    TypeText(panel.Editor(), QStringLiteral("step: Compare the loop with the one kept."));
+    QTest::keyClick(panel.Editor(), Qt::Key_Return);
+    TypeText(panel.Editor(), QStringLiteral("question: Where has it moved?"));
+    QTest::mouseClick(panel.EditButton(), Qt::LeftButton);
+    QVERIFY2(!panel.EditError()->isVisible(), qPrintable(panel.EditError()->text()));
+    QVERIFY(panel.IsEdited());
+    const Lesson edited = panel.LessonText();
+    QCOMPARE(edited.steps.size(), size_t(1));
+    ClickMenuCommand(*Frame().menuBar(), QStringLiteral("&File"), Frame().SaveLessonAction());
+    QVERIFY(!panel.IsEdited());
     std::string error;
     const std::optional<Lesson> saved = ReadLessonFile(file.toStdString(), error);
     QVERIFY2(saved, error.c_str());
@@ -323,10 +343,17 @@ void LessonWindowsTest::aSavedLessonReopensWithTheSameWindowsAxesReferenceAndTex
     for (size_t i = 0; i < frames.size(); ++i) {
         QVERIFY(SameAxes(ShownBy(*frames[i]).axes, *saved->windows[i].axes));
     }
-    // The lesson's text is the one saved.
+    // The lesson's text is the one saved, in the panel, for this patient.
     QVERIFY(Frame().Lessons().OpenLesson());
-    QCOMPARE(Frame().Lessons().OpenLesson()->title, saved->title);
     QCOMPARE(Frame().Lessons().LessonPatient(), doc);
+    QVERIFY(panel.HasLesson());
+    QCOMPARE(panel.Document(), doc);
+    const Lesson shown = panel.LessonText();
+    QCOMPARE(shown.title, edited.title);
+    QCOMPARE(shown.text, edited.text);
+    QVERIFY(shown.steps == edited.steps);
+    QCOMPARE(saved->steps.size(), size_t(1));
+    QCOMPARE(saved->steps[0].questions.size(), size_t(1));
     SaveScreenshot(Frame(), QStringLiteral("lesson-reopened"));
 }
 
