@@ -171,6 +171,7 @@ LessonPanel::LessonPanel(QWidget* parent) : QDockWidget(tr("Lesson"), parent) {
 LessonPanel::~LessonPanel() = default;
 
 void LessonPanel::SetLesson(const Lesson& lesson, CPacientDoc* doc) {
+    ++m_shownLesson;
     m_lesson = lesson;
     m_saved = lesson;
     m_pDoc = doc;
@@ -210,6 +211,7 @@ void LessonPanel::MarkSaved() {
 }
 
 void LessonPanel::Clear() {
+    ++m_shownLesson;
     m_lesson = Lesson{};
     m_saved = Lesson{};
     m_pDoc = nullptr;
@@ -458,8 +460,7 @@ LessonPanel::BaselineFor(const LessonStep& step, bool unchangedSince) const {
     return ValuesOf(step.predict, m_baseline.quantities, m_baseline.values);
 }
 
-void LessonPanel::KeepBaseline(const LessonStep&,
-                               const std::vector<std::optional<double>>& values) {
+void LessonPanel::KeepBaseline(const std::vector<std::optional<double>>& values) {
     m_baseline.doc = m_pDoc;
     m_baseline.appliedCount = m_pDoc != nullptr ? m_pDoc->Model().AppliedCount() : -1;
     m_baseline.quantities = LessonQuantities(m_lesson);
@@ -473,7 +474,8 @@ void LessonPanel::MeasureBeforeIfNeeded() {
         m_current >= static_cast<int>(m_lesson.steps.size())) {
         return;
     }
-    const LessonStep& step = m_lesson.steps[static_cast<size_t>(m_current)];
+    // A copy: the settling's dialog serves events, and the lesson may change meanwhile.
+    const LessonStep step = m_lesson.steps[static_cast<size_t>(m_current)];
     StepState& state = m_states[static_cast<size_t>(m_current)];
     if (step.predict.empty() || !step.changes.empty() || state.measured || !state.before.empty()) {
         return;
@@ -492,14 +494,15 @@ void LessonPanel::MeasureBeforeIfNeeded() {
     UpdateAction();
     CPacientDoc* doc = m_pDoc;
     const int current = m_current;
+    const int shown = m_shownLesson;
     const StepMeasured measured = SettleLessonStep(*doc, settling, window());
     m_bBusy = false;
-    if (doc != m_pDoc || current != m_current || current >= static_cast<int>(m_states.size())) {
+    if (doc != m_pDoc || current != m_current || shown != m_shownLesson) {
         UpdateAction();
         return; // the lesson moved on meanwhile
     }
     if (!measured.cancelled && measured.problem.empty()) {
-        KeepBaseline(step, measured.before);
+        KeepBaseline(measured.before);
         m_states[static_cast<size_t>(current)].before =
             ValuesOf(step.predict, settling.quantities, measured.before);
     } else if (m_pStatus != nullptr) {
@@ -541,13 +544,14 @@ void LessonPanel::OnAction() {
     m_bBusy = true;
     UpdateAction();
     CPacientDoc* doc = m_pDoc;
+    const int shown = m_shownLesson;
     const StepMeasured measured = SettleLessonStep(*doc, settling, window());
     m_bBusy = false;
     if (measured.changed) {
         doc->SetModifiedFlag(true);
         emit ParametersChanged(doc);
     }
-    if (doc != m_pDoc || current != m_current || current >= static_cast<int>(m_states.size())) {
+    if (doc != m_pDoc || current != m_current || shown != m_shownLesson) {
         UpdateAction();
         return; // the lesson moved on meanwhile
     }
@@ -566,7 +570,7 @@ void LessonPanel::OnAction() {
         now.before = before;
         now.after = ValuesOf(step.predict, settling.quantities, measured.after);
         now.measured = true;
-        KeepBaseline(step, measured.after);
+        KeepBaseline(measured.after);
         const QString beats =
             measured.cycles == 1 ? tr("1 beat") : tr("%1 beats").arg(measured.cycles);
         QString said =
@@ -628,6 +632,7 @@ void LessonPanel::OnEditToggled(bool on) {
                 states[i] = m_states[i];
             }
         }
+        ++m_shownLesson;
         m_lesson.title = edited.title;
         m_lesson.text = edited.text;
         m_lesson.steps = edited.steps;

@@ -103,7 +103,7 @@ private:
     std::optional<std::vector<std::optional<double>>> BaselineFor(const LessonStep& step,
                                                                   bool unchangedSince) const;
     void MeasureBeforeIfNeeded();
-    void KeepBaseline(const LessonStep& step, const std::vector<std::optional<double>>& values);
+    void KeepBaseline(const std::vector<std::optional<double>>& values);
 
     Lesson m_lesson;
     Lesson m_saved; // as given or last saved, for IsEdited
@@ -115,6 +115,9 @@ private:
     Baseline m_baseline;
     SettleRequest m_settle;
     bool m_bBusy = false;
+    // Counts the lessons shown and the edits taken in: a settling that returns into another
+    // lesson, or another text of it, keeps what it found to itself.
+    int m_shownLesson = 0;
     bool m_bShowStatus = false; // the next rebuild scrolls down to the step's status
 
     QStackedWidget* m_pPages = nullptr;
