@@ -140,9 +140,11 @@ void LessonPanelTest::predictionsClickedThenAppliedAndSettledAreMarkedByTheMeasu
     lesson.title = "Contractility and heart failure";
     lesson.text = "A weaker left ventricle.";
     lesson.scenario = "healthy";
-    lesson.steps = {Step("Lower the LV contractility.", {"EF.LV", "ForwardCO", "EDV.LV"},
-                         {{"LV.kChem", "1.0e8"}}, {"Why does the loop move to the right?"}),
-                    Step("2. Look at the loop.", {})};
+    lesson.steps = {
+        Step("Lower the LV contractility.", {"EF.LV", "ForwardCO", "EDV.LV"},
+             {{"LV.kChem", "1.0e8"}}, {"Why does the loop move to the right?"}),
+        Step("2. Look at the loop.", {}),
+        Step("3. Give the contractility back by hand, then Refresh Parameters.", {"EF.LV"})};
     Panel().SetLesson(lesson, doc);
     QVERIFY(Panel().isVisible());
     QCOMPARE(Panel().findChild<QLabel*>(QStringLiteral("lessonTitle"))->text(),
@@ -152,7 +154,8 @@ void LessonPanelTest::predictionsClickedThenAppliedAndSettledAreMarkedByTheMeasu
     for (QLabel* number : Panel().findChildren<QLabel*>(QStringLiteral("stepNumber"))) {
         numbers << number->text();
     }
-    QCOMPARE(numbers, QStringList({QStringLiteral("1."), QStringLiteral("2.")}));
+    QCOMPARE(numbers,
+             QStringList({QStringLiteral("1."), QStringLiteral("2."), QStringLiteral("3.")}));
     // A step that numbers itself is not numbered twice.
     QCOMPARE(Panel().findChildren<QLabel*>(QStringLiteral("stepText")).at(1)->text(),
              QStringLiteral("Look at the loop."));
@@ -182,6 +185,7 @@ void LessonPanelTest::predictionsClickedThenAppliedAndSettledAreMarkedByTheMeasu
     }
     QVERIFY(action->isEnabled());
     const double timeBefore = doc->Thread()->SimulatedTime();
+    const double healthyKChem = doc->Patient().LV.Active.kChem;
 
     ProgressWatch watch;
     QTest::mouseClick(action, Qt::LeftButton);
@@ -213,6 +217,12 @@ void LessonPanelTest::predictionsClickedThenAppliedAndSettledAreMarkedByTheMeasu
     }
     QVERIFY2(rows[0]->Result()->text().contains(QStringLiteral(" %")),
              qPrintable(rows[0]->Result()->text()));
+    // What step 1 measured after its change: "43.5 %" of "60.3 % -> 43.5 %: down ...".
+    const QString rows0Before = rows[0]
+                                    ->Result()
+                                    ->text()
+                                    .section(QStringLiteral(" -> "), 1)
+                                    .section(QLatin1Char(':'), 0, 0);
     QVERIFY2(Panel().StepStatus()->text().contains(QStringLiteral("2 of 3 predictions right")),
              qPrintable(Panel().StepStatus()->text()));
     QVERIFY(!Panel().ActionButton()->isEnabled());
@@ -225,6 +235,31 @@ void LessonPanelTest::predictionsClickedThenAppliedAndSettledAreMarkedByTheMeasu
     QTest::mouseClick(Panel().BackButton(), Qt::LeftButton);
     QCOMPARE(Panel().CurrentStep(), 0);
     QCOMPARE(Panel().Predictions()[2]->Right(), std::optional(false));
+
+    // A step the student changes by hand takes as its "before" the patient settled when it
+    // began (here: as step 1 left it, nothing applied since), not as it is when pressed.
+    ProgressWatch quiet;
+    QTest::mouseClick(Panel().NextButton(), Qt::LeftButton);
+    QTest::mouseClick(Panel().NextButton(), Qt::LeftButton);
+    QCOMPARE(Panel().CurrentStep(), 2);
+    QTRY_VERIFY_WITH_TIMEOUT(Panel().MeasuredBefore(), kWait);
+    QVERIFY(!quiet.seen);
+    QCOMPARE(Panel().ActionButton()->text(), QStringLiteral("Settle and Compare"));
+    // The edit and Refresh Parameters, as the info bar makes them.
+    const int32_t applied = doc->Model().AppliedCount();
+    doc->Patient().LV.EditParameters(
+        [&](ChamberParameters& edited) { edited.kChem = healthyKChem; });
+    doc->Patient().RequestApplyEdits(false);
+    QTRY_VERIFY_WITH_TIMEOUT(doc->Model().AppliedCount() != applied, kWait);
+    QRadioButton* up = Panel().Predictions()[0]->Choice(LessonDirection::Up);
+    QTest::mouseClick(up, Qt::LeftButton, {}, QPoint(8, up->height() / 2));
+    QTest::mouseClick(Panel().ActionButton(), Qt::LeftButton);
+    const QString back = Panel().Predictions()[0]->Result()->text();
+    QVERIFY2(back.startsWith(rows0Before) && back.contains(QStringLiteral(": up")),
+             qPrintable(back));
+    QCOMPARE(Panel().Predictions()[0]->Right(), std::optional(true));
+    QTest::mouseClick(Panel().BackButton(), Qt::LeftButton);
+    QTest::mouseClick(Panel().BackButton(), Qt::LeftButton);
 
     // View > Lesson hides and shows the panel.
     QAction* toggle = nullptr;
