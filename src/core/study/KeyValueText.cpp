@@ -123,6 +123,7 @@ bool ReadKeyValueLines(std::string_view text, const KeyValueRules& rules,
                 return false;
             }
             pending.value += ' ';
+            pending.continuations.emplace_back(pending.value.size(), number);
             pending.value += TrimBlanks(line);
             continue;
         }
@@ -138,6 +139,7 @@ bool ReadKeyValueLines(std::string_view text, const KeyValueRules& rules,
             return false;
         }
         pending.line = number;
+        pending.continuations.clear();
         pending.key = std::string(TrimBlanks(line.substr(0, colon)));
         pending.value = std::string(TrimBlanks(line.substr(colon + 1)));
         if (rules.continues(pending.key)) {

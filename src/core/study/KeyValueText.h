@@ -6,11 +6,24 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 struct KeyValueLine {
     int line = 0; // where the key is, from 1
     std::string key;
     std::string value; // blanks around it aside; continuation lines joined by one space
+    // Where in value each continuation line's text begins, and that line's number.
+    std::vector<std::pair<size_t, int>> continuations;
+
+    // The number of the line the character at that place of value came from.
+    int LineOf(size_t offset) const {
+        int number = line;
+        for (const auto& [start, continued] : continuations) {
+            number = offset >= start ? continued : number;
+        }
+        return number;
+    }
 };
 
 struct KeyValueRules {

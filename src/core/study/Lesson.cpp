@@ -161,6 +161,16 @@ private:
         error = LineError(m_line, why);
         return false;
     }
+    // The same for a word of the value, named by the line it stands on.
+    bool FailAt(std::string_view word, const std::string& why, std::string& error) const {
+        const std::string& value = m_current->value;
+        const bool inValue =
+            word.data() >= value.data() && word.data() <= value.data() + value.size();
+        error = LineError(
+            inValue ? m_current->LineOf(static_cast<size_t>(word.data() - value.data())) : m_line,
+            why);
+        return false;
+    }
     bool Head(std::string_view key, const std::string& value, std::string& error);
     bool Window(std::string_view key, const std::string& value, std::string& error);
     bool Step(std::string_view key, const std::string& value, std::string& error);
@@ -171,6 +181,7 @@ private:
     Lesson m_lesson;
     Part m_part = Part::Head;
     int m_line = 0;
+    const KeyValueLine* m_current = nullptr; // the line being taken
     int m_firstSetLine = 0;
     bool m_tracePending = false; // the last line was a trace: that awaits its points:
     int m_traceLine = 0;
@@ -180,6 +191,7 @@ private:
 
 bool LessonReader::Take(const KeyValueLine& line, std::string& error) {
     m_line = line.line;
+    m_current = &line;
     const std::string_view key = line.key;
     if (m_tracePending && key != "points") {
         error = LineError(m_traceLine, "a trace: needs its points: on the next line");
@@ -388,8 +400,8 @@ bool LessonReader::Window(std::string_view key, const std::string& value, std::s
             const std::optional<double> x = Number(words[i]);
             const std::optional<double> y = Number(words[i + 1]);
             if (!x || !y) {
-                return Fail("points are finite numbers: " + Quoted(!x ? words[i] : words[i + 1]),
-                            error);
+                const std::string_view bad = !x ? words[i] : words[i + 1];
+                return FailAt(bad, "points are finite numbers: " + Quoted(bad), error);
             }
             points.push_back({*x, *y});
         }
@@ -458,9 +470,10 @@ bool LessonReader::Step(std::string_view key, const std::string& value, std::str
                 for (const std::string_view one : LessonQuantityNames()) {
                     known += (known.empty() ? "" : " ") + std::string(one);
                 }
-                return Fail("unknown quantity " + Quoted(name) + " (the quantities are " + known +
-                                ")",
-                            error);
+                return FailAt(name,
+                              "unknown quantity " + Quoted(name) + " (the quantities are " + known +
+                                  ")",
+                              error);
             }
             step.predict.emplace_back(name);
         }
