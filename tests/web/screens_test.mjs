@@ -68,6 +68,11 @@ for (const [width, height, ratio] of [
     await page.waitForFunction(() => window.quorvan.inspect().frame?.curves.length === 4, null, { timeout: 10000 });
     const flows = await page.evaluate(() => window.quorvan.inspect().frame);
     assert.ok(flows.legend.bottom <= flows.plot.top && flows.legend.left >= 0, `legend ${JSON.stringify(flows.legend)}, plot ${JSON.stringify(flows.plot)}`);
+    // With a reference's entry too, the legend takes the rows it needs and the plot moves down.
+    await page.keyboard.press('r');
+    await page.waitForFunction(() => window.quorvan.inspect().frame.legend.entries === 5, null, { timeout: 10000 });
+    const kept = await page.evaluate(() => window.quorvan.inspect().frame);
+    assert.ok(kept.legend.bottom <= kept.plot.top && kept.legend.left >= 0, `legend ${JSON.stringify(kept.legend)}, plot ${JSON.stringify(kept.plot)}`);
 
     // With a lesson's panel beside the graph: its controls inside the window or its panel,
     // which scrolls only up and down.

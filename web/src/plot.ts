@@ -24,7 +24,7 @@ export interface Reference {
 // What the last frame drew, for the page's tests and for the keyboard's readout.
 export interface DrawnFrame {
   plot: { left: number; top: number; right: number; bottom: number };
-  legend: { left: number; top: number; right: number; bottom: number };
+  legend: { left: number; top: number; right: number; bottom: number; entries: number };
   curves: Array<{ label: string; points: number; xMin: number; xMax: number; yMin: number; yMax: number }>;
 }
 
@@ -358,7 +358,13 @@ export class Plot {
         x += widths[i] + kLegend.spacing;
       }
     });
-    const box = { left: leftmost, top: kLegend.firstRow - kLegend.row / 2, right, bottom: kLegend.firstRow + (rows.length - 0.5) * kLegend.row };
+    const box = {
+      left: leftmost,
+      top: kLegend.firstRow - kLegend.row / 2,
+      right,
+      bottom: kLegend.firstRow + (rows.length - 0.5) * kLegend.row,
+      entries: entries.length,
+    };
     return { places, rows: rows.length, box };
   }
 
