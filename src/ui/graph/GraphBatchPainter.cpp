@@ -108,6 +108,34 @@ public:
         m_dirty |= rect;
     }
 
+    // The pixels of the rectangle (both corners included, either order) inside the clip.
+    CoveredPixels Save(const PixelRect& r) const {
+        CoveredPixels covered;
+        covered.rect = QRect(QPoint(std::min(r.left, r.right), std::min(r.top, r.bottom)),
+                             QPoint(std::max(r.left, r.right), std::max(r.top, r.bottom)))
+                           .intersected(m_clip);
+        covered.pixels.reserve(static_cast<size_t>(std::max(0, covered.rect.width())) *
+                               static_cast<size_t>(std::max(0, covered.rect.height())));
+        for (int y = covered.rect.top(); y <= covered.rect.bottom(); ++y) {
+            const QRgb* line = Line(y);
+            covered.pixels.insert(covered.pixels.end(), line + covered.rect.left(),
+                                  line + covered.rect.right() + 1);
+        }
+        return covered;
+    }
+
+    void Restore(const CoveredPixels& covered) {
+        const QRect rect = covered.rect.intersected(m_clip);
+        if (rect != covered.rect) {
+            return; // saved under another clip: not this image's
+        }
+        const QRgb* from = covered.pixels.data();
+        for (int y = rect.top(); y <= rect.bottom(); ++y, from += rect.width()) {
+            CopyPixels(from, Line(y) + rect.left(), rect.width());
+        }
+        m_dirty |= rect;
+    }
+
     QRect Dirty() const { return m_dirty; }
 
 private:
@@ -194,6 +222,14 @@ BatchResult DrawGraphBatch(QImage& image, GraphPlot& plot, int count, const Grap
     const int32_t half = width / 2;
     int32_t lastX = 0;
     bool anySet = false;
+    if (!timePlot && count >= 2) {
+        // The markers of the batch before give back what they covered, the last drawn
+        // first where two overlap, before the new points are drawn.
+        for (auto covered = sweep.markers.rbegin(); covered != sweep.markers.rend(); ++covered) {
+            pixels.Restore(*covered);
+        }
+        sweep.markers.clear();
+    }
     for (int begin = 0; begin < count;) {
         const int end =
             timePlot ? EnterColumns(pixels, sweep, *first, begin, count, half, colors.background, r)
@@ -220,11 +256,6 @@ BatchResult DrawGraphBatch(QImage& image, GraphPlot& plot, int count, const Grap
         }
     } else if (count >= 2) {
         for (GraphCurve& curve : plot.curves) {
-            if (Drawn(curve) && pixels.Inside(curve.marker.left, curve.marker.top)) {
-                pixels.Erase(curve.marker, colors.background);
-            }
-        }
-        for (GraphCurve& curve : plot.curves) {
             if (!Drawn(curve)) {
                 continue;
             }
@@ -237,6 +268,7 @@ BatchResult DrawGraphBatch(QImage& image, GraphPlot& plot, int count, const Grap
             }
             curve.marker = MarkerRect(p, q);
             if (pixels.Inside(curve.marker.left, curve.marker.top)) {
+                sweep.markers.push_back(pixels.Save(curve.marker));
                 pixels.Fill(curve.marker, colors.foreground);
             }
         }

@@ -3,7 +3,8 @@
 // monitor sweep that erases each column once as the trace enters it and shows a red
 // cursor just ahead of the newest point; a phase plot as dots with a small square on the
 // newest point of every curve. Every pixel written is clipped to the plot area and the
-// image; erasing restores the backdrop where there is one.
+// image; erasing restores the backdrop where there is one, and a marker gives back the
+// pixels it covered.
 
 #include "plot/GraphPlot.h"
 
@@ -12,6 +13,7 @@
 #include <QRgb>
 
 #include <cstdint>
+#include <vector>
 
 struct GraphColors {
     QRgb background = 0;
@@ -25,10 +27,20 @@ struct GraphColors {
     int lineWidth = 1;
 };
 
+// What a phase plot's marker covers: the part of its square inside the plot and the
+// pixels that were there.
+struct CoveredPixels {
+    QRect rect;
+    std::vector<QRgb> pixels;
+};
+
 // Where a time plot's sweep stands: the rightmost column it has erased since it last
-// started at the left edge.
+// started at the left edge. And what a phase plot's markers cover on this image, put back
+// before the next batch is drawn, so that the curve they lay on stays whole; none on a
+// fresh image, which has no markers.
 struct SweepState {
     int32_t erasedColumn = INT32_MIN;
+    std::vector<CoveredPixels> markers;
 };
 
 struct BatchResult {

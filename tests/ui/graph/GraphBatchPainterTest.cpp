@@ -111,6 +111,7 @@ private slots:
     void timeBatchErasesEachColumnOnceAndShowsTheCursor();
     void wideStepErasesTheColumnsItSkips();
     void phaseBatchMovesTheMarker();
+    void phaseMarkerGivesBackTheCurveItCoveredAndNoneOnAFreshImage();
     void pointsOutsideTheAreaAreNotDrawn();
     void batchWithoutCurvesDrawsNothing();
     void sweepDrawsWhatErasingColumnByColumnDraws();
@@ -132,7 +133,8 @@ void GraphBatchPainterTest::timeBatchErasesEachColumnOnceAndShowsTheCursor() {
                               {107, 207},
                               {108, 208}});
     // Mid-sweep: the columns up to 99 have been erased already.
-    SweepState sweep{99};
+    SweepState sweep;
+    sweep.erasedColumn = 99;
     const BatchResult result = DrawGraphBatch(image, plot, 10, kColors, sweep);
     QVERIFY(result.hasCurves);
     const QRgb green = qRgb(0, 240, 0);
@@ -238,6 +240,69 @@ void GraphBatchPainterTest::phaseBatchMovesTheMarker() {
     QCOMPARE(image.pixel(308, 308), kBlack);
     QCOMPARE(image.pixel(409, 201), kWhite); // the square right of and below 408, 200
     QCOMPARE(image.pixel(411, 203), kWhite);
+}
+
+void GraphBatchPainterTest::phaseMarkerGivesBackTheCurveItCoveredAndNoneOnAFreshImage() {
+    QImage image(790, 400, QImage::Format_RGB32);
+    image.fill(kBlack);
+    GraphPlot plot = Plot(plot_type::V);
+    const QRgb green = qRgb(0, 240, 0);
+    // Down a diagonal: the square lies behind the newest point, on the points before it.
+    SetBatch(plot.curves[0], {{300, 300},
+                              {301, 301},
+                              {302, 302},
+                              {303, 303},
+                              {304, 304},
+                              {305, 305},
+                              {306, 306},
+                              {307, 307},
+                              {308, 308},
+                              {309, 309}});
+    SweepState sweep;
+    DrawGraphBatch(image, plot, 10, kColors, sweep);
+    QCOMPARE(image.pixel(307, 307), kWhite);
+    QCOMPARE(image.pixel(309, 309), green);
+    const QImage curveOnly = [&] {
+        QImage drawn(790, 400, QImage::Format_RGB32);
+        drawn.fill(kBlack);
+        for (int i = 0; i < 10; ++i) {
+            drawn.setPixel(300 + i, 300 + i, green);
+        }
+        return drawn;
+    }();
+    // The next batch elsewhere: the square gone, the diagonal under it whole, no trail.
+    const auto farBatch = [&plot] {
+        SetBatch(plot.curves[0], {{500, 100},
+                                  {501, 100},
+                                  {502, 100},
+                                  {503, 100},
+                                  {504, 100},
+                                  {505, 100},
+                                  {506, 100},
+                                  {507, 100},
+                                  {508, 100},
+                                  {509, 100}});
+    };
+    farBatch();
+    DrawGraphBatch(image, plot, 10, kColors, sweep);
+    QCOMPARE(image.copy(290, 290, 30, 30), curveOnly.copy(290, 290, 30, 30));
+    // A fresh image (new ranges, Fit): the old square is no part of it and is not put back.
+    image.fill(kBlack);
+    sweep = SweepState{};
+    SetBatch(plot.curves[0], {{306, 306},
+                              {307, 307},
+                              {308, 308},
+                              {200, 200},
+                              {201, 200},
+                              {202, 200},
+                              {203, 200},
+                              {204, 200},
+                              {205, 200},
+                              {206, 200}});
+    DrawGraphBatch(image, plot, 10, kColors, sweep);
+    for (int i = 6; i <= 8; ++i) {
+        QCOMPARE(image.pixel(300 + i, 300 + i), green);
+    }
 }
 
 void GraphBatchPainterTest::pointsOutsideTheAreaAreNotDrawn() {

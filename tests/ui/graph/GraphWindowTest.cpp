@@ -252,6 +252,17 @@ private:
     void AddCurve(CGrafFrame* frame, int xIndex, int yIndex);
 
     CGrafFrame* OpenPreset(const QString& name, bool classroom = false);
+    // A left ventricle's pressure-volume loop at 790 x 400, run for a whole sweep and fitted
+    // with the Fit button: the spans the fit takes before they go onto the axes' divisions,
+    // in display units, and the quantities' factors.
+    struct FittedLoop {
+        CGrafFrame* frame = nullptr;
+        ValueSpan x;
+        ValueSpan y;
+        double vFactor = 1;
+        double pFactor = 1;
+    };
+    void OpenFittedLoop(FittedLoop& loop);
     // Runs the patient until the view has recorded a whole sweep, then pauses it.
     void RunOneWholeSweep(CGrafFrame* frame);
 
@@ -946,36 +957,47 @@ void GraphWindowTest::presetOpensItsCurvesAndFitsToTheCycle() {
                                QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_'));
 }
 
-void GraphWindowTest::fitButtonAndResetZoomFromTheMenu() {
+void GraphWindowTest::OpenFittedLoop(FittedLoop& loop) {
     CGrafFrame* frame = Open(plot_type::V, plot_type::P);
+    QVERIFY(frame);
     AddCurve(frame, kLV, kLV);
     SizeView(frame, 790, 400);
     RunOneWholeSweep(frame);
-    const GraphPlot& plot = frame->Plot();
-    CInputView& form = *frame->Form();
-    QTest::mouseClick(form.FitButton(), Qt::LeftButton);
+    QTest::mouseClick(frame->Form()->FitButton(), Qt::LeftButton);
     const std::optional<TraceExtremes> extremes = ExtremesOf(frame->View()->Record().LastWhole());
     QVERIFY(extremes);
     PlotQuantity v{};
     PlotQuantity p{};
     GetPlotQuantity(plot_type::V, v);
     GetPlotQuantity(plot_type::P, p);
-    const std::optional<ValueSpan> xFit =
+    const std::optional<ValueSpan> x =
         FitSpan(extremes->x.min * v.factor, extremes->x.max * v.factor);
-    const std::optional<ValueSpan> yFit =
+    const std::optional<ValueSpan> y =
         FitSpan(extremes->y.min * p.factor, extremes->y.max * p.factor);
-    QVERIFY(xFit && yFit);
+    QVERIFY(x && y);
+    loop = FittedLoop{frame, *x, *y, v.factor, p.factor};
+}
+
+void GraphWindowTest::fitButtonAndResetZoomFromTheMenu() {
+    FittedLoop loop;
+    OpenFittedLoop(loop);
+    if (QTest::currentTestFailed()) {
+        return;
+    }
+    CGrafFrame* frame = loop.frame;
+    const GraphPlot& plot = frame->Plot();
+    CInputView& form = *frame->Form();
     // Widened to the axes' divisions, so that their ticks fall on round numbers.
     const PixelRect area = PlotRectForClient(790, 400);
     const int xDivisions = LayoutXAxis(area, 0, 1).divisions;
     const int yDivisions = LayoutYAxis(area, 0, 1).divisions;
-    const std::optional<ValueSpan> x = RoundToDivisions(xFit->min, xFit->max, xDivisions);
-    const std::optional<ValueSpan> y = RoundToDivisions(yFit->min, yFit->max, yDivisions);
+    const std::optional<ValueSpan> x = RoundToDivisions(loop.x.min, loop.x.max, xDivisions);
+    const std::optional<ValueSpan> y = RoundToDivisions(loop.y.min, loop.y.max, yDivisions);
     QCOMPARE(form.Value(CInputView::XMinimum), x->min);
     QCOMPARE(form.Value(CInputView::XMaximum), x->max);
     QCOMPARE(form.Value(CInputView::YMinimum), y->min);
     QCOMPARE(form.Value(CInputView::YMaximum), y->max);
-    QCOMPARE(plot.xMin * v.factor, x->min);
+    QCOMPARE(plot.xMin * loop.vFactor, x->min);
     QCOMPARE(form.Edit(CInputView::XMaximum)->text(),
              QString::fromStdString(FormatGeneral(x->max)));
     // A drag zoom on top of the fit, then Reset Zoom: back to the ranges before both.
@@ -983,16 +1005,16 @@ void GraphWindowTest::fitButtonAndResetZoomFromTheMenu() {
     QTest::mouseMove(frame->View(), QPoint(400, 300));
     QTest::mouseRelease(frame->View(), Qt::LeftButton, {}, QPoint(400, 300));
     QCOMPARE(frame->View()->ZoomHistory().size(), size_t{2});
-    QVERIFY(plot.xMin * v.factor > x->min);
+    QVERIFY(plot.xMin * loop.vFactor > x->min);
     ChooseFromContextMenu(*frame->View(), QStringLiteral("Reset Zoom"));
     // The ranges before, 20 to 200 ml and 0 to 160 mmHg, on round divisions: 11 of 20 ml
     // and 17 of 10 mmHg.
     QCOMPARE(xDivisions, 11);
     QCOMPARE(yDivisions, 17);
     QCOMPARE(plot.xMin, 0.00002);
-    QCOMPARE(plot.xMax * v.factor, 240.0);
+    QCOMPARE(plot.xMax * loop.vFactor, 240.0);
     QCOMPARE(plot.yMin, 0.0);
-    QCOMPARE(plot.yMax * p.factor, 170.0);
+    QCOMPARE(plot.yMax * loop.pFactor, 170.0);
     QCOMPARE(form.Edit(CInputView::XMinimum)->text(), QStringLiteral("20"));
     QCOMPARE(form.Edit(CInputView::XMaximum)->text(), QStringLiteral("240"));
     QCOMPARE(form.Edit(CInputView::YMaximum)->text(), QStringLiteral("170"));
@@ -1179,29 +1201,21 @@ void GraphWindowTest::everyWholeSweepSpansTheTimeAxis() {
 }
 
 void GraphWindowTest::roundTicksFollowTheSizeTillTheUserSetsRanges() {
-    CGrafFrame* frame = Open(plot_type::V, plot_type::P);
-    AddCurve(frame, kLV, kLV);
-    SizeView(frame, 790, 400);
-    RunOneWholeSweep(frame);
+    FittedLoop loop;
+    OpenFittedLoop(loop);
+    if (QTest::currentTestFailed()) {
+        return;
+    }
+    CGrafFrame* frame = loop.frame;
     const GraphPlot& plot = frame->Plot();
     CInputView& form = *frame->Form();
-    QTest::mouseClick(form.FitButton(), Qt::LeftButton);
-    const std::optional<TraceExtremes> extremes = ExtremesOf(frame->View()->Record().LastWhole());
-    QVERIFY(extremes);
-    PlotQuantity v{};
-    PlotQuantity p{};
-    GetPlotQuantity(plot_type::V, v);
-    GetPlotQuantity(plot_type::P, p);
-    const std::optional<ValueSpan> yFit =
-        FitSpan(extremes->y.min * p.factor, extremes->y.max * p.factor);
-    QVERIFY(yFit);
     // Each new size takes the fit's span onto its own divisions: the ticks stay round.
     for (const int height : {400, 260, 330}) {
         SizeView(frame, 790, height);
         const int divisions = LayoutYAxis(PlotRectForClient(790, height), 0, 1).divisions;
-        const ValueSpan round = RoundToDivisions(yFit->min, yFit->max, divisions);
-        QCOMPARE(plot.yMin * p.factor, round.min);
-        QCOMPARE(plot.yMax * p.factor, round.max);
+        const ValueSpan round = RoundToDivisions(loop.y.min, loop.y.max, divisions);
+        QCOMPARE(plot.yMin * loop.pFactor, round.min);
+        QCOMPARE(plot.yMax * loop.pFactor, round.max);
         QCOMPARE(form.Value(CInputView::YMaximum), round.max);
     }
     // A drag zoom is the user's own: a new size keeps it.
@@ -1217,7 +1231,7 @@ void GraphWindowTest::roundTicksFollowTheSizeTillTheUserSetsRanges() {
     QTest::keyClick(form.Edit(CInputView::YMaximum), Qt::Key_Return);
     SizeView(frame, 790, 300);
     QCOMPARE(form.Value(CInputView::YMaximum), 123.0);
-    QCOMPARE(plot.yMax, 123 / p.factor);
+    QCOMPARE(plot.yMax, 123 / loop.pFactor);
 }
 
 void GraphWindowTest::referenceCurvesAreKeptAsDataAcrossNewRanges() {
