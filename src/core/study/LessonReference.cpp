@@ -6,6 +6,7 @@
 #include "plot/PlotQuantity.h"
 #include "plot/PlotValue.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -14,6 +15,12 @@ namespace {
 // About how far apart the kept points lie: a few hundred to a beat, finer than a
 // window's pixels and far coarser than the model's steps.
 constexpr double kSampleSeconds = 1e-3;
+// A reference is saved with the lesson, whose file holds so many points a trace at most
+// (the first, one a sample and the beat's end): a longer axis gets the whole beats that
+// fit, and a beat longer than that is sampled more sparsely. So a lesson's axis costs
+// neither unbounded memory nor time.
+constexpr size_t kSamples = kLessonTracePoints - 3;
+constexpr double kMostSeconds = kSamples * kSampleSeconds;
 
 // The whole beats a time axis of that length shows, as its sweep runs: a beat begun
 // within the axis is drawn to its edge.
@@ -21,7 +28,8 @@ int BeatsOnAxis(double axisSeconds, double period) {
     if (!(axisSeconds > 0)) {
         return PresetBeats(period);
     }
-    return std::max(1, static_cast<int>(std::ceil(axisSeconds / period - 1e-9)));
+    const double most = std::max(1.0, std::floor(kMostSeconds / period));
+    return static_cast<int>(std::clamp(std::ceil(axisSeconds / period - 1e-9), 1.0, most));
 }
 
 } // namespace
@@ -56,13 +64,15 @@ std::vector<CurveTrace> ScenarioReferenceTraces(const Scenario& scenario,
     const bool timePlot = window.xType == plot_type::Time || window.yType == plot_type::Time;
     const double period = patient->Model.State.CycleLength;
     const int beats = timePlot ? BeatsOnAxis(timeAxisSeconds, period) : 1;
-    const double span = timePlot && timeAxisSeconds > 0 ? timeAxisSeconds : beats * period;
+    const double span = timePlot && timeAxisSeconds > 0 ? std::min(timeAxisSeconds, beats * period)
+                                                        : beats * period;
+    const double interval = std::max(kSampleSeconds, span / kSamples);
 
     std::vector<CurveTrace> traces;
     for (size_t i = 0; i < window.curves.size(); ++i) {
         const LessonCurve& curve = window.curves[i];
         traces.push_back({curve.xIndex, curve.yIndex, DefaultCurveColor(static_cast<int>(i)), {}});
-        traces.back().points.reserve(static_cast<size_t>(span / kSampleSeconds) + 2);
+        traces.back().points.reserve(static_cast<size_t>(span / interval) + 3);
     }
     const auto sample = [&](double tInCycle) {
         const PlotSource source{patient.get(), period, tInCycle};
@@ -73,7 +83,7 @@ std::vector<CurveTrace> ScenarioReferenceTraces(const Scenario& scenario,
     };
     EnterRunLoop(*patient);
     sample(0); // the state the first beat starts from
-    double next = kSampleSeconds;
+    double next = interval;
     for (int beat = 0; beat < beats; ++beat) {
         plot.beats = beat;
         for (bool ended = false; !ended;) {
@@ -85,7 +95,7 @@ std::vector<CurveTrace> ScenarioReferenceTraces(const Scenario& scenario,
             }
             if (t >= next || (ended && beat + 1 == beats)) {
                 sample(tInCycle);
-                next = std::floor(t / kSampleSeconds + 1) * kSampleSeconds;
+                next = std::floor(t / interval + 1) * interval;
             }
         }
     }

@@ -11,8 +11,10 @@
 
 // The window's curves for the scenario's settled patient (settled as the scenario says,
 // accelerated), in model units: one heart cycle, or on a time axis of timeAxisSeconds the
-// whole beats it holds, sampled at about every millisecond. Empty, with error saying why,
-// where the scenario does not settle or cannot be applied.
+// whole beats it holds, sampled at about every millisecond; never more points a trace than
+// a lesson file keeps (an axis longer than that many milliseconds gets the whole beats that
+// fit). Empty, with error saying why, where the scenario does not settle or cannot be
+// applied.
 std::vector<CurveTrace> ScenarioReferenceTraces(const Scenario& scenario,
                                                 const LessonWindow& window, double timeAxisSeconds,
                                                 std::string& error);

@@ -105,3 +105,20 @@ TEST(LessonReference, ATimePlotHoldsTheWholeBeatsOfItsAxis) {
     EXPECT_TRUE(ScenarioReferenceTraces(broken, wiggers, 0, error).empty());
     EXPECT_NE(error.find("NoSuchParameter"), std::string::npos) << error;
 }
+
+TEST(LessonReference, AnAxisOfAnyLengthGivesNoMorePointsThanALessonKeeps) {
+    const Scenario healthy = Library("healthy"); // 72/min, 0.833 s a beat
+    const LessonWindow wiggers{
+        "Pressures (Wiggers Diagram)", plot_type::Time, plot_type::P, {{0, Ao}}, {}, {}, {}};
+    std::string error;
+    // A lesson's axes are the file's: an hour of axis, or far more, is asked for.
+    for (const double axis : {3600.0, 1e300}) {
+        const std::vector<CurveTrace> traces =
+            ScenarioReferenceTraces(healthy, wiggers, axis, error);
+        ASSERT_EQ(traces.size(), 1u) << error;
+        const std::vector<TracePoint>& points = traces[0].points;
+        EXPECT_LE(points.size(), kLessonTracePoints);
+        // The whole beats that fit in what a trace keeps: 23 of them.
+        EXPECT_NEAR(points.back().x, 23 * 60.0 / 72, 1e-3);
+    }
+}
