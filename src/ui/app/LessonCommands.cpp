@@ -74,6 +74,10 @@ bool SameFolder(const std::filesystem::path& a, const std::filesystem::path& b) 
     return std::filesystem::equivalent(a, b, error);
 }
 
+bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
+    return !b.empty() && SameFolder(a, b);
+}
+
 // How much of a time plot the window shows: its own axis, else the whole beats a preset
 // shows at the patient's rate.
 double TimeAxisSeconds(const LessonWindow& window, double frequency) {
@@ -425,9 +429,22 @@ bool LessonCommands::SaveTo(CPacientDoc& doc, const std::filesystem::path& path)
     Lesson lesson = LessonOf(doc, path);
     DocManager& docs = m_frame.Documents();
     // The patient first: a lesson is never written naming a patient file that is not there.
-    if (!lesson.patientFile.empty() &&
-        !docs.SaveToFile(doc, path.parent_path() / lesson.patientFile)) {
-        return false;
+    if (!lesson.patientFile.empty()) {
+        const std::filesystem::path patient = path.parent_path() / lesson.patientFile;
+        // The file dialog asked about the lesson only: another patient's file of that name
+        // is not written over unasked.
+        std::error_code absent;
+        if (std::filesystem::exists(patient, absent) && !SameFile(patient, doc.PathName()) &&
+            QMessageBox::question(
+                &m_frame, QStringLiteral("Quorvan"),
+                tr("The lesson keeps its patient in \"%1\", which exists already. Replace it?")
+                    .arg(PathText(patient)),
+                QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes) {
+            return false;
+        }
+        if (!docs.SaveToFile(doc, patient)) {
+            return false;
+        }
     }
     std::string error;
     if (!WriteLessonFile(path, lesson, error)) {

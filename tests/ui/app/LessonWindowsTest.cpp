@@ -374,10 +374,29 @@ void LessonWindowsTest::aPatientOfNoScenarioIsSavedBesideTheLessonWholeOrNotAtAl
     QVERIFY(!QFile::exists(nowhere));
     QVERIFY(Frame().Lessons().OpenLesson() == nullptr);
 
+    // Another patient's file of the name the lesson gives its patient is replaced only
+    // when the user says so: No saves nothing.
     const QString file = m_folder->filePath(QStringLiteral("valves.qlesson"));
-    AnswerLessonFile(file);
-    ClickMenuCommand(*Frame().menuBar(), QStringLiteral("&File"), Frame().SaveLessonAction());
     const QString patient = m_folder->filePath(QStringLiteral("valves.ptn"));
+    Write(QStringLiteral("valves.ptn"), "another patient");
+    AnswerLessonFile(file);
+    {
+        DialogAnswers keep{DialogAnswers::Button(QMessageBox::No)};
+        ClickMenuCommand(*Frame().menuBar(), QStringLiteral("&File"), Frame().SaveLessonAction());
+        QVERIFY(keep.AllGiven());
+        QVERIFY2(keep.texts.front().contains(QStringLiteral("valves.ptn")),
+                 qPrintable(keep.texts.front()));
+    }
+    QVERIFY(!QFile::exists(file));
+    QFile other(patient);
+    QVERIFY(other.open(QIODevice::ReadOnly));
+    QCOMPARE(other.readAll(), QByteArray("another patient"));
+    other.close();
+    {
+        DialogAnswers replace{DialogAnswers::Button(QMessageBox::Yes)};
+        ClickMenuCommand(*Frame().menuBar(), QStringLiteral("&File"), Frame().SaveLessonAction());
+        QVERIFY(replace.AllGiven());
+    }
     QVERIFY(QFile::exists(patient));
     std::string error;
     const std::optional<Lesson> saved = ReadLessonFile(file.toStdString(), error);
