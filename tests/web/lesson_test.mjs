@@ -153,6 +153,11 @@ test('a lesson file with a bad line is refused naming it; one naming its patient
   assert.equal(await page.getAttribute('#message', 'data-problem'), 'true');
   // The lesson open before stays as it was.
   assert.ok((await inspect()).lesson);
+  // A file larger than a lesson may be is refused before the page reads it.
+  const huge = Buffer.concat([Buffer.from('title: Huge\nscenario: healthy\n#'), Buffer.alloc(4 << 20, 'x')]);
+  await page.setInputFiles('#open-lesson-file', { name: 'huge.qlesson', mimeType: 'text/plain', buffer: huge });
+  await page.waitForFunction(() => /^Cannot open the lesson huge\.qlesson: larger than a lesson may be/.test(document.querySelector('#message').textContent), null, kWait);
+  assert.ok((await inspect()).lesson);
 
   // A window of quantities the presets do not plot: the left atrium's loop.
   const lesson = 'title: A patient of my own\npatient: mine.ptn\n\nwindow: V P\ncurve: LA LA\n\nstep: Look at the loop.\npredict: EF.LV\n';

@@ -18,6 +18,8 @@ const kAo = 8;
 const kLA = 6;
 const kRA = 0;
 const kPa = 2;
+// The most a lesson file may hold, as the core's reader allows.
+const kLessonFileBytes = 4 << 20;
 
 function $(id: string): HTMLElement {
   const element = document.getElementById(id);
@@ -739,6 +741,11 @@ class Page implements LessonHost {
       const lesson = files.find((f) => /\.qlesson$/i.test(f.name));
       if (!lesson) {
         this.say(files.length ? 'Open lesson… takes a .qlesson file (with the .ptn it names, where it names one).' : '', files.length > 0);
+        return;
+      }
+      // A larger file picked by mistake is not read into the page only to be refused.
+      if (lesson.size > kLessonFileBytes) {
+        this.say(`Cannot open the lesson ${lesson.name}: larger than a lesson may be (4 MB).`, true);
         return;
       }
       void lesson.text().then(async (text) => {
