@@ -51,7 +51,10 @@ def test_a_library_file_that_is_not_utf8_is_named_and_the_comments_are_the_runne
     saved = tmp_path / "runner.ptn"
     subprocess.run([os.environ["QUORVAN_SIM"], "--scenario", "fever", "--cycles", "0",
                     "--save", str(saved)], check=True, env=dict(os.environ))
-    assert quorvan.Patient.open(str(saved)).comments == patient.comments
+    runners = quorvan.Patient.open(str(saved))
+    assert runners.comments == patient.comments
+    # Each was made at its own second: the rest is the same to the byte.
+    patient.date_of_investigation = runners.date_of_investigation
     assert patient.to_bytes() == saved.read_bytes()
     with pytest.raises(ValueError, match=r"latin1\.scenario\": line 2: not UTF-8"):
         quorvan.Patient.scenario("latin1")
