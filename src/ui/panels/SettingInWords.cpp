@@ -20,6 +20,8 @@ QString ScenarioSettingInWords(const ScenarioSetting& setting) {
         where = QString::fromLatin1(kChambers[entry->chamber]);
     } else if (entry->place == ParameterPlace::Compartment) {
         where = QString::fromLatin1(CompartmentNames[static_cast<size_t>(entry->placeIndex)]);
+    } else if (entry->place == ParameterPlace::Connection) {
+        where = QString::fromLatin1(ConnectionNames[static_cast<size_t>(entry->placeIndex)]);
     }
     double value = std::strtod(setting.value.c_str(), nullptr);
     std::string shown;
