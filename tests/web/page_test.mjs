@@ -104,11 +104,12 @@ test('heart failure: the loop inside the axes, less contractility lowers the eje
   await page.keyboard.press('Enter');
   const waiting = await until('the waiting state', (s) => s.waiting.includes('LV.kChem'));
   assert.equal(waiting.state.running, false);
-  assert.equal(await page.getAttribute('#edit-state', 'data-state'), 'waiting');
+  // The status line follows at the page's next drawing of the state, not with the model.
+  await page.waitForFunction(() => document.querySelector('#edit-state').dataset.state === 'waiting', null, kWait);
   assert.match(await page.textContent('[data-name="LV.kChem"] label'), /kChem/);
   await page.click('#run');
   const applied = await until('the edit applied', (s) => s.waiting.length === 0 && s.state.running);
-  assert.equal(await page.getAttribute('#edit-state', 'data-state'), 'applied');
+  await page.waitForFunction(() => document.querySelector('#edit-state').dataset.state === 'applied', null, kWait);
   const cycle = applied.state.cyclesRun;
   const weaker = await until('three cycles with the weaker ventricle', (s) => s.lastReport.cycle >= cycle + 3);
   const after = weaker.lastReport.indices.EF[7];
