@@ -14,6 +14,7 @@
 #include "lesson/LessonPanel.h"
 #include "lesson/PredictionRow.h"
 #include "model/ParameterNames.h"
+#include "panels/SettingInWords.h"
 #include "run/CQuorvanThread.h"
 #include "study/Lesson.h"
 #include "study/Scenario.h"
@@ -88,6 +89,7 @@ private slots:
     void predictionsClickedThenAppliedAndSettledAreMarkedByTheMeasuredChange();
     void aStepIsPredictedAndComparedWithTheKeyboardAlone();
     void anEditWithAFaultNamesItsLineAndStaysThenIsTakenIn();
+    void aStepsChangeIsNamedAsTheInfoBarNamesTheParameter();
 
 private:
     CMainFrame& Frame() { return m_app->Frame(); }
@@ -389,6 +391,22 @@ void LessonPanelTest::anEditWithAFaultNamesItsLineAndStaysThenIsTakenIn() {
     QCOMPARE(Panel().findChildren<QLabel*>(QStringLiteral("stepNumber")).size(), 2);
     Panel().MarkSaved();
     QVERIFY(!Panel().IsEdited());
+}
+
+void LessonPanelTest::aStepsChangeIsNamedAsTheInfoBarNamesTheParameter() {
+    const struct {
+        ScenarioSetting change;
+        const char* words;
+    } cases[] = {
+        {{"LV.kChem", "1.0e8"}, "Left Ventricle: kChem [Pa/(mol/l)] = 1e+08"},
+        {{"R[7]", "2.2e7"}, "LV->Aorta: R [Pa*s/m3] = 2.2e+07"},
+        {{"C[9]", "1e-8"}, "Head Veins: C [m3/Pa] = 1e-08"},
+        {{"Frequency", "90"}, "frequency [1/min] = 90"},
+        {{"NoSuch", "1"}, "NoSuch = 1"},
+    };
+    for (const auto& c : cases) {
+        QCOMPARE(ScenarioSettingInWords(c.change), QString::fromLatin1(c.words));
+    }
 }
 
 QUORVAN_APP_TEST_MAIN(LessonPanelTest)
