@@ -1,4 +1,4 @@
-// The Lesson panel on a patient whose worker runs: a lesson from a scenario, predictions
+// The Lesson panel on a patient whose worker runs: a lesson of a scenario opened, predictions
 // clicked, "Apply and Settle" pressed, the settling's progress seen and each prediction's
 // measured change marked right or wrong; a prediction made with the keyboard alone; the
 // teacher's edit of the steps, refused naming its line, then taken in.
@@ -10,6 +10,7 @@
 #include "app/CMainFrame.h"
 #include "app/CQuorvanApp.h"
 #include "app/DocManager.h"
+#include "app/LessonCommands.h"
 #include "document/CPacientDoc.h"
 #include "lesson/LessonPanel.h"
 #include "lesson/PredictionRow.h"
@@ -135,8 +136,6 @@ CPacientDoc* LessonPanelTest::OpenHealthy() {
 }
 
 void LessonPanelTest::predictionsClickedThenAppliedAndSettledAreMarkedByTheMeasuredChange() {
-    CPacientDoc* doc = OpenHealthy();
-    QVERIFY(doc);
     QVERIFY(!Panel().isVisible());
     Lesson lesson;
     lesson.title = "Contractility and heart failure";
@@ -147,7 +146,12 @@ void LessonPanelTest::predictionsClickedThenAppliedAndSettledAreMarkedByTheMeasu
              {{"LV.kChem", "1.0e8"}}, {"Why does the loop move to the right?"}),
         Step("2. Look at the loop.", {}),
         Step("3. Give the contractility back by hand, then Refresh Parameters.", {"EF.LV"})};
-    Panel().SetLesson(lesson, doc);
+    // Opened as File > Open Lesson opens it: the scenario settled, running, the panel shown.
+    CPacientDoc* doc = Frame().Lessons().Open(lesson);
+    QVERIFY(doc);
+    QCOMPARE(Panel().Document(), doc);
+    // Whole cycles quickly: the test waits on beats, not on the wall clock.
+    doc->Thread()->SetRealSpeed(false);
     QVERIFY(Panel().isVisible());
     QCOMPARE(Panel().findChild<QLabel*>(QStringLiteral("lessonTitle"))->text(),
              QStringLiteral("Contractility and heart failure"));
