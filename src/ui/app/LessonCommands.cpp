@@ -12,6 +12,7 @@
 #include "panels/CInfoBar.h"
 #include "plot/GraphPlot.h"
 #include "run/CQuorvanThread.h"
+#include "study/KeyValueText.h"
 #include "study/LessonReference.h"
 #include "study/Scenario.h"
 
@@ -86,6 +87,15 @@ double TimeAxisSeconds(const LessonWindow& window, double frequency) {
     }
     const double period = frequency > 0 ? 60.0 / frequency : 0.8;
     return PresetBeats(period) * period;
+}
+
+// The patient file a lesson keeps beside it, named after the lesson as its line reads
+// back: the reader trims the blanks around a value and takes no control character.
+std::string PatientFileBeside(const std::filesystem::path& lesson) {
+    std::string stem(TrimBlanks(lesson.stem().string()));
+    std::replace_if(
+        stem.begin(), stem.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; }, '_');
+    return (stem.empty() ? std::string("patient") : stem) + ".ptn";
 }
 
 bool NeedsComputing(const LessonWindow& window) {
@@ -362,7 +372,7 @@ Lesson LessonCommands::LessonOf(CPacientDoc& doc, const std::filesystem::path& f
         lesson.scenario = origin->name;
         lesson.settings = origin->further;
     } else {
-        lesson.patientFile = file.stem().string() + ".ptn";
+        lesson.patientFile = PatientFileBeside(file);
     }
     const QSize area = m_frame.Area()->viewport()->size();
     for (CGrafFrame* frame : GraphFramesOf(doc)) {

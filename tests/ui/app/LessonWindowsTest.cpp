@@ -414,6 +414,15 @@ void LessonWindowsTest::aPatientOfNoScenarioIsSavedBesideTheLessonWholeOrNotAtAl
     QCOMPARE(Docs().Documents().size(), size_t(1));
     QCOMPARE(QString::fromStdString(Docs().Documents().front()->PathName().string()), patient);
     QCOMPARE(GraphFramesOf(*Docs().Documents().front()).size(), size_t(1));
+
+    // A lesson's name with blanks around it: its patient is named as the line reads back.
+    const QString spaced = m_folder->filePath(QStringLiteral(" spaced .qlesson"));
+    AnswerLessonFile(spaced);
+    ClickMenuCommand(*Frame().menuBar(), QStringLiteral("&File"), Frame().SaveLessonAction());
+    QVERIFY(QFile::exists(m_folder->filePath(QStringLiteral("spaced.ptn"))));
+    QVERIFY(Docs().CloseAll());
+    Frame().OpenFile(spaced.toStdString());
+    QCOMPARE(Docs().Documents().size(), size_t(1));
 }
 
 void LessonWindowsTest::aBadLessonIsRefusedNamingItsLineWithNothingOpened_data() {
