@@ -455,6 +455,8 @@ bool LessonCommands::SaveTo(CPacientDoc& doc, const std::filesystem::path& path)
         if (!docs.SaveToFile(doc, patient)) {
             return false;
         }
+        // The lesson opens it: the short list keeps the lesson rather than both.
+        docs.RemoveRecentFile(patient);
     }
     std::string error;
     if (!WriteLessonFile(path, lesson, error)) {

@@ -407,8 +407,10 @@ void LessonWindowsTest::aPatientOfNoScenarioIsSavedBesideTheLessonWholeOrNotAtAl
     QVERIFY(saved->steps.empty());
     QCOMPARE(saved->windows.size(), size_t(1));
     QCOMPARE(saved->windows[0].preset, std::string("Valve Flows"));
-    // The patient is that file's now, and opens from it with the lesson.
+    // The patient is that file's now, and opens from it with the lesson, which the recent
+    // files hold in its place.
     QCOMPARE(QString::fromStdString(Docs().Documents().front()->PathName().string()), patient);
+    QCOMPARE(Docs().RecentFiles(), QStringList{QFileInfo(file).absoluteFilePath()});
     QVERIFY(Docs().CloseAll());
     Frame().OpenFile(file.toStdString());
     QCOMPARE(Docs().Documents().size(), size_t(1));
