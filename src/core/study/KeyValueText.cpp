@@ -122,7 +122,10 @@ bool ReadKeyValueLines(std::string_view text, const KeyValueRules& rules,
                 error = LineError(number, std::string(rules.strayContinuation));
                 return false;
             }
-            pending.value += ' ';
+            // A value begun on the next line starts there, without a space before it.
+            if (!pending.value.empty()) {
+                pending.value += ' ';
+            }
             pending.continuations.emplace_back(pending.value.size(), number);
             pending.value += TrimBlanks(line);
             continue;

@@ -117,6 +117,13 @@ TEST(Lesson, AFileGivesItsHeadWindowsAndSteps) {
     EXPECT_EQ(step.changes[0].name, "LV.kChem");
     EXPECT_EQ(step.changes[0].value, "1.0e8");
 
+    // A value may begin on the line after its key.
+    const std::optional<Lesson> later =
+        ParseLesson("title:\n Contractility\nscenario: healthy\nstep:\n Do it.\n", error);
+    ASSERT_TRUE(later) << error;
+    EXPECT_EQ(later->title, "Contractility");
+    EXPECT_EQ(later->steps[0].text, "Do it.");
+
     // The same file with Windows line ends.
     std::string crlf;
     for (const char ch : std::string(kContractility)) {
