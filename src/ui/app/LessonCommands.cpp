@@ -152,6 +152,14 @@ CPacientDoc* LessonCommands::Open(const std::filesystem::path& path) {
 CPacientDoc* LessonCommands::Open(const Lesson& given) {
     Lesson lesson = given;
     DocManager& docs = m_frame.Documents();
+    // The lesson open already: its patient comes forward, as an open patient file's does.
+    if (m_lesson && !lesson.file.empty() && !m_lesson->file.empty() &&
+        SameFile(m_lesson->file, lesson.file)) {
+        if (CDataFrame* data = docs.DataWindowOf(*m_pLessonDoc)) {
+            m_frame.Area()->setActiveSubWindow(data);
+        }
+        return m_pLessonDoc;
+    }
     const QString name = lesson.file.empty() ? QString::fromStdString(lesson.title)
                                              : PathText(lesson.file.filename());
     std::string error;

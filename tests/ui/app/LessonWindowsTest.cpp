@@ -626,6 +626,10 @@ void LessonWindowsTest::exitAsksBeforeArrangedWindowsAreLostAndCancelKeepsThem()
     QCOMPARE(GraphFramesOf(*Docs().Documents().front()).size(), size_t(1));
     QVERIFY(Frame().Lessons().OpenLesson());
     QCOMPARE(Docs().RecentFiles().front(), QFileInfo(file).absoluteFilePath());
+    // Opened again, it is the one open: nothing doubles.
+    Frame().OpenFile(file.toStdString());
+    QCOMPARE(Docs().Documents().size(), size_t(1));
+    QCOMPARE(GraphFramesOf(*Docs().Documents().front()).size(), size_t(1));
 }
 
 QUORVAN_APP_TEST_MAIN(LessonWindowsTest)
