@@ -92,6 +92,9 @@ test("a lesson's scenario takes its further settings; a step's changes go throug
   assert.deepEqual(value('LV.kChem'), [1.2e8, 0.65e8]); // edited, not yet applied
   assert.match(edit('LV.kChem=fast'), /not NAME=NUMBER/);
   assert.match(edit('Incompetence[0]=1.5'), /not allowed/);
+  // A step's changes are taken whole or not at all.
+  assert.match(edit('Frequency=70\nIncompetence[0]=1.5'), /not allowed/);
+  assert.deepEqual(value('Frequency'), [90, 90]);
 });
 
 test('an edit outside its limits is refused with the reason, one inside is taken', async () => {

@@ -110,13 +110,19 @@ void WriteCycle(JsonText& json, int64_t cycle, double start, int64_t steps, bool
 }
 
 // NAME=NUMBER into the patient's edited set, by the one edit check.
-std::string EditSetting(PatientModel& patient, const std::string& setting) {
+// A setting's edit: checked only, or checked and stored into the edited set.
+std::string EditSetting(PatientModel& patient, const std::string& setting, bool store) {
     const std::size_t equals = setting.find('=');
     double value = 0;
     if (equals == std::string::npos || !ParseFiniteNumber(setting.substr(equals + 1), value)) {
         return setting + ": not NAME=NUMBER";
     }
-    const ParameterEdit edit = EditParameter(patient, setting.substr(0, equals), value);
+    const std::string name = setting.substr(0, equals);
+    if (!store) {
+        const ParameterLookup lookup = FindEditedParameter(patient, name);
+        return !lookup.ok() ? lookup.error : CheckParameterEdit(*lookup.entry, value).message;
+    }
+    const ParameterEdit edit = EditParameter(patient, name, value);
     return edit.ok() ? std::string() : edit.message;
 }
 
@@ -167,7 +173,7 @@ std::unique_ptr<WebPatient> WebPatient::FromScenario(std::string_view name, std:
     error = ApplyScenario(*scenario, doc->Patient());
     for (const std::string& setting : settings) {
         if (error.empty()) {
-            error = EditSetting(doc->Patient(), setting);
+            error = EditSetting(doc->Patient(), setting, true);
         }
     }
     if (!error.empty()) {
@@ -179,10 +185,13 @@ std::unique_ptr<WebPatient> WebPatient::FromScenario(std::string_view name, std:
 }
 
 std::string WebPatient::EditSettings(const std::vector<std::string>& settings) {
-    for (const std::string& setting : settings) {
-        std::string error = EditSetting(m_doc->Patient(), setting);
-        if (!error.empty()) {
-            return error;
+    // Whole or not at all: a refused one leaves none of the others waiting in the edited
+    // set, to be applied unseen with the next Apply.
+    for (const bool store : {false, true}) {
+        for (const std::string& setting : settings) {
+            if (std::string error = EditSetting(m_doc->Patient(), setting, store); !error.empty()) {
+                return error;
+            }
         }
     }
     return {};
