@@ -102,4 +102,18 @@ key Escape
 key F1
 window 'User Manual' >/dev/null
 shot help-window 1
+
+# A lesson: the program started again with the shipped contractility lesson (settled,
+# its windows beside the healthy reference), a prediction for each quantity of step 1,
+# then Apply and Settle.
+kill "$app" 2>/dev/null || true
+wait "$app" 2>/dev/null || true
+"$program" "$here/lessons/contractility.qlesson" >>"$work/quorvan.log" 2>&1 & app=$!
+window '^Quorvan' >/dev/null
+sleep 15
+click 91 540         # ejection fraction: down
+click 44 583         # end-systolic volume: up
+click 44 626         # end-diastolic volume: up
+click 90 653         # "Apply and Settle"
+shot lesson-panel 5
 echo "done"
