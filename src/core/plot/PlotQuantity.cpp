@@ -49,3 +49,9 @@ bool GetPlotQuantity(uint32_t type, PlotQuantity& quantity) {
     quantity.factor = entry.factor;
     return true;
 }
+
+double DisplayFactor(uint32_t type) {
+    PlotQuantity quantity{};
+    GetPlotQuantity(type, quantity);
+    return quantity.factor;
+}

@@ -30,3 +30,7 @@ struct PlotQuantity {
 // Fills quantity for the type code; false for a code outside the catalogue, which gets
 // an empty label, the range 0 to 0 and the factor 1.
 bool GetPlotQuantity(uint32_t type, PlotQuantity& quantity);
+
+// The factor that turns the type's model units into its label's: 1 for a code outside the
+// catalogue.
+double DisplayFactor(uint32_t type);

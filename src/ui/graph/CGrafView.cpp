@@ -37,12 +37,6 @@ constexpr int kClassroomLineWidth = 3;
 constexpr int kShowInterval = 16;
 constexpr double kClassroomTextScale = 1.5;
 
-double Factor(uint32_t type) {
-    PlotQuantity quantity{};
-    GetPlotQuantity(type, quantity);
-    return quantity.factor;
-}
-
 QString Label(uint32_t type) {
     PlotQuantity quantity{};
     GetPlotQuantity(type, quantity);
@@ -276,8 +270,8 @@ void CGrafView::DrawAxes(QPainter& painter, const Shown& shown, const GraphColor
     painter.setBackgroundMode(Qt::TransparentMode);
     painter.setFont(AxisFont());
     const QFontMetrics metrics = painter.fontMetrics();
-    const double fx = Factor(shown.xType);
-    const double fy = Factor(shown.yType);
+    const double fx = DisplayFactor(shown.xType);
+    const double fy = DisplayFactor(shown.yType);
     const double x0 = shown.ranges.xMin * fx;
     const double x1 = shown.ranges.xMax * fx;
     const double y0 = shown.ranges.yMin * fy;
@@ -423,8 +417,8 @@ void CGrafView::WidenToHoldCurves() {
     if (!xOut && !yOut) {
         return;
     }
-    const double fx = Factor(shown.xType);
-    const double fy = Factor(shown.yType);
+    const double fx = DisplayFactor(shown.xType);
+    const double fy = DisplayFactor(shown.yType);
     // The axes only grow: what was in view stays in view, the curves come in with a margin.
     const auto grown = [](double lo, double hi, double min, double max) {
         const std::optional<ValueSpan> fit = FitSpan(min, max);
@@ -594,8 +588,8 @@ void CGrafView::RoundChosenRanges() {
         return;
     }
     const Shown shown = LockedShown();
-    const double fx = Factor(shown.xType);
-    const double fy = Factor(shown.yType);
+    const double fx = DisplayFactor(shown.xType);
+    const double fy = DisplayFactor(shown.yType);
     const AxisRanges& a = *m_chosenRanges;
     const AxisRanges display =
         RoundTicks(AxisRanges{a.xMin * fx, a.xMax * fx, a.yMin * fy, a.yMax * fy}, shown);
@@ -652,8 +646,8 @@ void CGrafView::mouseMoveEvent(QMouseEvent* event) {
     if (!InPlotArea(area, point.x(), point.y())) {
         return;
     }
-    emit PointerValues(PointerValueX(area, shown.ranges, point.x(), Factor(shown.xType)),
-                       PointerValueY(area, shown.ranges, point.y(), Factor(shown.yType)));
+    emit PointerValues(PointerValueX(area, shown.ranges, point.x(), DisplayFactor(shown.xType)),
+                       PointerValueY(area, shown.ranges, point.y(), DisplayFactor(shown.yType)));
     if (DragActive()) {
         QRect dirty = BandRect(point).adjusted(-1, -1, 1, 1);
         if (m_prevCorner.x() != -1) {
@@ -684,8 +678,8 @@ void CGrafView::mouseReleaseEvent(QMouseEvent* event) {
         const auto lock = LockPlot(*m_pPlot);
         shown = ReadShown();
     }
-    const double fx = Factor(shown.xType);
-    const double fy = Factor(shown.yType);
+    const double fx = DisplayFactor(shown.xType);
+    const double fy = DisplayFactor(shown.yType);
     const std::optional<AxisRanges> zoom =
         ZoomRanges(ViewRect(shown.rect), shown.ranges, fx, fy, PixelPoint{start.x(), start.y()},
                    PixelPoint{m_releasePoint.x(), m_releasePoint.y()});
@@ -707,8 +701,8 @@ void CGrafView::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void CGrafView::ZoomTo(const AxisRanges& display, const Shown& before) {
-    const double fx = Factor(before.xType);
-    const double fy = Factor(before.yType);
+    const double fx = DisplayFactor(before.xType);
+    const double fy = DisplayFactor(before.yType);
     m_zoomHistory.push_back(before.ranges);
     Remap([&](GraphPlot& plot) {
         plot.xMin = display.xMin / fx;
@@ -742,8 +736,8 @@ void CGrafView::FitToCurves() {
         return;
     }
     const Shown shown = LockedShown();
-    const double fx = Factor(shown.xType);
-    const double fy = Factor(shown.yType);
+    const double fx = DisplayFactor(shown.xType);
+    const double fy = DisplayFactor(shown.yType);
     const std::optional<ValueSpan> y = FitSpan(extremes->y.min * fy, extremes->y.max * fy);
     // A time plot keeps its time axis: the heart beats set it.
     const std::optional<ValueSpan> x =
@@ -793,8 +787,8 @@ void CGrafView::ResetZoom() {
     m_chosenRanges = before;
     m_bFollowCurves = true;
     const Shown shown = LockedShown();
-    const double fx = Factor(shown.xType);
-    const double fy = Factor(shown.yType);
+    const double fx = DisplayFactor(shown.xType);
+    const double fy = DisplayFactor(shown.yType);
     // The ranges before the first zoom, widened where their divisions would not fall on
     // round numbers.
     const AxisRanges display = RoundTicks(

@@ -6,16 +6,6 @@
 #include "plot/GraphPlot.h"
 #include "plot/PlotQuantity.h"
 
-namespace {
-
-double DisplayFactor(uint32_t type) {
-    PlotQuantity quantity{};
-    GetPlotQuantity(type, quantity);
-    return quantity.factor;
-}
-
-} // namespace
-
 void CGrafView::SetReference(std::vector<CurveTrace> traces, const QString& name) {
     std::erase_if(traces, [](const CurveTrace& trace) { return trace.points.empty(); });
     if (traces.empty()) {

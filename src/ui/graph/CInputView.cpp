@@ -25,12 +25,6 @@ namespace {
 constexpr int kMostBeats = 50;
 constexpr int kFieldLength = 31;
 
-double Factor(uint32_t type) {
-    PlotQuantity quantity{};
-    GetPlotQuantity(type, quantity);
-    return quantity.factor;
-}
-
 } // namespace
 
 HeartBeatSpin::HeartBeatSpin(QWidget* parent) : QSpinBox(parent) {
@@ -162,8 +156,8 @@ void CInputView::Attach(GraphPlot& plot, CQuorvanThread* thread) {
     if (plot.xType != plot_type::Time) {
         m_pSpin->setEnabled(false);
     }
-    m_xFactor = Factor(plot.xType);
-    m_yFactor = Factor(plot.yType);
+    m_xFactor = DisplayFactor(plot.xType);
+    m_yFactor = DisplayFactor(plot.yType);
     m_values[XMinimum] = plot.xMin * m_xFactor;
     m_values[XMaximum] = plot.xMax * m_xFactor;
     m_values[YMinimum] = plot.yMin * m_yFactor;

@@ -12,16 +12,6 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-double DisplayFactor(uint32_t type) {
-    PlotQuantity quantity{};
-    GetPlotQuantity(type, quantity);
-    return quantity.factor;
-}
-
-} // namespace
-
 const std::vector<GraphPreset>& GraphPresets() {
     static const std::vector<GraphPreset> presets = [] {
         std::vector<GraphPreset> all;
