@@ -181,16 +181,21 @@ void LessonPanel::SetLesson(const Lesson& lesson, CPacientDoc* doc) {
     m_states.assign(lesson.steps.size(), StepState{});
     m_baseline = Baseline{};
     m_settle = LessonSettleRequest(lesson.scenario);
-    if (m_pEdit->isChecked()) {
-        const QSignalBlocker block(m_pEdit);
-        m_pEdit->setChecked(false);
-        m_pPages->setCurrentIndex(kViewPage);
-        m_pEditError->hide();
-    }
+    LeaveEditingUnsaved();
     Rebuild();
     show();
     raise();
     QTimer::singleShot(0, this, &LessonPanel::MeasureBeforeIfNeeded);
+}
+
+void LessonPanel::LeaveEditingUnsaved() {
+    if (!m_pEdit->isChecked()) {
+        return;
+    }
+    const QSignalBlocker block(m_pEdit);
+    m_pEdit->setChecked(false);
+    m_pPages->setCurrentIndex(kViewPage);
+    m_pEditError->hide();
 }
 
 void LessonPanel::SetDocument(CPacientDoc* doc) {
@@ -220,12 +225,7 @@ void LessonPanel::Clear() {
     m_current = 0;
     m_states.clear();
     m_baseline = Baseline{};
-    if (m_pEdit->isChecked()) {
-        const QSignalBlocker block(m_pEdit);
-        m_pEdit->setChecked(false);
-        m_pPages->setCurrentIndex(kViewPage);
-        m_pEditError->hide();
-    }
+    LeaveEditingUnsaved();
     Rebuild();
     hide();
 }

@@ -95,6 +95,8 @@ private:
     };
 
     void Rebuild();
+    // Back to the lesson as shown, the editor's text dropped (a new lesson or none replaces it).
+    void LeaveEditingUnsaved();
     QWidget* StepFrame(int index);
     void UpdateAction();
     void OnAction();
