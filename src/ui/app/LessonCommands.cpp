@@ -98,6 +98,25 @@ std::string PatientFileBeside(const std::filesystem::path& lesson) {
     return (stem.empty() ? std::string("patient") : stem) + ".ptn";
 }
 
+// A kept curve as a lesson holds it: every point where it has no more than a lesson's
+// trace may, else evenly thinned to that, its first and last points kept.
+std::vector<CurveTrace> Holdable(std::vector<CurveTrace> traces) {
+    for (CurveTrace& trace : traces) {
+        const size_t count = trace.points.size();
+        if (count <= kLessonTracePoints) {
+            continue;
+        }
+        std::vector<TracePoint> kept;
+        kept.reserve(kLessonTracePoints);
+        for (size_t i = 0; i + 1 < kLessonTracePoints; ++i) {
+            kept.push_back(trace.points[i * (count - 1) / (kLessonTracePoints - 1)]);
+        }
+        kept.push_back(trace.points.back());
+        trace.points = std::move(kept);
+    }
+    return traces;
+}
+
 bool NeedsComputing(const LessonWindow& window) {
     return window.reference && !window.reference->scenario.empty() &&
            window.reference->traces.empty();
@@ -416,7 +435,7 @@ Lesson LessonCommands::LessonOf(CPacientDoc& doc, const std::filesystem::path& f
         if (!view.Reference().empty()) {
             LessonReference reference;
             reference.name = view.ReferenceName().toStdString();
-            reference.traces = view.Reference();
+            reference.traces = Holdable(view.Reference());
             window.reference = std::move(reference);
         }
         lesson.windows.push_back(std::move(window));

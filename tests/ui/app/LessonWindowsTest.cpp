@@ -425,6 +425,24 @@ void LessonWindowsTest::aPatientOfNoScenarioIsSavedBesideTheLessonWholeOrNotAtAl
     QVERIFY(Docs().CloseAll());
     Frame().OpenFile(spaced.toStdString());
     QCOMPARE(Docs().Documents().size(), size_t(1));
+
+    // A kept curve longer than a lesson's trace may be is saved thinned, its ends kept, so
+    // that the lesson reads back.
+    CurveTrace longTrace{0, 1, 0x0000ff, {}};
+    for (size_t i = 0; i < 3 * kLessonTracePoints; ++i) {
+        longTrace.points.push_back({static_cast<double>(i) * 1e-4, static_cast<double>(i % 97)});
+    }
+    CGrafFrame* flows = GraphFramesOf(*Docs().Documents().front()).front();
+    flows->View()->SetReference({longTrace}, QStringLiteral("Long"));
+    const QString longFile = m_folder->filePath(QStringLiteral("long.qlesson"));
+    AnswerLessonFile(longFile);
+    ClickMenuCommand(*Frame().menuBar(), QStringLiteral("&File"), Frame().SaveLessonAction());
+    const std::optional<Lesson> thinned = ReadLessonFile(longFile.toStdString(), error);
+    QVERIFY2(thinned, error.c_str());
+    const std::vector<TracePoint>& points = thinned->windows[0].reference->traces[0].points;
+    QCOMPARE(points.size(), kLessonTracePoints);
+    QVERIFY(SameBits(points.front().x, longTrace.points.front().x));
+    QVERIFY(SameBits(points.back().x, longTrace.points.back().x));
 }
 
 void LessonWindowsTest::aBadLessonIsRefusedNamingItsLineWithNothingOpened_data() {
