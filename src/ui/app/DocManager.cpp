@@ -3,6 +3,7 @@
 #include "AppSettings.h"
 #include "CDataFrame.h"
 #include "CPersonalDataPage.h"
+#include "FileChooser.h"
 #include "GraphCommand.h"
 #include "UntrustedText.h"
 #include "document/CPacientDoc.h"
@@ -15,7 +16,6 @@
 #include "study/Scenario.h"
 #include <QPushButton>
 
-#include <QFileDialog>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMessageBox>
@@ -28,9 +28,6 @@ namespace {
 // How often the documents of closed patients are looked at, to let go of those whose
 // workers have ended.
 constexpr int kReapMs = 20;
-
-const QString kFilter = QStringLiteral("Quorvan Files (*.ptn)");
-const QString kAllFiles = QStringLiteral("All Files (*)");
 
 bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
     std::error_code error;
@@ -45,21 +42,10 @@ bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
 }
 
 QString ChooseWithDialog(QWidget* parent, bool save, const QString& proposal) {
-    QFileDialog dialog(parent, save ? QStringLiteral("Save As") : QStringLiteral("Open"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setNameFilters({kFilter, kAllFiles});
-    if (save) {
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setDefaultSuffix(QStringLiteral("ptn"));
-        dialog.selectFile(proposal);
-    } else {
-        dialog.setAcceptMode(QFileDialog::AcceptOpen);
-        dialog.setFileMode(QFileDialog::ExistingFile);
-    }
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
-        return {};
-    }
-    return dialog.selectedFiles().constFirst();
+    static const FileKind kPatientFile{QStringLiteral("Open"), QStringLiteral("Save As"),
+                                       QStringLiteral("Quorvan Files (*.ptn)"),
+                                       QStringLiteral("ptn")};
+    return ChooseFile(parent, kPatientFile, save, proposal);
 }
 
 } // namespace

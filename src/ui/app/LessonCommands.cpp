@@ -4,6 +4,7 @@
 #include "CMainFrame.h"
 #include "CPersonalDataPage.h"
 #include "DocManager.h"
+#include "FileChooser.h"
 #include "UntrustedText.h"
 #include "document/CPacientDoc.h"
 #include "graph/CGrafFrame.h"
@@ -18,7 +19,6 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QFileDialog>
 #include <QMdiArea>
 #include <QMessageBox>
 #include <QProgressDialog>
@@ -34,8 +34,6 @@
 
 namespace {
 
-const QString kFilter = QStringLiteral("Quorvan lessons (*.qlesson)");
-const QString kAllFiles = QStringLiteral("All Files (*)");
 const QString kSuffix = QStringLiteral("qlesson");
 // How often the progress dialog looks at the reference thread.
 constexpr int kLookMs = 50;
@@ -44,22 +42,9 @@ constexpr int kLookMs = 50;
 constexpr double kPlaceSteps = 10000;
 
 QString ChooseWithDialog(QWidget* parent, bool save, const QString& proposal) {
-    QFileDialog dialog(parent,
-                       save ? QStringLiteral("Save Lesson") : QStringLiteral("Open Lesson"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setNameFilters({kFilter, kAllFiles});
-    if (save) {
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setDefaultSuffix(kSuffix);
-        dialog.selectFile(proposal);
-    } else {
-        dialog.setAcceptMode(QFileDialog::AcceptOpen);
-        dialog.setFileMode(QFileDialog::ExistingFile);
-    }
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
-        return {};
-    }
-    return dialog.selectedFiles().constFirst();
+    static const FileKind kLessonFile{QStringLiteral("Open Lesson"), QStringLiteral("Save Lesson"),
+                                      QStringLiteral("Quorvan lessons (*.qlesson)"), kSuffix};
+    return ChooseFile(parent, kLessonFile, save, proposal);
 }
 
 std::filesystem::path ProgramFolder() {
