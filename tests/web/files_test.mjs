@@ -6,9 +6,8 @@ import { readFileSync, writeFileSync, mkdtempSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
-import { launchBrowser, serve } from './support.mjs';
+import { kWait, launchBrowser, serve } from './support.mjs';
 
-const kWait = { timeout: 30000 };
 const dir = mkdtempSync(join(tmpdir(), 'quorvan-web-files-'));
 let server;
 let browser;

@@ -9,30 +9,19 @@ import { mkdirSync, mkdtempSync, readdirSync, readFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
-import { launchBrowser, root, serve, simulator } from './support.mjs';
+import { inspectPage, kWait, launchBrowser, root, serve, simulator, untilPage } from './support.mjs';
 
-const kWait = { timeout: 30000 };
 const dir = mkdtempSync(join(tmpdir(), 'quorvan-web-lesson-'));
 let server;
 let browser;
 let page;
 
 function inspect() {
-  return page.evaluate(() => window.quorvan.inspect());
+  return inspectPage(page);
 }
 
 async function until(what, check, timeout = kWait.timeout) {
-  const end = Date.now() + timeout;
-  for (;;) {
-    const state = await inspect();
-    if (check(state)) {
-      return state;
-    }
-    if (Date.now() > end) {
-      throw new Error(`gave up waiting for ${what}: ${JSON.stringify({ ...state.state, lesson: state.lesson })}`);
-    }
-    await page.waitForTimeout(100);
-  }
+  return untilPage(page, what, check, timeout, (state) => ({ ...state.state, lesson: state.lesson }));
 }
 
 // The step's results once its settling has been compared.

@@ -8,31 +8,29 @@ import { mkdirSync, mkdtempSync, readFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
-import { largestScaledDifference, launchBrowser, nativeCycles, root, serve, simulator } from './support.mjs';
+import {
+  inspectPage,
+  kWait,
+  largestScaledDifference,
+  launchBrowser,
+  nativeCycles,
+  root,
+  serve,
+  simulator,
+  untilPage,
+} from './support.mjs';
 
-const kWait = { timeout: 30000 };
 let server;
 let browser;
 let page;
 const dir = mkdtempSync(join(tmpdir(), 'quorvan-web-test-'));
 
 function inspect() {
-  return page.evaluate(() => window.quorvan.inspect());
+  return inspectPage(page);
 }
 
-// Waits until check(state) holds for the page's state, at most 30 s.
 async function until(what, check, timeout = kWait.timeout) {
-  const end = Date.now() + timeout;
-  for (;;) {
-    const state = await inspect();
-    if (check(state)) {
-      return state;
-    }
-    if (Date.now() > end) {
-      throw new Error(`gave up waiting for ${what}: ${JSON.stringify(state.state)}`);
-    }
-    await page.waitForTimeout(100);
-  }
+  return untilPage(page, what, check, timeout, (state) => state.state);
 }
 
 before(async () => {

@@ -122,3 +122,27 @@ export function largestScaledDifference(a, b, path = '') {
   }
   return largestDifference(a, b, path);
 }
+
+// How long a test waits for the page, at most.
+export const kWait = { timeout: 30000 };
+
+// The page's state as its test hook reports it.
+export function inspectPage(page) {
+  return page.evaluate(() => window.quorvan.inspect());
+}
+
+// Waits until check(state) holds for the page's state, at most timeout ms; the error names
+// what was awaited and shows shown(state) of the state seen last.
+export async function untilPage(page, what, check, timeout, shown) {
+  const end = Date.now() + timeout;
+  for (;;) {
+    const state = await inspectPage(page);
+    if (check(state)) {
+      return state;
+    }
+    if (Date.now() > end) {
+      throw new Error(`gave up waiting for ${what}: ${JSON.stringify(shown(state))}`);
+    }
+    await page.waitForTimeout(100);
+  }
+}
