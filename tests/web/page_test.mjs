@@ -48,6 +48,14 @@ after(async () => {
 });
 
 test('heart failure: the loop inside the axes, less contractility lowers the ejection fraction', async () => {
+  // The clock's speed starts afresh with the new patient, whose time starts at 0 again.
+  await page.selectOption('#speed', '0');
+  await until('the built-in patient some seconds on', (s) => s.state.time > 20);
+  await page.selectOption('#speed', '1');
+  await page.evaluate(() => {
+    window.clockTexts = [];
+    new MutationObserver(() => window.clockTexts.push(document.querySelector('#clock').textContent)).observe(document.querySelector('#clock'), { childList: true, characterData: true, subtree: true });
+  });
   await page.selectOption('#scenario', 'heart-failure');
   await page.waitForFunction(() => document.querySelector('#scenario-title').textContent === 'Systolic heart failure', null, kWait);
   assert.match(await page.textContent('#scenario-text'), /contracts weakly/);
@@ -64,6 +72,7 @@ test('heart failure: the loop inside the axes, less contractility lowers the eje
     assert.ok(d.relative <= 1e-9, `the settled cycle's ${what}${d.path} differs by ${d.relative} of the largest`);
   }
   assert.match(await page.textContent('#settle-state'), /^Settled after \d+ beats\.$/);
+  assert.deepEqual((await page.evaluate(() => window.clockTexts)).filter((t) => /-\d/.test(t)), [], 'no negative speed');
   assert.equal(await page.isVisible('#settle-cancel'), false);
   // The left ventricle's loop, chosen by its key, fitted after the first whole cycle.
   await page.focus('#plot');

@@ -88,6 +88,10 @@ function restartPace(): void {
 }
 
 function rate(now: number, sim: number): number {
+  // A newly opened patient's time starts at 0 again: its speed owes nothing to the last one's.
+  if (rateWindow.length && sim < rateWindow[rateWindow.length - 1][1]) {
+    rateWindow.length = 0;
+  }
   rateWindow.push([now, sim]);
   while (rateWindow.length > 2 && now - rateWindow[0][0] > 1000) {
     rateWindow.shift();
