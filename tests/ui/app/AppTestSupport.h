@@ -4,6 +4,7 @@
 // their own event loops, so only a timer armed beforehand gets to them).
 
 #include "app/DocManager.h"
+#include "graph/CGrafView.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -11,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStringList>
@@ -58,6 +60,26 @@ inline void TypeText(QWidget* widget, const QString& text) {
             QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
         }
     }
+}
+
+// Right-clicks the middle of the view, as the platform delivers it, and chooses the entry.
+inline void ChooseFromContextMenu(CGrafView& view, const QString& text, int waitMs = 30000) {
+    QWidget* top = view.window();
+    QTest::mouseClick(top->windowHandle(), Qt::RightButton, {},
+                      view.mapTo(top, QPoint(view.width() / 2, view.height() / 2)));
+    QMenu* menu = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr, waitMs);
+    QAction* chosen = nullptr;
+    for (QAction* action : menu->actions()) {
+        if (action->text().remove(QLatin1Char('&')) == text) {
+            chosen = action;
+        }
+    }
+    QVERIFY2(chosen != nullptr && chosen->isEnabled(), qPrintable(text));
+    menu->setActiveAction(chosen);
+    QTest::keyClick(menu, Qt::Key_Return);
+    QTRY_VERIFY_WITH_TIMEOUT(QApplication::activePopupWidget() == nullptr, waitMs);
 }
 
 // Answers the dialogs that open, one after another, each with the next answer: a message

@@ -70,26 +70,6 @@ void ClickMenuCommand(QMenuBar& bar, const QString& title, QAction* command,
     QTRY_VERIFY_WITH_TIMEOUT(QApplication::activePopupWidget() == nullptr, kWait);
 }
 
-// Right-clicks the middle of the view, as the platform delivers it, and chooses the entry.
-void ChooseFromContextMenu(CGrafView& view, const QString& text) {
-    QWidget* top = view.window();
-    QTest::mouseClick(top->windowHandle(), Qt::RightButton, {},
-                      view.mapTo(top, QPoint(view.width() / 2, view.height() / 2)));
-    QMenu* menu = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT(
-        (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr, kWait);
-    QAction* chosen = nullptr;
-    for (QAction* action : menu->actions()) {
-        if (action->text().remove(QLatin1Char('&')) == text) {
-            chosen = action;
-        }
-    }
-    QVERIFY2(chosen != nullptr && chosen->isEnabled(), qPrintable(text));
-    menu->setActiveAction(chosen);
-    QTest::keyClick(menu, Qt::Key_Return);
-    QTRY_VERIFY_WITH_TIMEOUT(QApplication::activePopupWidget() == nullptr, kWait);
-}
-
 bool SameBits(double a, double b) {
     return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
 }
@@ -172,6 +152,9 @@ private:
     // The file dialogs of the lesson commands answer with this file.
     void AnswerLessonFile(const QString& path);
     CGrafFrame* OpenPreset(int index);
+    // Clicks the start page's lesson of this title: refused by nothing, it opens one patient
+    // of this title, running at real speed, and doc is that patient.
+    void ClickStartPageLesson(const QString& lesson, const std::string& patient, CPacientDoc*& doc);
 
     std::unique_ptr<CQuorvanApp> m_app;
     std::unique_ptr<QTemporaryDir> m_folder;
@@ -483,6 +466,22 @@ void LessonWindowsTest::aBadLessonIsRefusedNamingItsLineWithNothingOpened() {
     QVERIFY(!Docs().RecentFiles().contains(file));
 }
 
+void LessonWindowsTest::ClickStartPageLesson(const QString& lesson, const std::string& patient,
+                                             CPacientDoc*& doc) {
+    QPushButton* button = Frame().Start()->Button(lesson);
+    QVERIFY(button);
+    {
+        // A refusal would be a fault: it is answered, and told.
+        DialogAnswers refusal{DialogAnswers::Button(QMessageBox::Ok)};
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY2(refusal.texts.isEmpty(), qPrintable(refusal.texts.join(QLatin1Char('\n'))));
+    }
+    QCOMPARE(Docs().Documents().size(), size_t(1));
+    QCOMPARE(Docs().Documents().front()->Title(), patient);
+    QVERIFY(Docs().Documents().front()->Thread()->RealSpeed());
+    doc = Docs().Documents().front();
+}
+
 void LessonWindowsTest::theStartPageOpensALessonInOneClick() {
     Write(QStringLiteral("lessons/weak.qlesson"),
           "title: A weak heart beside a strong one\n"
@@ -494,20 +493,10 @@ void LessonWindowsTest::theStartPageOpensALessonInOneClick() {
           "step: Look at the loops.\n"
           "question: Which one ejects more?\n");
     Restart();
-    QPushButton* lesson =
-        Frame().Start()->Button(QStringLiteral("A weak heart beside a strong one"));
-    QVERIFY(lesson);
-    {
-        // A refusal would be a fault: it is answered, and told.
-        DialogAnswers refusal{DialogAnswers::Button(QMessageBox::Ok)};
-        QTest::mouseClick(lesson, Qt::LeftButton);
-        QVERIFY2(refusal.texts.isEmpty(), qPrintable(refusal.texts.join(QLatin1Char('\n'))));
-    }
-    QCOMPARE(Docs().Documents().size(), size_t(1));
-    CPacientDoc* doc = Docs().Documents().front();
-    QCOMPARE(doc->Title(), std::string("Weak heart 1"));
+    CPacientDoc* doc = nullptr;
+    ClickStartPageLesson(QStringLiteral("A weak heart beside a strong one"), "Weak heart 1", doc);
+    QVERIFY(doc);
     QVERIFY(!Frame().Start()->isVisible());
-    QVERIFY(doc->Thread()->RealSpeed());
     const std::vector<CGrafFrame*> frames = GraphFramesOf(*doc);
     QCOMPARE(frames.size(), size_t(1));
     CGrafView& view = *frames[0]->View();
@@ -567,18 +556,9 @@ void LessonWindowsTest::theShippedContractilityLessonOpensInOneClick() {
     qunsetenv("QUORVAN_SCENARIOS");
     qunsetenv("QUORVAN_LESSONS");
     Restart();
-    QPushButton* lesson =
-        Frame().Start()->Button(QStringLiteral("Contractility and heart failure"));
-    QVERIFY(lesson);
-    {
-        DialogAnswers refusal{DialogAnswers::Button(QMessageBox::Ok)};
-        QTest::mouseClick(lesson, Qt::LeftButton);
-        QVERIFY2(refusal.texts.isEmpty(), qPrintable(refusal.texts.join(QLatin1Char('\n'))));
-    }
-    QCOMPARE(Docs().Documents().size(), size_t(1));
-    CPacientDoc* doc = Docs().Documents().front();
-    QCOMPARE(doc->Title(), std::string("Healthy 1"));
-    QVERIFY(doc->Thread()->RealSpeed());
+    CPacientDoc* doc = nullptr;
+    ClickStartPageLesson(QStringLiteral("Contractility and heart failure"), "Healthy 1", doc);
+    QVERIFY(doc);
     const std::vector<CGrafFrame*> frames = GraphFramesOf(*doc);
     QCOMPARE(frames.size(), size_t(2));
     for (CGrafFrame* frame : frames) {
