@@ -6,6 +6,7 @@
 #include "DocManager.h"
 #include "FileChooser.h"
 #include "UntrustedText.h"
+#include "common/WorkProgress.h"
 #include "document/CPacientDoc.h"
 #include "graph/CGrafFrame.h"
 #include "graph/CGrafView.h"
@@ -18,25 +19,18 @@
 #include "study/Scenario.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QMdiArea>
 #include <QMessageBox>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QStatusBar>
-#include <QTimer>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdio>
-#include <thread>
 
 namespace {
 
 const QString kSuffix = QStringLiteral("qlesson");
-// How often the progress dialog looks at the reference thread.
-constexpr int kLookMs = 50;
 // A window's place is kept to a ten-thousandth of the workspace: the same pixels on
 // every workspace smaller than that, and short numbers in the file.
 constexpr double kPlaceSteps = 10000;
@@ -295,68 +289,39 @@ bool LessonCommands::ComputeReferences(Lesson& lesson, CPacientDoc& doc, std::st
     // Each reference settles its scenario first: seconds of work, on a thread of its own
     // while the dialog shows how far it is.
     std::vector<std::vector<CurveTrace>> traces(jobs.size());
-    std::atomic<bool> cancel{false};
-    std::atomic<size_t> finished{0};
-    std::atomic<bool> done{false};
     std::string failure;
-    std::thread worker([&] {
-        for (size_t j = 0; j < jobs.size() && !cancel.load(std::memory_order_relaxed); ++j) {
-            std::string why;
-            traces[j] = ScenarioReferenceTraces(jobs[j].scenario, lesson.windows[jobs[j].window],
-                                                jobs[j].timeAxis, why);
-            if (!why.empty()) {
-                failure = why;
-                break;
-            }
-            finished.store(j + 1, std::memory_order_relaxed);
-        }
-        done.store(true, std::memory_order_release);
-    });
     const int count = static_cast<int>(jobs.size());
-    QProgressDialog progress(tr("Computing the reference curves..."), tr("Cancel"), 0, count,
-                             &m_frame);
-    progress.setWindowTitle(tr("Open Lesson"));
-    progress.setObjectName(QStringLiteral("referenceProgress"));
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(0);
-    progress.setAutoClose(false);
-    progress.setAutoReset(false);
-    progress.setMinimumWidth(progress.fontMetrics().averageCharWidth() * 50);
-    QEventLoop loop;
-    QTimer look;
-    connect(&look, &QTimer::timeout, &loop, [&] {
-        if (done.load(std::memory_order_acquire)) {
-            loop.quit();
-            return;
-        }
-        const size_t n = finished.load(std::memory_order_relaxed);
-        progress.setValue(static_cast<int>(n));
-        if (!cancel.load(std::memory_order_relaxed)) {
-            progress.setLabelText(
-                tr("Computing the reference \"%1\" (%2 of %3)...")
-                    .arg(QString::fromStdString(jobs[std::min(n, jobs.size() - 1)].scenario.title))
-                    .arg(std::min(n + 1, jobs.size()))
-                    .arg(count));
-        }
-    });
-    connect(&progress, &QProgressDialog::canceled, &loop, [&] {
-        // Closing the dialog once the work is done cancels it too: too late to count.
-        if (done.load(std::memory_order_acquire)) {
-            return;
-        }
-        cancel.store(true, std::memory_order_relaxed);
-        progress.setLabelText(tr("Stopping once this reference is done..."));
-    });
-    look.start(kLookMs);
-    progress.show();
-    loop.exec();
-    worker.join();
-    progress.close();
+    const bool cancelled = RunWithProgress(
+        WorkProgressText{tr("Open Lesson"), QStringLiteral("referenceProgress"),
+                         tr("Computing the reference curves..."),
+                         tr("Stopping once this reference is done..."), count},
+        [&](int n) {
+            const size_t finished = static_cast<size_t>(n);
+            return tr("Computing the reference \"%1\" (%2 of %3)...")
+                .arg(QString::fromStdString(
+                    jobs[std::min(finished, jobs.size() - 1)].scenario.title))
+                .arg(std::min(finished + 1, jobs.size()))
+                .arg(count);
+        },
+        [&](const WorkProgress& progress) {
+            for (size_t j = 0; j < jobs.size() && !progress.cancel.load(std::memory_order_relaxed);
+                 ++j) {
+                std::string why;
+                traces[j] = ScenarioReferenceTraces(
+                    jobs[j].scenario, lesson.windows[jobs[j].window], jobs[j].timeAxis, why);
+                if (!why.empty()) {
+                    failure = why;
+                    break;
+                }
+                progress.done.store(static_cast<int>(j + 1), std::memory_order_relaxed);
+            }
+        },
+        &m_frame);
     if (!failure.empty()) {
         error = failure;
         return false;
     }
-    if (cancel.load()) {
+    if (cancelled) {
         error.clear();
         return false;
     }

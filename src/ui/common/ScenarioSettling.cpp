@@ -1,20 +1,10 @@
 #include "ScenarioSettling.h"
 
+#include "WorkProgress.h"
 #include "study/Scenario.h"
 #include "study/SettlePatient.h"
 
-#include <QEventLoop>
-#include <QProgressDialog>
-#include <QTimer>
-
-#include <thread>
-
-namespace {
-
-// How often the dialog looks at the settling thread.
-constexpr int kLookMs = 50;
-
-} // namespace
+#include <QObject>
 
 ScenarioSettled SettleToRequest(PatientModel& patient, const SettleRequest& request,
                                 const std::function<void(int cycles)>& onCycle,
@@ -58,48 +48,20 @@ ScenarioSettled SettleScenarioPatient(PatientModel& patient, const Scenario& sce
 void RunWithSettlingProgress(const SettlingText& text,
                              const std::function<void(const SettlingWork&)>& work,
                              QWidget* parent) {
-    std::atomic<bool> cancel{false};
-    std::atomic<int> beats{0};
-    std::atomic<bool> done{false};
-    std::thread worker([&] {
-        work(SettlingWork{beats, cancel});
-        done.store(true, std::memory_order_release);
-    });
-
-    QProgressDialog progress(QObject::tr("Settling \"%1\"...").arg(text.what),
-                             QObject::tr("Cancel"), 0, 0, parent);
-    progress.setWindowTitle(text.windowTitle);
-    progress.setObjectName(QStringLiteral("settlingProgress"));
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(0);
-    progress.setAutoClose(false);
-    progress.setAutoReset(false);
-    progress.setMinimumWidth(progress.fontMetrics().averageCharWidth() * 50);
-    QEventLoop loop;
-    QTimer look;
-    QObject::connect(&look, &QTimer::timeout, &loop, [&] {
-        if (done.load(std::memory_order_acquire)) {
-            loop.quit();
-            return;
-        }
-        if (cancel.load(std::memory_order_relaxed)) {
-            return; // the label says it is stopping
-        }
-        progress.setLabelText(QObject::tr("Settling \"%1\": beat %2 (at most %3)")
-                                  .arg(text.what)
-                                  .arg(beats.load(std::memory_order_relaxed))
-                                  .arg(text.limit));
-    });
-    QObject::connect(&progress, &QProgressDialog::canceled, &loop, [&] {
-        cancel.store(true, std::memory_order_relaxed);
-        progress.setLabelText(QObject::tr("Stopping at the end of this beat..."));
-    });
-    look.start(kLookMs);
-    progress.show();
-    // The work may have ended before the loop runs: the first look sees it.
-    loop.exec();
-    worker.join();
-    progress.close();
+    RunWithProgress(
+        WorkProgressText{text.windowTitle, QStringLiteral("settlingProgress"),
+                         QObject::tr("Settling \"%1\"...").arg(text.what),
+                         QObject::tr("Stopping at the end of this beat..."), 0},
+        [&text](int beats) {
+            return QObject::tr("Settling \"%1\": beat %2 (at most %3)")
+                .arg(text.what)
+                .arg(beats)
+                .arg(text.limit);
+        },
+        [&work](const WorkProgress& progress) {
+            work(SettlingWork{progress.done, progress.cancel});
+        },
+        parent);
 }
 
 ScenarioSettled SettleWithProgress(PatientModel& patient, const Scenario& scenario,
